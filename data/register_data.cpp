@@ -1,0 +1,10 @@
+#include "app/game_registry.h"
+#include "platform/core/registry.h"
+
+namespace KestrelQuiverfall {
+
+void register_data_components(engine::Registry& registry) {
+  (void)registry;
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,77 @@
+#pragma once
+// Animators play named states of a controller file, content/<controller>.json:
+//   { "states": { "Die": { "length": 0.6, "loop": false,
+//       "tracks": [ { "path": ".", "property": "rotation", "keys": [[0, 0,0,0], [0.6, 90,0,0]] } ],
+//       "events": [ { "time": 0.6, "handler": "on_item_out_stage" } ] } },
+//     "default": "Idle" }
+// A track moves a property (position, rotation, scale: local, in units and degrees; active:
+// 0 or 1) of the object at `path` below the animator; an event calls the named handler on
+// the animator object's components when the state's time passes it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+struct AnimationTrack {
+  std::string path;
+  enum class Property { Position, Rotation, Scale, Active } property = Property::Position;
+  std::vector<std::pair<float, glm::vec3>> keys;  // time, value (sorted)
+};
+
+struct AnimationEvent {
+  float time = 0.0f;
+  std::string handler;
+};
+
+struct AnimationState {
+  std::string name;
+  float length = 0.0f;
+  bool loop = false;
+  std::vector<AnimationTrack> tracks;
+  std::vector<AnimationEvent> events;
+};
+
+struct AnimatorController {
+  std::vector<AnimationState> states;
+  std::string default_state;
+  const AnimationState* find(const std::string& name) const;
+};
+
+/// Parses a controller file; nullptr with `error` naming the file on bad data.
+std::shared_ptr<const AnimatorController> load_controller(class Engine& engine, const std::string& resource,
+                                                          std::string* error);
+
+class Animator : public Component {
+ public:
+  /// Resource path of the controller file (editor value).
+  std::string controller;
+  float speed = 1.0f;
+
+  /// Starts `state` from its beginning (a state that is playing restarts). Unknown states are
+  /// remembered but move nothing.
+  void play(const std::string& state);
+  const std::string& current_state() const { return state_; }
+  /// Seconds into the current state.
+  float state_time() const { return time_; }
+  /// Every state started so far, oldest first (tests and tools read it).
+  const std::vector<std::string>& history() const { return history_; }
+  bool finished() const;
+
+  std::string check_layout() const override;
+  void awake() override;
+  void update() override;
+
+ private:
+  void apply(const AnimationState& state, float t);
+  std::shared_ptr<const AnimatorController> controller_;
+  std::string state_;
+  float time_ = 0.0f;
+  std::vector<std::string> history_;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Sound by clip: a backend plays one-shots that overlap; AudioSource is the component a game
+// object plays them on. With no sound card the backend stays silent instead of failing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+/// A loaded sound; the backend keeps its samples. `length` in seconds.
+struct AudioClip {
+  std::string name;
+  int id = -1;
+  double length = 0.0;
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  /// Loads a WAV file under `name`; nullptr (and a log line) when it cannot be read.
+  virtual std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) = 0;
+  /// Plays the clip once on top of whatever is playing. volume 0..1.
+  virtual void play_one_shot(const AudioClip& clip, float volume) = 0;
+};
+
+/// In-process backend for tests and headless runs: remembers what was played, in order.
+class RecordingAudio : public AudioBackend {
+ public:
+  std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
+  void play_one_shot(const AudioClip& clip, float volume) override { played.push_back(clip.name); (void)volume; }
+  std::vector<std::string> played;
+};
+
+/// The component sounds are played on (the swarm's, the main screen's, ...).
+class AudioSource : public Component {
+ public:
+  void play_one_shot(const AudioClip& clip, float volume = 1.0f);
+  float volume = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+bool g_verbose = false;
+LogSink g_sink;
+}  // namespace
+
+void log(LogLevel level, std::string_view line) {
+  if (g_sink) g_sink(level, line);
+  if (level == LogLevel::Debug && !g_verbose) return;
+  const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+  std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+}
+
+void set_log_verbose(bool verbose) { g_verbose = verbose; }
+
+LogSink set_log_sink(LogSink sink) {
+  LogSink old = std::move(g_sink);
+  g_sink = std::move(sink);
+  return old;
+}
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+#include "platform/core/templates.h"
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
+
+namespace engine {
+namespace {
+
+std::string object_path(const GameObject& o) {
+  std::string path = o.name();
+  for (const Transform* t = o.transform().parent(); t; t = t->parent()) path = t->game_object().name() + "/" + path;
+  return path;
+}
+
+/// One build: objects made so far, references to resolve once the tree exists.
+class Build : public FieldContext {
+ public:
+  Build(TemplateLibrary& library, World& world) : library_(library), world_(world) {}
+
+  struct Deferred {
+    GameObject* resolution_root;
+    GameObject* owner;
+    std::string file;
+    std::string path;
+    std::function<bool(GameObject&, std::string&)> resolve;
+  };
+
+  void defer(std::string path, std::function<bool(GameObject&, std::string& error)> resolve) override {
+    deferred_.push_back({current_root_, current_owner_, current_file_, std::move(path), std::move(resolve)});
+  }
+  const std::string& content_root() const override { return library_.content_root(); }
+
+  GameObject* build_entry(const nlohmann::json& entry, const std::string& file, Transform* parent, GameObject* root,
+                          int depth, std::string& error) {
+    if (depth > 16) return fail(error, file, nullptr, "templates nest too deep (a template includes itself?)");
+    if (!entry.is_object()) return fail(error, file, nullptr, "an object entry must be a JSON object");
+    static const std::set<std::string> keys = {"name", "tag", "active", "transform", "components", "children",
+                                               "template", "patches"};
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+      if (!keys.count(it.key())) return fail(error, file, nullptr, "unknown key '" + it.key() + "'");
+
+    GameObject* object = nullptr;
+    if (auto t = entry.find("template"); t != entry.end()) {
+      if (!t->is_string()) return fail(error, file, nullptr, "'template' must be a resource path");
+      const std::string resource = t->get<std::string>();
+      std::string load_error;
+      const nlohmann::json* inner = library_.load(resource, &load_error);
+      if (!inner) return fail(error, file, nullptr, load_error);
+      object = build_entry(*inner, library_.file_of(resource), parent, nullptr, depth + 1, error);
+      if (!object) return nullptr;
+    } else {
+      std::string name = entry.value("name", std::string("GameObject"));
+      object = &world_.create_object(std::move(name), parent);
+      made_.push_back(handle_of(*object));
+    }
+    if (!root) root = object;
+    if (!apply(entry, file, *object, root, depth, error)) return nullptr;
+    return object;
+  }
+
+  bool apply(const nlohmann::json& entry, const std::string& file, GameObject& object, GameObject* root, int depth,
+             std::string& error) {
+    if (auto n = entry.find("name"); n != entry.end()) {
+      if (!n->is_string()) return fail(error, file, &object, "'name' must be a text"), false;
+      object.set_name(n->get<std::string>());
+    }
+    if (auto t = entry.find("tag"); t != entry.end()) {
+      if (!t->is_string()) return fail(error, file, &object, "'tag' must be a text"), false;
+      object.set_tag(t->get<std::string>());
+    }
+    if (auto a = entry.find("active"); a != entry.end()) {
+      if (!a->is_boolean()) return fail(error, file, &object, "'active' must be true or false"), false;
+      object.set_active(a->get<bool>());
+    }
+    if (auto tr = entry.find("transform"); tr != entry.end())
+      if (!apply_transform(*tr, file, object, error)) return false;
+    if (auto cs = entry.find("components"); cs != entry.end()) {
+      if (!cs->is_array()) return fail(error, file, &object, "'components' must be an array"), false;
+      for (const auto& c : *cs)
+        if (!apply_component(c, file, object, root, error)) return false;
+    }
+    if (auto ch = entry.find("children"); ch != entry.end()) {
+      if (!ch->is_array()) return fail(error, file, &object, "'children' must be an array"), false;
+      for (const auto& child : *ch)
+        if (!build_entry(child, file, &object.transform(), root, depth, error)) return false;
+    }
+    if (auto ps = entry.find("patches"); ps != entry.end()) {
+      if (!ps->is_array()) return fail(error, file, &object, "'patches' must be an array"), false;
+      for (const auto& p : *ps) {
+        if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
+          return fail(error, file, &object, "a patch needs a 'path'"), false;
+        if (p.contains("template")) return fail(error, file, &object, "a patch cannot build a template"), false;
+        const std::string path = p["path"].get<std::string>();
+        Transform* target = object.transform().find(path);
+        if (!target) return fail(error, file, &object, "patch path '" + path + "' finds no object"), false;
+        nlohmann::json rest = p;
+        rest.erase("path");
+        if (!apply(rest, file, target->game_object(), root, depth, error)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool apply_transform(const nlohmann::json& tr, const std::string& file, GameObject& object, std::string& error) {
+    if (!tr.is_object()) return fail(error, file, &object, "'transform' must be an object"), false;
+    Build& self = *this;
+    glm::vec3 v;
+    std::string e;
+    for (auto it = tr.begin(); it != tr.end(); ++it) {
+      if (!FieldTraits<glm::vec3>::parse(it.value(), v, self, e))
+        return fail(error, file, &object, "transform '" + it.key() + "': " + e), false;
+      if (it.key() == "position") object.transform().set_local_position(v);
+      else if (it.key() == "rotation") object.transform().set_local_euler_angles(v);
+      else if (it.key() == "scale") object.transform().set_local_scale(v);
+      else return fail(error, file, &object, "unknown transform key '" + it.key() + "'"), false;
+    }
+    return true;
+  }
+
+  bool apply_component(const nlohmann::json& c, const std::string& file, GameObject& object, GameObject* root,
+                       std::string& error) {
+    if (!c.is_object() || !c.contains("component") || !c["component"].is_string())
+      return fail(error, file, &object, "a component entry needs \"component\": \"TypeName\""), false;
+    const std::string type_name = c["component"].get<std::string>();
+    const ComponentType* type = world_.engine().registry().find(type_name);
+    if (!type) return fail(error, file, &object, "unknown component type '" + type_name + "'"), false;
+    // An entry for a type the object already has (from its template) changes that component.
+    Component* component = nullptr;
+    for (const auto& existing : object.components())
+      if (existing->type() == type) component = existing.get();
+    if (!component) {
+      auto made = type->create();
+      component = made.get();
+      object.attach(std::move(made));
+      component->bind(object, type);
+    }
+    current_root_ = root;
+    current_owner_ = &object;
+    current_file_ = file;
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      if (it.key() == "component") continue;
+      if (it.key() == "enabled") {
+        if (!it->is_boolean()) return fail(error, file, &object, type_name + ".enabled must be true or false"), false;
+        component->set_enabled(it->get<bool>());
+        continue;
+      }
+      auto field = type->fields.find(it.key());
+      if (field == type->fields.end())
+        return fail(error, file, &object, "component '" + type_name + "' has no field '" + it.key() + "'"), false;
+      std::string e;
+      if (!field->second(*component, it.value(), *this, e))
+        return fail(error, file, &object, type_name + "." + it.key() + ": " + e), false;
+    }
+    return true;
+  }
+
+  bool resolve_all(std::string& error) {
+    for (auto& d : deferred_) {
+      Transform* target = find_target(*d.resolution_root, d.path);
+      if (!target) return fail(error, d.file, d.owner, "reference '" + d.path + "' finds no object"), false;
+      std::string e;
+      if (!d.resolve(target->game_object(), e)) return fail(error, d.file, d.owner, e), false;
+    }
+    deferred_.clear();
+    return true;
+  }
+
+  /// "/Root/child" searches from the scene's roots (scenes reference across their objects);
+  /// any other path starts at the template's root.
+  Transform* find_target(GameObject& root, const std::string& path) const {
+    if (path.empty() || path[0] != '/') return root.transform().find(path);
+    const size_t slash = path.find('/', 1);
+    const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    for (GameObject* r : world_.roots())
+      if (r->name() == first && !r->pending_destroy())
+        return slash == std::string::npos ? &r->transform() : r->transform().find(path.substr(slash + 1));
+    return nullptr;
+  }
+
+  /// Asks every new component whether the layout it needs is there.
+  bool check_layout(std::string& error) {
+    for (const ObjectHandle& h : made_) {
+      GameObject* o = h.get();
+      if (!o) continue;
+      for (const auto& c : o->components()) {
+        const std::string problem = c->check_layout();
+        if (!problem.empty()) return fail(error, file_of_object(*o), o, problem), false;
+      }
+    }
+    return true;
+  }
+
+  std::string top_file;
+
+ private:
+  std::string file_of_object(const GameObject&) const { return top_file; }
+
+  GameObject* fail(std::string& error, const std::string& file, const GameObject* object, const std::string& what) {
+    if (error.empty()) {
+      error = "templates: " + file;
+      if (object) error += ": object '" + object_path(*object) + "'";
+      error += ": " + what;
+    }
+    return nullptr;
+  }
+
+  TemplateLibrary& library_;
+  World& world_;
+  std::vector<Deferred> deferred_;
+  std::vector<ObjectHandle> made_;
+  GameObject* current_root_ = nullptr;
+  GameObject* current_owner_ = nullptr;
+  std::string current_file_;
+};
+
+}  // namespace
+
+TemplateLibrary::TemplateLibrary(Engine& engine, std::string content_root)
+    : engine_(engine), content_root_(std::move(content_root)) {}
+
+std::string TemplateLibrary::file_of(const std::string& resource) const {
+  return content_root_ + "/" + resource + ".json";
+}
+
+bool TemplateLibrary::exists(const std::string& resource) const {
+  if (cache_.count(resource)) return true;
+  std::ifstream in(file_of(resource));
+  return in.good();
+}
+
+const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::string* error) {
+  if (auto it = cache_.find(resource); it != cache_.end()) return &it->second;
+  const std::string file = file_of(resource);
+  std::ifstream in(file);
+  if (!in) {
+    if (error) *error = "templates: no file " + file + " for '" + resource + "'";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
+  if (parsed.is_discarded()) {
+    if (error) *error = "templates: " + file + " is not valid JSON";
+    return nullptr;
+  }
+  return &cache_.emplace(resource, std::move(parsed)).first->second;
+}
+
+GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform* parent, std::string* error) {
+  std::string e;
+  const nlohmann::json* entry = load(resource, &e);
+  if (!entry) {
+    if (error) *error = e;
+    return nullptr;
+  }
+  return instantiate_entry(*entry, file_of(resource), parent, error);
+}
+
+GameObject* TemplateLibrary::instantiate_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
+                                               std::string* error) {
+  auto roots = build_roots({&entry}, file, parent, error);
+  return roots.empty() ? nullptr : roots.front();
+}
+
+bool TemplateLibrary::instantiate_entries(const nlohmann::json& entries, const std::string& file, std::string* error) {
+  std::vector<const nlohmann::json*> list;
+  for (const auto& e : entries) list.push_back(&e);
+  return list.empty() || !build_roots(list, file, nullptr, error).empty();
+}
+
+std::vector<GameObject*> TemplateLibrary::build_roots(const std::vector<const nlohmann::json*>& entries,
+                                                      const std::string& file, Transform* parent, std::string* error) {
+  World& world = engine_.world();
+  Build build(*this, world);
+  build.top_file = file;
+  std::string e;
+  std::vector<GameObject*> roots;
+  world.begin_build();
+  bool ok = true;
+  for (const nlohmann::json* entry : entries) {
+    GameObject* root = build.build_entry(*entry, file, parent, nullptr, 0, e);
+    if (!root) {
+      ok = false;
+      break;
+    }
+    roots.push_back(root);
+  }
+  ok = ok && build.resolve_all(e) && build.check_layout(e);
+  if (!ok) {
+    // Undo what was made: the objects were never woken, so nothing of them ran yet.
+    for (GameObject* root : roots) world.destroy_immediate(*root);
+    world.end_build_aborted();
+    if (error) *error = e;
+    log_error(e);
+    return {};
+  }
+  world.end_build(roots);
+  return roots;
+}
+
+bool SceneManager::load_now(const std::string& name, std::string* error) {
+  pending_.clear();
+  TemplateLibrary& library = engine_.templates();
+  std::string e;
+  const std::string resource = "scenes/" + name;
+  const nlohmann::json* scene = library.load(resource, &e);
+  if (scene && (!scene->is_object() || !scene->contains("objects") || !(*scene)["objects"].is_array()))
+    e = "templates: " + library.file_of(resource) + ": a scene needs an \"objects\" array", scene = nullptr;
+  if (!scene) {
+    if (error) *error = e;
+    log_error(e);
+    return false;
+  }
+  engine_.world().unload_scene_objects();
+  active_ = name;
+  if (!library.instantiate_entries((*scene)["objects"], library.file_of(resource), &e)) {
+    if (error) *error = e;
+    return false;
+  }
+  return true;
+}
+
+bool SceneManager::apply_pending(std::string* error) {
+  if (pending_.empty()) return true;
+  const std::string name = pending_;
+  return load_now(name, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// Object templates and scenes from JSON under content/. A resource path such as
+// "Quiverfall/Prefabs/map/Map_3" names content/Quiverfall/Prefabs/map/Map_3.json.
+//
+// An object entry:
+//   { "name": "Gate", "tag": "Portal", "active": true,
+//     "transform": { "position": [x,y,z], "rotation": [x,y,z] (degrees), "scale": [x,y,z] },
+//     "components": [ { "component": "TypeName", "field": value, ... } ],
+//     "children": [ entries ],
+//     "template": "resource/path",   // build that template here, then apply this entry on top
+//     "patches": [ { "path": "Son/ban1", <any entry keys but template> } ] }
+// A reference field names an object by its path from the template's root ("." is the root).
+// Any error names the file and the object and the build is undone.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+class Engine;
+
+class TemplateLibrary {
+ public:
+  TemplateLibrary(Engine& engine, std::string content_root);
+
+  const std::string& content_root() const { return content_root_; }
+  /// content/<resource>.json
+  std::string file_of(const std::string& resource) const;
+  bool exists(const std::string& resource) const;
+  /// Parsed file, cached; nullptr with `error` set when missing or not JSON.
+  const nlohmann::json* load(const std::string& resource, std::string* error);
+
+  /// Builds the template under `parent` (or at the root) with its own placement, then wakes
+  /// it. nullptr with `error` (file and object named) when the template is broken.
+  GameObject* instantiate(const std::string& resource, Transform* parent, std::string* error);
+  /// The same from an entry already in memory; `file` names it in errors.
+  GameObject* instantiate_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
+                                std::string* error);
+  /// Builds several roots as one (scene files: references may cross between them).
+  bool instantiate_entries(const nlohmann::json& entries, const std::string& file, std::string* error);
+  void clear_cache() { cache_.clear(); }
+
+ private:
+  std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries, const std::string& file,
+                                      Transform* parent, std::string* error);
+  Engine& engine_;
+  std::string content_root_;
+  std::map<std::string, nlohmann::json, std::less<>> cache_;
+};
+
+/// Scenes are files content/scenes/<name>.json: { "objects": [ entries ] }.
+class SceneManager {
+ public:
+  SceneManager(Engine& engine) : engine_(engine) {}
+  /// Replaces the scene at the end of this frame (objects marked to survive stay).
+  void load(const std::string& name) { pending_ = name; }
+  /// Replaces the scene now; false with `error` when the scene file is broken.
+  bool load_now(const std::string& name, std::string* error);
+  /// Called by the frame loop at the end of a frame.
+  bool apply_pending(std::string* error);
+  const std::string& active() const { return active_; }
+  bool pending() const { return !pending_.empty(); }
+
+ private:
+  Engine& engine_;
+  std::string active_;
+  std::string pending_;
+};
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace engine {
+
+World::~World() {
+  // Free children before parents so no transform points at a freed parent.
+  for (GameObject* root : roots()) destroy_immediate(*root);
+  free_graveyard();
+}
+
+GameObject& World::create_object(std::string name, Transform* parent) {
+  std::uint32_t slot;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[slot];
+  s.object = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& object = *s.object;
+  object.slot_ = slot;
+  object.generation_ = s.generation;
+  object.built_ = !building();
+  ++live_objects_;
+  if (parent) object.transform().set_parent(parent, false);
+  object.refresh_active_in_hierarchy(true);
+  return object;
+}
+
+GameObject* World::object_at(std::uint32_t slot, std::uint32_t generation) const {
+  if (slot >= slots_.size()) return nullptr;
+  const Slot& s = slots_[slot];
+  return s.generation == generation ? s.object.get() : nullptr;
+}
+
+void World::end_build(const std::vector<GameObject*>& roots) {
+  --building_;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.built_ = true;
+    for (Transform* c : o.transform().children()) mark(c->game_object());
+  };
+  for (GameObject* root : roots) mark(*root);
+  // All of the build exists before the first awake runs.
+  for (GameObject* root : roots) root->refresh_active_in_hierarchy(true);
+}
+
+void World::register_component(Component& component) { components_.push_back(&component); }
+
+void World::queue_start(Component& component) {
+  pending_start_.emplace_back(handle_of(component.game_object()), &component);
+}
+
+void World::destroy(GameObject& object) {
+  if (object.pending_destroy_) return;
+  object.pending_destroy_ = true;
+  pending_destroy_.push_back(handle_of(object));
+}
+
+void World::destroy_immediate(GameObject& object) { destroy_tree(object); }
+
+void World::destroy_tree(GameObject& object) {
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    subtree.push_back(&o);
+    for (Transform* c : o.transform().children()) collect(c->game_object());
+  };
+  collect(object);
+
+  for (GameObject* o : subtree) {
+    if (o->active_in_hierarchy_) {
+      o->active_in_hierarchy_ = false;
+      for (auto& c : o->components_) c->run_disable();
+    }
+    engine_.sequences().stop_owned_by(*o);
+  }
+  for (GameObject* o : subtree)
+    for (auto& c : o->components_) {
+      if (c->awoken()) c->on_destroy();
+      c->mark_destroyed();
+    }
+  object.transform().detach_from_parent();
+  // Handles see the objects gone at once; the memory lives until the end of the frame so that
+  // a loop over components in progress never touches freed memory.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = *it;
+    Slot& s = slots_[o->slot_];
+    ++s.generation;
+    graveyard_.push_back(std::move(s.object));
+    free_slots_.push_back(o->slot_);
+    --live_objects_;
+  }
+  components_dirty_ = true;
+}
+
+void World::flush_destroyed() {
+  // Destroying may ask for more destroys (on_destroy hooks); run until settled.
+  while (!pending_destroy_.empty()) {
+    std::vector<ObjectHandle> batch;
+    batch.swap(pending_destroy_);
+    for (const ObjectHandle& h : batch)
+      if (GameObject* o = h.get()) destroy_tree(*o);
+  }
+  if (components_dirty_) {
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](Component* c) { return c->destroyed(); }),
+                      components_.end());
+    components_dirty_ = false;
+  }
+  free_graveyard();
+  persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(), [](const ObjectHandle& h) { return !h.alive(); }),
+                    persistent_.end());
+}
+
+void World::free_graveyard() {
+  // Transforms in the graveyard may still list each other; clear the links first.
+  for (auto& o : graveyard_) {
+    o->transform().parent_ = nullptr;
+    o->transform().children_.clear();
+  }
+  graveyard_.clear();
+}
+
+void World::dont_destroy_on_load(GameObject& object) {
+  GameObject& root = object.transform().root()->game_object();
+  if (!survives_load(root)) persistent_.push_back(handle_of(root));
+}
+
+bool World::survives_load(const GameObject& object) const {
+  const ObjectHandle h = handle_of(object);
+  return std::find(persistent_.begin(), persistent_.end(), h) != persistent_.end();
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (const Slot& s : slots_)
+    if (s.object && !s.object->transform().parent()) out.push_back(s.object.get());
+  return out;
+}
+
+std::vector<GameObject*> World::find_objects_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const Slot& s : slots_)
+    if (s.object && s.object->active_in_hierarchy() && s.object->tag() == tag) out.push_back(s.object.get());
+  return out;
+}
+
+GameObject* World::find_object(std::string_view name) const {
+  std::function<GameObject*(GameObject&)> search = [&](GameObject& o) -> GameObject* {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (o.name() == name) return &o;
+    for (Transform* c : o.transform().children())
+      if (GameObject* hit = search(c->game_object())) return hit;
+    return nullptr;
+  };
+  for (GameObject* root : roots())
+    if (GameObject* hit = search(*root)) return hit;
+  return nullptr;
+}
+
+void World::run_pending_starts() {
+  // A start may create objects whose own starts must run before their first update.
+  for (int rounds = 0; rounds < 64 && !pending_start_.empty(); ++rounds) {
+    std::vector<std::pair<ObjectHandle, Component*>> batch;
+    batch.swap(pending_start_);
+    for (auto& [owner, c] : batch) {
+      if (!owner.alive() || c->destroyed() || c->started()) continue;
+      if (c->is_active_and_enabled()) c->run_start();
+    }
+  }
+}
+
+void World::run_update() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->destroyed() && c->started() && c->is_active_and_enabled()) c->update();
+  }
+}
+
+void World::run_late_update() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->destroyed() && c->started() && c->is_active_and_enabled()) c->late_update();
+  }
+}
+
+void World::run_fixed_update() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->destroyed() && c->started() && c->is_active_and_enabled()) c->fixed_update();
+  }
+}
+
+void World::unload_scene_objects() {
+  for (GameObject* root : roots())
+    if (!survives_load(*root)) destroy_tree(*root);
+}
+
+void World::broadcast_application_pause(bool paused) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->destroyed() && c->is_active_and_enabled()) c->on_application_pause(paused);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/engine.h"
+
+namespace engine {
+
+void BoxCollider::awake() { engine().physics().add(*this); }
+void BoxCollider::on_destroy() { engine().physics().remove(*this); }
+
+WorldBox world_box(const BoxCollider& collider) {
+  const Transform& t = collider.transform();
+  const glm::mat4& m = t.local_to_world();
+  WorldBox box;
+  box.center = glm::vec3(m * glm::vec4(collider.center, 1.0f));
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 axis(m[i]);
+    const float len = glm::length(axis);
+    box.axes[i] = len > 1e-12f ? axis / len : glm::vec3(i == 0, i == 1, i == 2);
+    box.half[i] = std::abs(collider.size[i] * 0.5f * len);
+  }
+  return box;
+}
+
+bool boxes_overlap(const WorldBox& a, const WorldBox& b) {
+  // Separating axis test over the 15 candidate axes.
+  const glm::vec3 d = b.center - a.center;
+  auto separated = [&](const glm::vec3& axis) {
+    const float len2 = glm::dot(axis, axis);
+    if (len2 < 1e-12f) return false;
+    float ra = 0, rb = 0;
+    for (int i = 0; i < 3; ++i) {
+      ra += a.half[i] * std::abs(glm::dot(a.axes[i], axis));
+      rb += b.half[i] * std::abs(glm::dot(b.axes[i], axis));
+    }
+    return std::abs(glm::dot(d, axis)) > ra + rb + 1e-6f * std::sqrt(len2);
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separated(a.axes[i]) || separated(b.axes[i])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separated(glm::cross(a.axes[i], b.axes[j]))) return false;
+  return true;
+}
+
+void Physics::add(BoxCollider& collider) {
+  collider.id_ = next_id_++;
+  colliders_.push_back(&collider);
+}
+
+void Physics::remove(BoxCollider& collider) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
+  const std::uint32_t id = collider.id_;
+  for (auto it = overlapping_.begin(); it != overlapping_.end();)
+    it = (it->first == id || it->second == id) ? overlapping_.erase(it) : std::next(it);
+}
+
+namespace {
+struct Candidate {
+  BoxCollider* collider;
+  WorldBox box;
+  glm::vec3 motion;   // centre displacement since the previous step
+  glm::vec3 lo, hi;   // bounds of the swept box
+  float reach;        // radius of the box
+};
+}  // namespace
+
+void Physics::step() {
+  std::vector<Candidate> live;
+  live.reserve(colliders_.size());
+  for (BoxCollider* c : colliders_) {
+    if (!c->is_active_and_enabled()) {
+      c->has_previous_ = false;
+      continue;
+    }
+    Candidate k{c, world_box(*c), glm::vec3(0.0f), {}, {}, 0.0f};
+    if (c->has_previous_) k.motion = k.box.center - c->previous_center_;
+    glm::vec3 extent(0.0f);
+    for (int i = 0; i < 3; ++i) extent += glm::abs(k.box.axes[i]) * k.box.half[i];
+    const glm::vec3 start = k.box.center - k.motion;
+    k.lo = glm::min(start, k.box.center) - extent;
+    k.hi = glm::max(start, k.box.center) + extent;
+    k.reach = std::min({k.box.half.x, k.box.half.y, k.box.half.z});
+    live.push_back(k);
+  }
+  // Sweep and prune on x.
+  std::sort(live.begin(), live.end(), [](const Candidate& a, const Candidate& b) { return a.lo.x < b.lo.x; });
+
+  std::set<std::pair<std::uint32_t, std::uint32_t>> now;
+  std::vector<std::pair<BoxCollider*, BoxCollider*>> began;
+  for (size_t i = 0; i < live.size(); ++i) {
+    const Candidate& a = live[i];
+    for (size_t j = i + 1; j < live.size() && live[j].lo.x <= a.hi.x; ++j) {
+      const Candidate& b = live[j];
+      if (a.collider->game_object().slot() == b.collider->game_object().slot()) continue;  // same object
+      if (a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z || b.hi.z < a.lo.z) continue;
+      // Sample the relative motion finely enough that neither box can skip over the other.
+      const glm::vec3 rel = a.motion - b.motion;
+      const float thinnest = std::max(std::min(a.reach, b.reach), 1e-3f);
+      const int samples = std::clamp(static_cast<int>(std::ceil(glm::length(rel) / thinnest)), 1, 256);
+      bool hit = false;
+      for (int s = samples; s >= 0 && !hit; --s) {
+        const float back = static_cast<float>(s) / static_cast<float>(samples);  // 0 = now
+        WorldBox pa = a.box, pb = b.box;
+        pa.center -= a.motion * back;
+        pb.center -= b.motion * back;
+        hit = boxes_overlap(pa, pb);
+      }
+      if (!hit) continue;
+      auto key = std::minmax(a.collider->id_, b.collider->id_);
+      now.insert(key);
+      if (!overlapping_.count(key)) began.emplace_back(a.collider, b.collider);
+    }
+  }
+  for (Candidate& k : live) {
+    k.collider->has_previous_ = true;
+    k.collider->previous_center_ = k.box.center;
+  }
+  overlapping_ = std::move(now);
+
+  // Deliver after the search: handlers may move, disable or destroy things.
+  for (auto& [a, b] : began) {
+    const ObjectHandle ha = handle_of(a->game_object()), hb = handle_of(b->game_object());
+    if (!ha.alive() || !hb.alive() || a->destroyed() || b->destroyed()) continue;
+    auto deliver = [](BoxCollider& self, BoxCollider& other, const ObjectHandle& self_handle, const ObjectHandle& other_handle) {
+      GameObject& object = self.game_object();
+      for (size_t i = 0; i < object.components().size(); ++i) {
+        if (!self_handle.alive() || !other_handle.alive() || other.destroyed()) return;
+        Component& c = *object.components()[i];
+        if (c.is_active_and_enabled()) c.on_trigger_enter(other);
+      }
+    };
+    deliver(*a, *b, ha, hb);
+    deliver(*b, *a, hb, ha);
+  }
+}
+
+}  // namespace engine

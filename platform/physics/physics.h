@@ -1,0 +1,62 @@
+#pragma once
+// Trigger physics: box colliders and the contacts that begin when two of them start to
+// overlap. Each fixed step the boxes are swept from their previous pose to the new one, so a
+// long step cannot carry a small box through a thin sensor unseen.
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+class Physics;
+
+/// A box in the object's local space (centre and size in local units), oriented with the object.
+class BoxCollider : public Component {
+ public:
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};
+
+  void awake() override;
+  void on_destroy() override;
+  std::uint32_t collider_id() const { return id_; }
+
+ private:
+  friend class Physics;
+  std::uint32_t id_ = 0;
+  // Pose at the previous step, for the sweep.
+  bool has_previous_ = false;
+  glm::vec3 previous_center_{0.0f};
+};
+
+/// An oriented box in world space.
+struct WorldBox {
+  glm::vec3 center;
+  glm::vec3 axes[3];  // unit axes
+  glm::vec3 half;     // half extents along the axes
+};
+bool boxes_overlap(const WorldBox& a, const WorldBox& b);
+WorldBox world_box(const BoxCollider& collider);
+
+class Physics {
+ public:
+  void add(BoxCollider& collider);
+  void remove(BoxCollider& collider);
+  /// Finds the pairs that began to overlap and tells both sides (on_trigger_enter on every
+  /// component of each object). Contacts found in one step are all delivered, even if a handler
+  /// switches one of the colliders off meanwhile.
+  void step();
+  size_t collider_count() const { return colliders_.size(); }
+  size_t overlapping_pairs() const { return overlapping_.size(); }
+
+ private:
+  std::vector<BoxCollider*> colliders_;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> overlapping_;
+  std::uint32_t next_id_ = 1;
+};
+
+}  // namespace engine

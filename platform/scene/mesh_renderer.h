@@ -1,0 +1,55 @@
+#pragma once
+// What an object looks like: a procedural model by name (content/models/<model>.json) with a tint.
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+ public:
+  std::string model;
+  glm::vec4 tint{1.0f};
+  /// Draws a soft dark disc on the ground under the object.
+  bool blob_shadow = false;
+  /// Drawn with a flat look, ignoring the lights (labels, effects).
+  bool unlit = false;
+};
+
+/// A ribbon mesh along a list of points (the road): built by the renderer on first draw.
+class RibbonRenderer : public Component {
+ public:
+  std::vector<glm::vec3> points;  // world
+  float width = 6.0f;
+  glm::vec4 color{0.35f, 0.38f, 0.45f, 1.0f};
+  glm::vec4 edge_color{1.0f, 1.0f, 1.0f, 1.0f};
+  /// Bumped when the points change so the renderer rebuilds its mesh.
+  int version = 0;
+};
+
+/// Text in the 3D scene (count label, gate labels, podium labels), facing the object's -z.
+class TextMesh : public Component {
+ public:
+  std::string text;
+  glm::vec4 color{1.0f};
+  /// Letter height in world units.
+  float size = 1.0f;
+  bool outline = true;
+};
+
+/// The camera of the scene: perspective, looking along its object's +z.
+class Camera : public Component {
+ public:
+  float fov_degrees = 60.0f;
+  float near_plane = 0.3f;
+  float far_plane = 500.0f;
+  glm::vec4 sky_top{0.35f, 0.62f, 0.95f, 1.0f};
+  glm::vec4 sky_bottom{0.85f, 0.93f, 1.0f, 1.0f};
+  glm::vec4 fog_color{0.80f, 0.90f, 1.0f, 1.0f};
+  float fog_start = 60.0f;
+  float fog_end = 220.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "platform/tween/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+
+namespace engine {
+
+float apply_ease(Ease ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  switch (ease) {
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return -t * (t - 2.0f);
+  }
+  return t;
+}
+
+struct TweenManager::Item {
+  std::uint64_t id = 0;
+  Ref<Transform> target;
+  float duration = 0.0f;
+  float elapsed = 0.0f;
+  Ease ease = Ease::OutQuad;
+  bool paused = false;
+  bool dead = false;
+  bool real_time = false;
+  std::function<void(float)> apply;  // eased fraction -> target
+  std::function<void()> on_complete;
+};
+
+TweenManager::TweenManager() = default;
+TweenManager::~TweenManager() = default;
+
+TweenManager::Item* TweenManager::find(std::uint64_t id) const {
+  for (const auto& item : items_)
+    if (item->id == id && !item->dead) return item.get();
+  return nullptr;
+}
+
+Tween TweenManager::add(std::unique_ptr<Item> item) {
+  item->id = next_id_++;
+  const std::uint64_t id = item->id;
+  items_.push_back(std::move(item));
+  return Tween(this, id);
+}
+
+Tween TweenManager::move(Transform& target, const glm::vec3& to, float duration) {
+  auto item = std::make_unique<Item>();
+  item->target = &target;
+  item->duration = duration;
+  const glm::vec3 from = target.position();
+  Transform* t = &target;
+  item->apply = [t, from, to](float f) { t->set_position(from + (to - from) * f); };
+  return add(std::move(item));
+}
+
+Tween TweenManager::local_move(Transform& target, const glm::vec3& to, float duration) {
+  auto item = std::make_unique<Item>();
+  item->target = &target;
+  item->duration = duration;
+  const glm::vec3 from = target.local_position();
+  Transform* t = &target;
+  item->apply = [t, from, to](float f) { t->set_local_position(from + (to - from) * f); };
+  return add(std::move(item));
+}
+
+Tween TweenManager::move_axis(Transform& target, Axis axis, float to, float duration, bool local) {
+  auto item = std::make_unique<Item>();
+  item->target = &target;
+  item->duration = duration;
+  const int i = static_cast<int>(axis);
+  const float from = (local ? target.local_position() : target.position())[i];
+  Transform* t = &target;
+  // Only the one coordinate moves: the others are read fresh every step.
+  item->apply = [t, i, from, to, local](float f) {
+    glm::vec3 p = local ? t->local_position() : t->position();
+    p[i] = from + (to - from) * f;
+    if (local) t->set_local_position(p);
+    else t->set_position(p);
+  };
+  return add(std::move(item));
+}
+
+Tween TweenManager::local_rotate(Transform& target, const glm::vec3& to, float duration) {
+  auto item = std::make_unique<Item>();
+  item->target = &target;
+  item->duration = duration;
+  const glm::quat from = target.local_rotation();
+  const glm::quat dest = quat_from_euler_degrees(to);
+  const glm::vec3 from_euler = target.local_euler_angles();
+  Transform* t = &target;
+  item->apply = [t, from, dest, from_euler, to](float f) {
+    if (f >= 1.0f) {
+      t->set_local_euler_angles(to);  // land exactly on the asked angles
+    } else {
+      t->set_local_rotation(glm::slerp(from, dest, f));
+    }
+    (void)from_euler;
+  };
+  return add(std::move(item));
+}
+
+namespace {
+struct Polyline {
+  std::vector<glm::vec3> points;
+  std::vector<float> cumulative;  // length up to each point
+  float length = 0.0f;
+
+  explicit Polyline(std::vector<glm::vec3> p) : points(std::move(p)) {
+    cumulative.resize(points.size(), 0.0f);
+    for (size_t i = 1; i < points.size(); ++i) cumulative[i] = cumulative[i - 1] + glm::distance(points[i - 1], points[i]);
+    length = points.empty() ? 0.0f : cumulative.back();
+  }
+  glm::vec3 at(float fraction) const {
+    if (points.empty()) return glm::vec3(0.0f);
+    if (length <= 0.0f) return points.back();
+    const float d = std::clamp(fraction, 0.0f, 1.0f) * length;
+    const auto it = std::upper_bound(cumulative.begin(), cumulative.end(), d);
+    if (it == cumulative.end()) return points.back();
+    const size_t i = static_cast<size_t>(it - cumulative.begin());  // first point beyond d
+    if (i == 0) return points.front();
+    const float seg = cumulative[i] - cumulative[i - 1];
+    const float f = seg > 0.0f ? (d - cumulative[i - 1]) / seg : 1.0f;
+    return points[i - 1] + (points[i] - points[i - 1]) * f;
+  }
+};
+}  // namespace
+
+Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed, PathOptions options) {
+  points.insert(points.begin(), target.position());  // the path starts where the target stands
+  auto line = std::make_shared<Polyline>(std::move(points));
+  auto item = std::make_unique<Item>();
+  item->target = &target;
+  item->duration = options.speed_based ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
+                                       : duration_or_speed;
+  Transform* t = &target;
+  const float look = options.look_ahead;
+  item->apply = [t, line, look](float f) {
+    const glm::vec3 pos = line->at(f);
+    t->set_position(pos);
+    if (look < 0.0f) return;
+    glm::vec3 dir = f + look <= 1.0f ? line->at(f + look) - pos : line->at(1.0f) - line->at(std::max(0.0f, 1.0f - look));
+    if (glm::dot(dir, dir) < 1e-10f) return;
+    dir = glm::normalize(dir);
+    if (std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f) return;
+    t->set_rotation(glm::quatLookAtLH(dir, glm::vec3(0, 1, 0)));
+  };
+  return add(std::move(item));
+}
+
+Tween TweenManager::value(Transform& owner, float duration, std::function<void(float)> apply) {
+  auto item = std::make_unique<Item>();
+  item->target = &owner;
+  item->duration = duration;
+  item->apply = std::move(apply);
+  return add(std::move(item));
+}
+
+void TweenManager::update(double game_dt, double real_dt) {
+  const size_t n = items_.size();  // tweens made by a completion start next frame
+  for (size_t i = 0; i < n; ++i) {
+    Item* item = items_[i].get();
+    if (item->dead || item->paused) continue;
+    if (!item->target) {
+      item->dead = true;  // its object is gone
+      continue;
+    }
+    item->elapsed += static_cast<float>(item->real_time ? real_dt : game_dt);
+    const bool done = item->elapsed >= item->duration;
+    const float t = item->duration > 0.0f ? std::min(item->elapsed / item->duration, 1.0f) : 1.0f;
+    item->apply(done ? 1.0f : apply_ease(item->ease, t));
+    if (done) {
+      item->dead = true;
+      if (item->on_complete) {
+        auto callback = std::move(item->on_complete);
+        callback();  // may add tweens or kill all: `item` is not used after this
+      }
+    }
+  }
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [](const auto& it) { return it->dead; }), items_.end());
+}
+
+void TweenManager::kill_all() {
+  for (auto& item : items_) item->dead = true;
+}
+
+size_t TweenManager::count() const {
+  return static_cast<size_t>(std::count_if(items_.begin(), items_.end(), [](const auto& it) { return !it->dead; }));
+}
+
+Tween& Tween::ease(Ease e) {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->ease = e;
+  return *this;
+}
+Tween& Tween::on_complete(std::function<void()> callback) {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->on_complete = std::move(callback);
+  return *this;
+}
+Tween& Tween::real_time() {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->real_time = true;
+  return *this;
+}
+void Tween::kill() {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->dead = true;
+}
+void Tween::pause() {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->paused = true;
+}
+void Tween::play() {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->paused = false;
+}
+bool Tween::active() const { return manager_ && manager_->find(id_); }
+bool Tween::paused() const {
+  auto* item = manager_ ? manager_->find(id_) : nullptr;
+  return item && item->paused;
+}
+float Tween::duration() const {
+  auto* item = manager_ ? manager_->find(id_) : nullptr;
+  return item ? item->duration : 0.0f;
+}
+float Tween::elapsed() const {
+  auto* item = manager_ ? manager_->find(id_) : nullptr;
+  return item ? item->elapsed : 0.0f;
+}
+
+}  // namespace engine
