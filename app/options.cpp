@@ -1,0 +1,124 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace KestrelQuiverfall {
+namespace {
+
+template <class T>
+bool parse_number(std::string_view text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return R"(Usage: quiverfall [options]
+
+Plays Quiverfall in a window, or headless for tests, simulations and benchmarks.
+
+Options:
+  --headless            no window, no GPU, no sound card; fixed 1/60 s frames
+  --data-dir DIR        folder of the saved record and the analytics log
+                        (default: $XDG_DATA_HOME/quiverfall or ~/.local/share/quiverfall)
+  --frames N            stop after N frames
+  --level K             make map K the current map before the game scene loads
+  --autoplay            play by itself through the same input path as a finger
+  --levels all          with --autoplay: play every map once
+  --runs N              with --autoplay: play N runs
+  --script FILE         feed timed pointer events: one "T ACTION X Y" per line
+                        (T game seconds since start, ACTION down|move|up, X Y pixels
+                        from the top-left corner; '#' starts a comment)
+  --screenshot FILE     write a PNG of the last frame (of frame N with --frames N)
+  --screen WxH          headless screen size in pixels (default 1080x1920)
+  --seed N              seed of the random source (default 1)
+  --content DIR         content folder (default: found beside the program)
+  --verbose             print debug log lines
+  --help                this text
+
+Whenever a run ends one JSON line is printed on standard output, e.g.
+  {"event":"run_end","map":0,"level":1,"result":"won","arrows":12,"multiplier":1.4,"pot":37}
+Exit codes: 0 done, 1 failed to start, 2 bad command line.
+)";
+}
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
+  Options o;
+  auto need_value = [&](int& i, std::string_view flag) -> const char* {
+    if (i + 1 >= argc) {
+      error = std::string(flag) + " needs a value";
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const char* v = nullptr;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--data-dir") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      o.data_dir = v;
+    } else if (a == "--content") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      o.content_dir = v;
+    } else if (a == "--frames") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      long long n = 0;
+      if (!parse_number(v, n) || n < 0) return error = "--frames needs a whole number of 0 or more, not '" + std::string(v) + "'", std::nullopt;
+      o.frames = n;
+    } else if (a == "--level") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      int n = 0;
+      if (!parse_number(v, n) || n < 0) return error = "--level needs a map index of 0 or more, not '" + std::string(v) + "'", std::nullopt;
+      o.level = n;
+    } else if (a == "--levels") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      if (std::string_view(v) != "all") return error = "--levels takes only 'all'", std::nullopt;
+      o.all_levels = true;
+    } else if (a == "--runs") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      int n = 0;
+      if (!parse_number(v, n) || n < 1) return error = "--runs needs a whole number of 1 or more, not '" + std::string(v) + "'", std::nullopt;
+      o.runs = n;
+    } else if (a == "--script") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      o.script = v;
+    } else if (a == "--screenshot") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      o.screenshot = v;
+    } else if (a == "--seed") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      if (!parse_number(v, o.seed)) return error = "--seed needs a whole number, not '" + std::string(v) + "'", std::nullopt;
+    } else if (a == "--screen") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      const std::string_view s = v;
+      const size_t x = s.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !parse_number(s.substr(0, x), w) || !parse_number(s.substr(x + 1), h) || w < 16 ||
+          h < 16 || w > 16384 || h > 16384)
+        return error = "--screen needs WIDTHxHEIGHT in pixels (16..16384), not '" + std::string(v) + "'", std::nullopt;
+      o.screen_width = w;
+      o.screen_height = h;
+      o.screen_given = true;
+    } else {
+      error = "unknown option '" + std::string(a) + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  if ((o.all_levels || o.runs) && !o.autoplay) return error = "--levels and --runs go with --autoplay", std::nullopt;
+  if (o.all_levels && o.level) return error = "--levels all and --level K exclude each other", std::nullopt;
+  if (o.autoplay && !o.script.empty()) return error = "--autoplay and --script exclude each other", std::nullopt;
+  return o;
+}
+
+}  // namespace KestrelQuiverfall

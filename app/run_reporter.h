@@ -1,0 +1,38 @@
+#pragma once
+// Prints one JSON line on standard output whenever a run ends; tests and tools read it.
+#include <functional>
+#include <string>
+
+namespace KestrelQuiverfall {
+
+struct RunEnd {
+  int map = 0;
+  int level = 0;
+  bool won = false;
+  int arrows = 0;
+  float multiplier = 0.0f;
+  int pot = 0;
+  int reward = 0;  // what the success screen pays plainly (multiplier x pot, truncated)
+};
+
+/// {"event":"run_end","map":0,"level":1,"result":"won","arrows":12,"multiplier":1.4,"pot":37,"reward":51}
+std::string run_end_line(const RunEnd& run);
+
+/// Watches the game controller between frames and reports each run's end once.
+class RunReporter {
+ public:
+  /// Call after every frame.
+  void observe();
+  int runs_ended() const { return runs_ended_; }
+  bool run_under_way() const { return under_way_; }
+  const RunEnd& last() const { return last_; }
+  std::function<void(const RunEnd&)> on_end;
+
+ private:
+  bool under_way_ = false;
+  int runs_ended_ = 0;
+  RunEnd current_;
+  RunEnd last_;
+};
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,69 @@
+#include "app/script_input.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/pointer_input.h"
+
+namespace KestrelQuiverfall {
+
+bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "script: cannot read " + path;
+    return false;
+  }
+  events.clear();
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first)) continue;  // blank or comment
+    PointerEvent e;
+    std::string action;
+    auto fail = [&](const std::string& what) {
+      error = "script: " + path + ":" + std::to_string(number) + ": " + what;
+      return false;
+    };
+    try {
+      size_t used = 0;
+      e.time = std::stod(first, &used);
+      if (used != first.size() || !(e.time >= 0.0)) return fail("the time must be seconds of 0 or more");
+    } catch (...) {
+      return fail("the time must be seconds of 0 or more");
+    }
+    if (!(fields >> action)) return fail("expected ACTION (down, move or up)");
+    if (action == "down") e.action = PointerEvent::Action::Down;
+    else if (action == "move") e.action = PointerEvent::Action::Move;
+    else if (action == "up") e.action = PointerEvent::Action::Up;
+    else return fail("unknown action '" + action + "' (down, move or up)");
+    if (!(fields >> e.x >> e.y)) return fail("expected X and Y in pixels");
+    std::string extra;
+    if (fields >> extra) return fail("unexpected '" + extra + "' after X Y");
+    events.push_back(e);
+  }
+  std::stable_sort(events.begin(), events.end(), [](const PointerEvent& a, const PointerEvent& b) { return a.time < b.time; });
+  return true;
+}
+
+void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer) {
+  // One press or release per frame: a down and an up due in the same frame are split over two,
+  // so that the game sees the tap.
+  bool pressed_or_released = false;
+  while (next_ < events_.size() && events_[next_].time <= game_time + 1e-9) {
+    const PointerEvent& e = events_[next_];
+    if (e.action != PointerEvent::Action::Move && pressed_or_released) break;
+    switch (e.action) {
+      case PointerEvent::Action::Down: pointer.down(e.x, e.y); pressed_or_released = true; break;
+      case PointerEvent::Action::Move: pointer.move(e.x, e.y); break;
+      case PointerEvent::Action::Up: pointer.move(e.x, e.y); pointer.up(); pressed_or_released = true; break;
+    }
+    ++next_;
+  }
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,45 @@
+#pragma once
+// The one game controller of the game scene: loads the level the record points at, starts
+// runs, and keeps the two figures the success screen turns into coins.
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
+
+namespace KestrelQuiverfall {
+
+class ArrowPapaController;
+class MapHelper;
+
+class GameController : public engine::Component {
+ public:
+  static GameController* instance;
+  static GameController* Instance() { return instance; }
+
+  /// True while the swarm flies the track.
+  bool is_gaming = false;
+  engine::Ref<ArrowPapaController> arrow_papa;
+  engine::Ref<MapHelper> map_helper;
+
+  float Magnification() const { return magnification; }
+  int Residual() const { return enemy_residual_value; }
+
+  void init_map();
+  void start_game();
+  engine::Sequence active_arrow();
+  /// Adds to the podium pot (it accumulates).
+  void get_enemy_residual_value(int value);
+  void killed_enemy_rewarded(int value);
+  void update_magnification(float _magnification);
+  void clean_arrow();
+  void upgrade_arrow();
+
+  void awake() override;
+  void start() override;
+  void on_destroy() override;
+  void on_application_pause(bool paused) override;
+
+ private:
+  int enemy_residual_value = 0;
+  float magnification = 0.0f;
+};
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,68 @@
+#pragma once
+// The heads-up layer of the game scene: coin and level labels, the start prompt, the buttons that
+// slide out for a run and back after it, the panels and the result layers.
+#include <string>
+
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
+
+namespace engine {
+class UiText;
+class UiButton;
+}  // namespace engine
+
+namespace KestrelQuiverfall {
+
+class UpgradeHelper;
+
+class GameUIController : public engine::Component {
+ public:
+  static GameUIController* instance;
+
+  bool can_start_game = true;
+  engine::Ref<engine::UiText> coin_text;
+  engine::Ref<engine::UiText> level_text;
+  engine::Ref<engine::GameObject> btn_start;
+  engine::Ref<engine::Transform> btn_set;
+  engine::Ref<engine::Transform> btn_shop;
+  engine::Ref<engine::Transform> btn_arrow;
+  engine::Ref<engine::Transform> btn_coin;
+  engine::Ref<engine::Transform> item_tips;
+  engine::Ref<engine::Transform> item_hand;
+  engine::Ref<engine::Animator> set_layer;
+  engine::Ref<engine::Animator> shop_layer;
+  engine::Ref<engine::Animator> success_layer;
+  engine::Ref<engine::Animator> failed_layer;
+  engine::Ref<UpgradeHelper> arrow;
+  engine::Ref<UpgradeHelper> coin;
+  engine::Ref<engine::Animator> coin_player;
+  engine::Ref<engine::UiButton> more;
+  engine::Ref<engine::UiButton> share;
+  bool coin_video_time = true;
+  bool arrow_video_time = true;
+
+  void update_coin(bool show_coin, int count);
+  engine::Sequence show_coin();
+  void update_level();
+  void on_click_start();
+  void on_click_set();
+  void on_click_shop();
+  void hide_ui();
+  void show_ui();
+  void on_show_ui_finished();
+  void show_mission_success();
+  void show_mission_failed();
+  void play_sound(const std::string& name);
+  void clean_arrow();
+
+  void awake() override;
+  void start() override;
+  void on_destroy() override;
+
+ private:
+  engine::Ref<engine::AudioSource> audio_player;
+};
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit and end-to-end tests (drawn
+# frames under Xvfb), then the unit tests again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export SDL_AUDIODRIVER=dummy
+jobs=$(nproc)
+
+start=$(date +%s)
+QF_WERROR=ON bash scripts/build.sh
+echo "test: build took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
+echo "test: tests took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
+ninja -C build-asan platform_tests game_tests quiverfall
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "test: sanitizer build and tests took $(( $(date +%s) - start )) s"
