@@ -1,0 +1,247 @@
+// The preference store on SQLite: one table of key -> text, every set its own transaction.
+//
+// Sections: statement helpers / the store / opening (checks before anything is written).
+//
+// Journal: WAL with synchronous=FULL. A SIGKILL can never tear or lose a committed value in
+// either WAL or rollback (DELETE) mode: a commit is in the kernel's page cache once sqlite
+// returns, and a half-written transaction is ignored (WAL frames without a commit record) or
+// rolled back (hot journal) by the next open. FULL is what also carries the last commit
+// through a power cut or OS crash: in WAL mode it fsyncs the log on every commit. WAL then
+// costs one append and one fsync per save, where DELETE+FULL writes a journal, the database
+// and the folder entry with several fsyncs, which matters when the game saves on the main loop.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+namespace engine {
+namespace {
+
+// ---- statement helpers -------------------------------------------------------------------
+
+// How long a save waits for another process (a second copy of the game on the same data
+// folder) to finish its write. Short: a save blocks the frame that makes it.
+constexpr int kBusyTimeoutMs = 1000;
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct DatabaseDeleter {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+std::string db_error(sqlite3* db) { return sqlite3_errmsg(db); }
+
+Statement prepare(sqlite3* db, const char* sql, std::string* error) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    if (error) *error = db_error(db);
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return Statement(s);
+}
+
+// Clears bindings and the cursor when a call is done with a reused statement, on every path.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* s) : s_(s) {}
+  ~Use() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
+  return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+}
+
+// ---- the store ---------------------------------------------------------------------------
+
+class SqliteStore : public PreferenceStore {
+ public:
+  SqliteStore(Database db, std::string path, Statement get, Statement has, Statement set)
+      : db_(std::move(db)), path_(std::move(path)), get_(std::move(get)), has_(std::move(has)),
+        set_(std::move(set)) {}
+
+  bool has_key(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    Use use(has_.get());
+    const int rc = bind_text(has_.get(), 1, key) ? sqlite3_step(has_.get()) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail_read(key);
+    return false;
+  }
+
+  std::optional<std::string> get_string(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    Use use(get_.get());
+    const int rc = bind_text(get_.get(), 1, key) ? sqlite3_step(get_.get()) : SQLITE_ERROR;
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+      fail_read(key);
+      return std::nullopt;
+    }
+    // Ask for the text before its size: the size is only right once the text is converted.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
+    const int bytes = sqlite3_column_bytes(get_.get(), 0);
+    if (!text) return std::string();
+    return std::string(text, static_cast<std::size_t>(bytes));
+  }
+
+  bool set_string(const std::string& key, const std::string& value) override {
+    std::lock_guard lock(mutex_);
+    Use use(set_.get());
+    // A lone statement in autocommit mode is one transaction: the row is replaced whole or
+    // not at all.
+    if (!bind_text(set_.get(), 1, key) || !bind_text(set_.get(), 2, value) ||
+        sqlite3_step(set_.get()) != SQLITE_DONE) {
+      log_error("prefs: cannot save '" + key + "' to " + path_ + ": " + db_error(db_.get()));
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void fail_read(const std::string& key) {
+    log_error("prefs: cannot read '" + key + "' from " + path_ + ": " + db_error(db_.get()));
+  }
+
+  std::mutex mutex_;  // the statements are shared; a save from a worker thread must not interleave
+  Database db_;
+  std::string path_;
+  Statement get_;
+  Statement has_;
+  Statement set_;
+};
+
+// ---- opening -----------------------------------------------------------------------------
+
+// Reads the schema without writing anything: a file that is not ours is refused before the
+// first byte is changed. Empty string when the file is a store (or empty), else the reason.
+std::string check_is_store(sqlite3* db) {
+  std::string error;
+  Statement objects = prepare(db, "SELECT type, name FROM sqlite_schema", &error);
+  if (!objects) return error;  // SQLITE_NOTADB surfaces here, at the first read of the header
+  bool has_prefs = false;
+  int rc;
+  while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
+    if (type == "table" && name == "prefs") has_prefs = true;
+    else if (!(type == "index" && name == "sqlite_autoindex_prefs_1"))
+      return "it holds other data (" + type + " '" + name + "')";
+  }
+  if (rc != SQLITE_DONE) return db_error(db);
+
+  if (has_prefs) {
+    Statement columns = prepare(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", &error);
+    if (!columns) return error;
+    std::string shape;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
+      shape += std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0))) + ":" +
+               std::to_string(sqlite3_column_int(columns.get(), 1)) + " ";
+    if (rc != SQLITE_DONE) return db_error(db);
+    if (shape != "key:1 value:0 ") return "its prefs table has other columns (" + shape + ")";
+  }
+
+  // A damaged page deep in the table would otherwise read as a missing key later, and the
+  // game would start a blank record over the player's one.
+  Statement check = prepare(db, "PRAGMA quick_check", &error);
+  if (!check) return error;
+  rc = sqlite3_step(check.get());
+  if (rc != SQLITE_ROW) return db_error(db);
+  const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  if (verdict != "ok") return "it is damaged (" + verdict + ")";
+  return {};
+}
+
+// Runs a statement that has no parameters and returns the first column of its first row.
+bool run(sqlite3* db, const char* sql, std::string* first_value, std::string* error) {
+  Statement s = prepare(db, sql, error);
+  if (!s) return false;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+    if (first_value && first_value->empty() && sqlite3_column_text(s.get(), 0))
+      *first_value = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  if (rc != SQLITE_DONE) {
+    *error = db_error(db);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  if (path.empty()) {
+    *error = "prefs: no path given for the preference store";
+    return nullptr;
+  }
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+      *error = "prefs: cannot create folder " + parent.string() + ": " + ec.message();
+      return nullptr;
+    }
+  }
+
+  sqlite3* raw = nullptr;
+  const int open_rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  if (open_rc != SQLITE_OK) {
+    *error = "prefs: cannot open " + path + ": " + (raw ? db_error(raw) : sqlite3_errstr(open_rc));
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+  if (std::string why = check_is_store(db.get()); !why.empty()) {
+    *error = "prefs: " + path + " is not a preference store: " + why;
+    return nullptr;
+  }
+
+  std::string mode;
+  if (!run(db.get(), "PRAGMA journal_mode=WAL", &mode, error) ||
+      !run(db.get(), "PRAGMA synchronous=FULL", nullptr, error) ||
+      !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr, error)) {
+    *error = "prefs: cannot set up " + path + ": " + *error;
+    return nullptr;
+  }
+  if (mode != "wal")
+    // A folder without shared-memory support: the rollback journal is just as safe against a
+    // kill, only slower per save.
+    log_warning("prefs: " + path + " cannot use a write-ahead log; saving with a rollback journal (" + mode + ")");
+
+  Statement get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1", error);
+  Statement has = get ? prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", error) : nullptr;
+  Statement set = has ? prepare(db.get(),
+                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                error)
+                      : nullptr;
+  if (!set) {
+    *error = "prefs: cannot prepare statements on " + path + ": " + *error;
+    return nullptr;
+  }
+  log_debug("prefs: opened " + path);
+  return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has), std::move(set));
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+// SDL_mixer keeps one device and one channel bank per process; a second backend would halt
+// and free what the first one is playing.
+bool g_device_taken = false;
+
+std::string sdl_error() {
+  const char* e = SDL_GetError();
+  return e && *e ? e : "unknown error";
+}
+}  // namespace
+
+SdlMixerAudio::SdlMixerAudio(int frequency, int channels_out, unsigned short format)
+    : frequency_(frequency), channels_out_(channels_out), format_(format) {
+  g_device_taken = true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+  // Channels read the chunks' samples while they play: silence them before freeing.
+  Mix_HaltChannel(-1);
+  for (Mix_Chunk* chunk : chunks_) Mix_FreeChunk(chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_device_taken = false;
+}
+
+std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name, const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    log_warning("audio: cannot load clip '" + name + "': no file " + path);
+    return nullptr;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk) {
+    log_warning("audio: cannot load clip '" + name + "' from " + path + ": " + sdl_error());
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = name;
+  clip->id = static_cast<int>(chunks_.size());
+  // The chunk is already converted to the device format, so its byte count gives the length.
+  const int bytes_per_frame = channels_out_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8);
+  clip->length = static_cast<double>(chunk->alen) / (static_cast<double>(frequency_) * bytes_per_frame);
+  chunks_.push_back(chunk);
+  return clip;
+}
+
+void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
+  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size())) {
+    log_warning("audio: clip '" + clip.name + "' was not loaded by this device; not played");
+    return;
+  }
+  if (!(volume > 0.0f)) return;  // silent (or NaN): nothing to hear, keep the channels free
+  int channel = Mix_GroupAvailable(-1);
+  if (channel < 0) channel = Mix_GroupOldest(-1);  // all busy: the oldest sound is nearly over
+  if (channel < 0) return;
+  Mix_Volume(channel, static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME)));
+  if (Mix_PlayChannel(channel, chunks_[clip.id], 0) < 0)
+    log_warning("audio: cannot play '" + clip.name + "': " + sdl_error());
+}
+
+int SdlMixerAudio::playing_count() const { return Mix_Playing(-1); }
+
+std::unique_ptr<AudioBackend> open_sdl_audio() {
+  if (g_device_taken) {
+    log_warning("audio: the sound device is already open; a second backend stays silent");
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log_info("audio: no sound device (" + sdl_error() + "); running silent");
+    return nullptr;
+  }
+  // 44.1 kHz matches the clips, so loading needs no resampling; 1024 frames is ~23 ms of
+  // latency, short enough for a tap to feel instant.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log_info("audio: cannot open the sound device (" + sdl_error() + "); running silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  // A cut-off clip file fails to load, with its own log line, instead of playing chopped: a
+  // broken content build gets noticed. SDL_WAVE_TRUNCATION in the environment still wins.
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_DEFAULT);
+  int frequency = 0;
+  int channels_out = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels_out);
+  Mix_AllocateChannels(SdlMixerAudio::kChannels);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  log_info("audio: opened '" + std::string(driver ? driver : "?") + "' at " + std::to_string(frequency) +
+           " Hz, " + std::to_string(channels_out) + " channels out, " +
+           std::to_string(SdlMixerAudio::kChannels) + " voices");
+  return std::unique_ptr<AudioBackend>(new SdlMixerAudio(frequency, channels_out, format));
+}
+
+}  // namespace engine

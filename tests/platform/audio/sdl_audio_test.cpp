@@ -1,0 +1,158 @@
+// The SDL_mixer backend on SDL's dummy driver (no sound card needed): clips load from the
+// generated files, one-shots overlap and play out in real time, and every failure is a log
+// line and a null, never a crash or a failed start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace {
+
+const std::filesystem::path kAudioDir = std::filesystem::path(QF_SOURCE_DIR) / "content" / "audio";
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
+  bool has_line_starting(const std::string& prefix) const {
+    for (const auto& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  engine::LogSink previous_;
+};
+
+// Sets SDL_AUDIODRIVER for one test and puts the old value back.
+class AudioDriver {
+ public:
+  explicit AudioDriver(const char* name) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous_ = old;
+    setenv("SDL_AUDIODRIVER", name, 1);
+  }
+  ~AudioDriver() {
+    if (previous_) setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+engine::SdlMixerAudio* as_mixer(const std::unique_ptr<engine::AudioBackend>& b) {
+  return dynamic_cast<engine::SdlMixerAudio*>(b.get());
+}
+
+// Waits until nothing sounds any more; false if the clips never finish (the device is not
+// consuming samples).
+bool wait_until_silent(engine::SdlMixerAudio& mixer) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (mixer.playing_count() > 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(SdlMixerAudio, DummyDeviceLoadsClipsAndPlaysOverlappingOneShots) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  engine::SdlMixerAudio* mixer = as_mixer(audio);
+  ASSERT_NE(mixer, nullptr);
+
+  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
+  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
+  ASSERT_NE(click, nullptr);
+  ASSERT_NE(upgrade, nullptr);
+  EXPECT_EQ(click->name, "click");
+  EXPECT_NE(click->id, upgrade->id);
+  EXPECT_NEAR(click->length, 0.05, 0.002);
+  EXPECT_NEAR(upgrade->length, 0.55, 0.002);
+
+  audio->play_one_shot(*click, 0.0f);
+  EXPECT_EQ(mixer->playing_count(), 0) << "a silent one-shot should not take a channel";
+
+  for (int i = 0; i < 3; ++i) audio->play_one_shot(*upgrade, 0.8f);
+  audio->play_one_shot(*click, 1.0f);
+  EXPECT_EQ(mixer->playing_count(), 4) << "one-shots must overlap, not cut each other off";
+  EXPECT_TRUE(wait_until_silent(*mixer)) << "the dummy device never played the clips out";
+}
+
+TEST(SdlMixerAudio, MoreOneShotsThanChannelsReplaceTheOldest) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
+  ASSERT_NE(upgrade, nullptr);
+  for (int i = 0; i < engine::SdlMixerAudio::kChannels + 5; ++i) audio->play_one_shot(*upgrade, 1.0f);
+  EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kChannels);
+}
+
+TEST(SdlMixerAudio, UnreadableClipGivesNullAndAnAudioLogLine) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qf_sdl_audio_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "text.wav") << "this is not a sound";
+    // A WAV header that promises far more data than the file holds.
+    std::ifstream src(kAudioDir / "click.wav", std::ios::binary);
+    std::string head(60, '\0');
+    src.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(dir / "cut.wav", std::ios::binary) << head.substr(0, 30);
+    std::ofstream(dir / "short.wav", std::ios::binary) << head;
+  }
+  const std::string cases[] = {(dir / "missing.wav").string(), (dir / "text.wav").string(),
+                               (dir / "cut.wav").string(), (dir / "short.wav").string(), dir.string()};
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    LogCapture log;
+    EXPECT_EQ(audio->load_clip("broken", path), nullptr);
+    EXPECT_TRUE(log.has_line_starting("audio: ")) << "no audio: line for a clip that cannot load";
+  }
+  std::filesystem::remove_all(dir);
+
+  // A clip the device never loaded is refused out loud rather than played from a wrong slot.
+  LogCapture log;
+  engine::AudioClip stranger{"stranger", 99, 1.0};
+  audio->play_one_shot(stranger, 1.0f);
+  EXPECT_EQ(as_mixer(audio)->playing_count(), 0);
+  EXPECT_TRUE(log.has_line_starting("audio: "));
+}
+
+TEST(SdlMixerAudio, NoUsableDeviceMeansSilentNotFailed) {
+  {
+    AudioDriver driver("no_such_sound_driver");
+    LogCapture log;
+    EXPECT_EQ(engine::open_sdl_audio(), nullptr);
+    EXPECT_TRUE(log.has_line_starting("audio: "));
+  }
+  // The failed attempt leaves nothing half-open: a good device opens right after it, and a
+  // second one while it lives is refused instead of stealing its channels.
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  LogCapture log;
+  EXPECT_EQ(engine::open_sdl_audio(), nullptr);
+  EXPECT_TRUE(log.has_line_starting("audio: "));
+}
+
+}  // namespace

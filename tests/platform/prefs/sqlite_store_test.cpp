@@ -1,0 +1,206 @@
+// The SQLite preference store on real files: values come back byte for byte (also after a
+// reopen), a file that is not a store is refused and left exactly as it was, and a save the
+// disk refuses is reported without losing what was saved before.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
+  bool has_line_starting(const std::string& prefix) const {
+    for (const auto& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  engine::LogSink previous_;
+};
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SqliteStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("qf_prefs_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<engine::PreferenceStore> open(const fs::path& path) {
+    std::string error;
+    auto store = engine::open_sqlite_store(path.string(), &error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SqliteStore, ValuesRoundTripExactlyAndSurviveAReopen) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"record", R"({"coins":120,"level":7,"skins":[0,3]})"},
+      {"empty", ""},
+      {"unicode", "Pfeil \xe2\x9e\x9c \xe7\x9f\xa2 \xf0\x9f\x8f\xb9 \xc3\xa9t\xc3\xa9"},
+      {"quotes'); DROP TABLE prefs; --", "it's \"quoted\"; and; semicolons"},
+      {std::string("nul\0key", 7), std::string("before\0after", 12)},
+      {"large", std::string(100 * 1024, 'x') + "end"},
+  };
+  // Nested folders that do not exist yet: the first run of the game on a fresh machine.
+  const fs::path path = dir_ / "user" / "data" / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    for (const auto& [key, value] : cases) ASSERT_TRUE(store->set_string(key, value)) << key;
+    for (const auto& [key, value] : cases) {
+      EXPECT_TRUE(store->has_key(key)) << key;
+      EXPECT_EQ(store->get_string(key), value) << key;
+    }
+    EXPECT_FALSE(store->has_key("never-set"));
+    EXPECT_EQ(store->get_string("never-set"), std::nullopt);
+    EXPECT_EQ(store->get_string("RECORD"), std::nullopt) << "keys are case-sensitive";
+  }
+  auto reopened = open(path);
+  ASSERT_NE(reopened, nullptr);
+  for (const auto& [key, value] : cases) EXPECT_EQ(reopened->get_string(key), value) << key;
+  EXPECT_FALSE(reopened->has_key("never-set"));
+}
+
+TEST_F(SqliteStore, OverwriteKeepsOnlyTheLatestValue) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", std::string(5000, 'a')));
+    ASSERT_TRUE(store->set_string("other", "untouched"));
+    ASSERT_TRUE(store->set_string("record", "short"));
+    EXPECT_EQ(store->get_string("record"), "short") << "a shorter value must not keep the old tail";
+  }
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->get_string("record"), "short");
+  EXPECT_EQ(store->get_string("other"), "untouched");
+}
+
+TEST_F(SqliteStore, AFileThatIsNotAStoreIsRefusedAndLeftUntouched) {
+  // A real store with a large value, cut short: the header is fine, its pages are gone.
+  const fs::path good = dir_ / "good.sqlite";
+  {
+    auto store = open(good);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", std::string(60 * 1024, 'r')));
+  }
+  const std::string store_bytes = read_bytes(good);
+  ASSERT_GT(store_bytes.size(), 16384u);
+
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"text", "{\"coins\": 12}  this is the player's old JSON save, not a database\n"},
+      {"noise", noise},
+      {"fake_header", std::string("SQLite format 3\0", 16) + noise},
+      {"truncated_store", store_bytes.substr(0, store_bytes.size() / 3)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir_ / (std::string(name) + ".sqlite");
+    write_bytes(path, bytes);
+    std::string error;
+    EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
+    EXPECT_EQ(error.rfind("prefs: " + path.string() + " is not a preference store: ", 0), 0u) << error;
+    EXPECT_EQ(read_bytes(path), bytes) << "the refused file was changed";
+    for (const char* side : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(path.string() + side)) << "left a " << side << " file beside it";
+  }
+}
+
+TEST_F(SqliteStore, PathsThatCannotHoldAStoreGiveAnError) {
+  write_bytes(dir_ / "a_file", "x");
+  fs::create_directories(dir_ / "a_folder");
+  const std::vector<fs::path> cases = {dir_ / "a_folder", dir_ / "a_file" / "prefs.sqlite", ""};
+  for (const fs::path& path : cases) {
+    SCOPED_TRACE(path.string());
+    std::string error;
+    EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
+    EXPECT_EQ(error.rfind("prefs: ", 0), 0u) << error;
+  }
+  EXPECT_EQ(read_bytes(dir_ / "a_file"), "x");
+}
+
+// The disk refuses the write (file size limit, as on a full disk): the save reports failure
+// with a prefs: line, the value saved before is still there, and the store recovers once
+// space is back. Runs in a child so the size limit cannot touch the test runner's own files.
+TEST_F(SqliteStore, AFailedSaveIsReportedAndLosesNothing) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", "saved before"));
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int result = 0;
+    {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG instead
+      LogCapture log;
+      auto store = engine::open_sqlite_store(path.string(), nullptr);
+      if (!store) _exit(100);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      const rlimit old_limit = limit;
+      limit.rlim_cur = 64 * 1024;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (store->set_string("record", std::string(256 * 1024, 'z'))) result |= 1;
+      if (!log.has_line_starting("prefs: ")) result |= 2;
+      if (store->get_string("record") != "saved before") result |= 4;
+      setrlimit(RLIMIT_FSIZE, &old_limit);
+      if (!store->set_string("record", "saved after")) result |= 8;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+  const int result = WEXITSTATUS(status);
+  ASSERT_NE(result, 100) << "the child could not open the store";
+  EXPECT_FALSE(result & 1) << "a save past the size limit claimed success";
+  EXPECT_FALSE(result & 2) << "the failed save logged no prefs: line";
+  EXPECT_FALSE(result & 4) << "the failed save damaged the value saved before";
+  EXPECT_FALSE(result & 8) << "the store did not recover once the disk had room again";
+
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->get_string("record"), "saved after");
+}
+
+}  // namespace
