@@ -1,10 +1,55 @@
 #include "app/game_registry.h"
 #include "platform/core/registry.h"
+#include "platform/scene/mesh_renderer.h"
+#include "platform/scene/particle_system.h"
+#include "level/path_defind.h"
+#include "run/arrow_number_helper.h"
+#include "run/arrow_papa_controller.h"
+#include "run/arrow_papa_move_helper.h"
+#include "run/button_helper.h"
+#include "run/camera_follow_helper.h"
+#include "run/game_controller.h"
+#include "run/game_helper.h"
+#include "run/map_helper.h"
+#include "run/road_helper.h"
+#if QF_HAS_SHOP_LAYER
+#include "screens/shop_layer_helper.h"
+#endif
 
 namespace KestrelQuiverfall {
 
 void register_run_components(engine::Registry& registry) {
-  (void)registry;
+  registry.add<GameController>("GameController").field("arrow_papa", &GameController::arrow_papa);
+  registry.add<ArrowPapaController>("ArrowPapaController")
+      .field("arrow_core", &ArrowPapaController::arrow_core)
+      .field("arrow_group_scale_zoom_with_x_aixs", &ArrowPapaController::arrow_group_scale_zoom_with_x_aixs)
+      .field("arrow_group_scale_zoom_with_y_aixs", &ArrowPapaController::arrow_group_scale_zoom_with_y_aixs)
+      .field("arrow_spacing", &ArrowPapaController::arrow_spacing)
+      .field("sprint_time", &ArrowPapaController::sprint_time)
+      .field("upgrade_particle_player", &ArrowPapaController::upgrade_particle_player)
+      .field("consume_particle_player", &ArrowPapaController::consume_particle_player)
+      .field("number_helper", &ArrowPapaController::number_helper)
+      .field("show_arrow_full_number", &ArrowPapaController::show_arrow_full_number)
+      .field("full_count", &ArrowPapaController::full_count)
+      .field("arrow_core_scale_z_axis", &ArrowPapaController::arrow_core_scale_z_axis);
+  registry.add<ArrowNumberHelper>("ArrowNumberHelper")
+      .field("number", &ArrowNumberHelper::number)
+      .field("papa", &ArrowNumberHelper::papa)
+      .field("arrow_cluster", &ArrowNumberHelper::arrow_cluster);
+  registry.add<ArrowPapaMoveHelper>("ArrowPapaMoveHelper").field("papa", &ArrowPapaMoveHelper::papa);
+  registry.add<CameraFollowHelper>("CameraFollowHelper").field("target", &CameraFollowHelper::target);
+  registry.add<MapHelper>("MapHelper")
+      .field("end_target", &MapHelper::end_target)
+      .field("destination", &MapHelper::destination)
+      .field("path", &MapHelper::path)
+      .field("path_list", &MapHelper::path_list);
+  registry.add<RoadHelper>("RoadHelper").field("helper", &RoadHelper::helper);
+  registry.add<GameHelper>("GameHelper");
+  auto button = registry.add<ButtonHelper>("ButtonHelper");
+  button.field("on_main", &ButtonHelper::on_main).field("is_left", &ButtonHelper::is_left);
+#if QF_HAS_SHOP_LAYER
+  button.field("papa", &ButtonHelper::papa);
+#endif
 }
 
 }  // namespace KestrelQuiverfall

@@ -23,19 +23,39 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
     if (error) *error = "anim: " + file + ": " + what;
     return nullptr;
   };
-  if (!data) return fail(e);
+  if (!data) {
+    // The loader's own words, under this subsystem's name.
+    const std::string loader = "templates: ";
+    if (error) *error = "anim: " + (e.rfind(loader, 0) == 0 ? e.substr(loader.size()) : e);
+    return nullptr;
+  }
   if (!data->is_object() || !data->contains("states") || !(*data)["states"].is_object())
     return fail("needs a \"states\" object");
+  // Every value is checked before it is read: the file is outside input and must not throw.
+  auto wrong = [](const nlohmann::json& o, const char* key, bool (nlohmann::json::*is)() const noexcept) {
+    auto it = o.find(key);
+    return it != o.end() && !((*it).*is)();
+  };
+  using J = nlohmann::json;
+  if (wrong(*data, "default", &J::is_string)) return fail("\"default\" must be a state name");
   auto controller = std::make_shared<AnimatorController>();
   controller->default_state = data->value("default", std::string());
   for (auto it = (*data)["states"].begin(); it != (*data)["states"].end(); ++it) {
     const auto& s = it.value();
-    if (!s.is_object()) return fail("state '" + it.key() + "' must be an object");
+    const std::string where = "state '" + it.key() + "': ";
+    if (!s.is_object()) return fail(where + "must be an object");
+    if (wrong(s, "length", &J::is_number)) return fail(where + "\"length\" must be a number of seconds");
+    if (wrong(s, "loop", &J::is_boolean)) return fail(where + "\"loop\" must be true or false");
+    if (wrong(s, "tracks", &J::is_array) || wrong(s, "events", &J::is_array))
+      return fail(where + "\"tracks\" and \"events\" must be arrays");
     AnimationState state;
     state.name = it.key();
     state.length = s.value("length", 0.0f);
     state.loop = s.value("loop", false);
     for (const auto& t : s.value("tracks", nlohmann::json::array())) {
+      if (!t.is_object() || wrong(t, "path", &J::is_string) || wrong(t, "property", &J::is_string) ||
+          wrong(t, "keys", &J::is_array))
+        return fail(where + "a track is { \"path\": text, \"property\": text, \"keys\": [...] }");
       AnimationTrack track;
       track.path = t.value("path", std::string("."));
       const std::string prop = t.value("property", std::string());
@@ -43,10 +63,11 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
       else if (prop == "rotation") track.property = AnimationTrack::Property::Rotation;
       else if (prop == "scale") track.property = AnimationTrack::Property::Scale;
       else if (prop == "active") track.property = AnimationTrack::Property::Active;
-      else return fail("state '" + state.name + "': unknown property '" + prop + "'");
+      else return fail(where + "unknown property '" + prop + "'");
       for (const auto& k : t.value("keys", nlohmann::json::array())) {
-        if (!k.is_array() || (k.size() != 4 && k.size() != 2) || !k[0].is_number())
-          return fail("state '" + state.name + "': a key is [time, x, y, z] or [time, value]");
+        bool numbers = k.is_array() && (k.size() == 4 || k.size() == 2);
+        for (size_t i = 0; numbers && i < k.size(); ++i) numbers = k[i].is_number();
+        if (!numbers) return fail(where + "a key is [time, x, y, z] or [time, value]");
         glm::vec3 v(k[1].get<float>());
         if (k.size() == 4) v = {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()};
         track.keys.emplace_back(k[0].get<float>(), v);
@@ -55,7 +76,8 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
       state.tracks.push_back(std::move(track));
     }
     for (const auto& ev : s.value("events", nlohmann::json::array())) {
-      if (!ev.is_object() || !ev.contains("handler")) return fail("state '" + state.name + "': an event needs a handler");
+      if (!ev.is_object() || !ev.contains("handler") || !ev["handler"].is_string() || wrong(ev, "time", &J::is_number))
+        return fail(where + "an event is { \"time\": seconds, \"handler\": name }");
       state.events.push_back({ev.value("time", 0.0f), ev["handler"].get<std::string>()});
     }
     controller->states.push_back(std::move(state));
@@ -108,13 +130,27 @@ void Animator::update() {
   if (!s->loop) after = std::min(after, s->length);
   apply(*s, s->loop && s->length > 0 ? std::fmod(after, s->length) : after);
   time_ = after;
-  for (const auto& ev : s->events) {
-    if (ev.time > before && ev.time <= after) {
-      engine().registry().invoke_handler(game_object(), ev.handler);
-      if (state_ != playing || time_ != after) return;  // a handler started another state
+  // Fires the events in (from, to], or [from, to] when a round starts at `from`; false when a
+  // handler started another state (or this one again) and the rest is not ours to fire.
+  auto fire = [&](float from, float to, bool round_starts) {
+    for (const auto& ev : s->events) {
+      if ((ev.time > from || (round_starts && ev.time >= from)) && ev.time <= to) {
+        engine().registry().invoke_handler(game_object(), ev.handler);
+        if (state_ != playing || time_ != after) return false;
+      }
     }
+    return true;
+  };
+  if (!s->loop || s->length <= 0) {
+    fire(before, after, false);
+    return;
   }
-  if (s->loop && s->length > 0 && after >= s->length) time_ = std::fmod(after, s->length);
+  if (!fire(before, std::min(after, s->length), false)) return;
+  // A loop that wrapped in this frame starts a new round (or several, for a long frame): the
+  // events early in the round are due as well.
+  for (float rest = after - s->length; rest >= 0.0f; rest -= s->length)
+    if (!fire(0.0f, std::min(rest, s->length), true)) return;
+  if (after >= s->length) time_ = std::fmod(after, s->length);
 }
 
 void Animator::apply(const AnimationState& state, float t) {

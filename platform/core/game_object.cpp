@@ -60,7 +60,8 @@ void GameObject::refresh_active_in_hierarchy(bool /*waking*/) {
         }
       }
     } else {
-      for (auto& c : o->components_) c->run_disable();
+      // By index: an on_disable may add a component to its own object.
+      for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->run_disable();
       world_.engine().sequences().stop_owned_by(*o);
     }
   }

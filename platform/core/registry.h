@@ -82,6 +82,12 @@ class Registry {
     type->name = name;
     type->create = [] { return std::make_unique<T>(); };
     ComponentType& ref = *type;
+    if (auto old = by_name_.find(name); old != by_name_.end()) {
+      // A name registered again takes the new type; components made with the old one still
+      // point at it, so it is kept, but no longer found.
+      std::erase_if(by_type_, [&](const auto& entry) { return entry.second == old->second.get(); });
+      retired_.push_back(std::move(old->second));
+    }
     by_type_[std::type_index(typeid(T))] = &ref;
     by_name_[name] = std::move(type);
     return TypeBuilder<T>(ref);
@@ -100,6 +106,7 @@ class Registry {
  private:
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> by_name_;
   std::map<std::type_index, ComponentType*> by_type_;
+  std::vector<std::unique_ptr<ComponentType>> retired_;
 };
 
 // ---- Field parsers -----------------------------------------------------------------------

@@ -113,6 +113,9 @@ void SequenceScheduler::resume(size_t index) {
 void SequenceScheduler::tick(SequencePhase phase) {
   // Sequences started during this tick wait for the next one.
   const std::uint64_t last_id = next_id_;
+  // A wait's predicate is game code too: it may stop or start sequences, and the list must not
+  // shrink under this loop.
+  ++depth_;
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (e.id >= last_id || !e.coroutine || e.coroutine.done()) continue;
@@ -123,6 +126,7 @@ void SequenceScheduler::tick(SequencePhase phase) {
     }
     if (ready(e, phase)) resume(i);
   }
+  --depth_;
   remove_finished();
 }
 

@@ -83,6 +83,8 @@ inline WaitAwaiter next_fixed_step() { return {WaitKind::FixedStep, 0.0, {}}; }
 inline WaitAwaiter end_of_frame() { return {WaitKind::EndOfFrame, 0.0, {}}; }
 /// Resumes once the predicate holds (checked once a frame after update); also how a sequence
 /// waits for an asynchronous result such as an HTTP answer.
+/// Pass a named std::function, not a lambda written in the co_await: g++ 12 destroys such a
+/// temporary twice, so a capture that owns something (a shared_ptr, a string) is freed early.
 inline WaitAwaiter until(std::function<bool()> predicate) { return {WaitKind::Until, 0.0, std::move(predicate)}; }
 /// Resumes in the next frame.
 inline WaitAwaiter next_frame() { return until([] { return true; }); }

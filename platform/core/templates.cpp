@@ -1,5 +1,6 @@
 #include "platform/core/templates.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -19,6 +20,19 @@ std::string object_path(const GameObject& o) {
   return path;
 }
 
+/// The object an entry would make, for errors raised before it exists.
+std::string entry_path(const Transform* parent, const nlohmann::json& entry) {
+  std::string name = "GameObject";
+  if (auto n = entry.find("name"); n != entry.end() && n->is_string()) name = n->get<std::string>();
+  return parent ? object_path(parent->game_object()) + "/" + name : name;
+}
+
+/// Errors of the loader already start with the subsystem; said once is enough.
+std::string without_prefix(const std::string& error) {
+  const std::string prefix = "templates: ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
 /// One build: objects made so far, references to resolve once the tree exists.
 class Build : public FieldContext {
  public:
@@ -30,29 +44,38 @@ class Build : public FieldContext {
     std::string file;
     std::string path;
     std::function<bool(GameObject&, std::string&)> resolve;
+    // The field that asked: setting it again replaces the value the earlier closures point into.
+    const Component* component;
+    std::string field;
   };
 
   void defer(std::string path, std::function<bool(GameObject&, std::string& error)> resolve) override {
-    deferred_.push_back({current_root_, current_owner_, current_file_, std::move(path), std::move(resolve)});
+    deferred_.push_back({current_root_, current_owner_, current_file_, std::move(path), std::move(resolve),
+                         current_component_, current_field_});
   }
   const std::string& content_root() const override { return library_.content_root(); }
 
   GameObject* build_entry(const nlohmann::json& entry, const std::string& file, Transform* parent, GameObject* root,
                           int depth, std::string& error) {
-    if (depth > 16) return fail(error, file, nullptr, "templates nest too deep (a template includes itself?)");
-    if (!entry.is_object()) return fail(error, file, nullptr, "an object entry must be a JSON object");
+    if (!entry.is_object())
+      return fail_at(error, file, parent ? "under '" + object_path(parent->game_object()) + "'" : "",
+                     "an object entry must be a JSON object");
+    const std::string where = "object '" + entry_path(parent, entry) + "'";
+    if (depth > 16) return fail_at(error, file, where, "templates nest too deep (a template includes itself?)");
     static const std::set<std::string> keys = {"name", "tag", "active", "transform", "components", "children",
                                                "template", "patches"};
     for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (!keys.count(it.key())) return fail(error, file, nullptr, "unknown key '" + it.key() + "'");
+      if (!keys.count(it.key())) return fail_at(error, file, where, "unknown key '" + it.key() + "'");
+    if (auto n = entry.find("name"); n != entry.end() && !n->is_string())
+      return fail_at(error, file, where, "'name' must be a text");
 
     GameObject* object = nullptr;
     if (auto t = entry.find("template"); t != entry.end()) {
-      if (!t->is_string()) return fail(error, file, nullptr, "'template' must be a resource path");
+      if (!t->is_string()) return fail_at(error, file, where, "'template' must be a resource path");
       const std::string resource = t->get<std::string>();
       std::string load_error;
       const nlohmann::json* inner = library_.load(resource, &load_error);
-      if (!inner) return fail(error, file, nullptr, load_error);
+      if (!inner) return fail_at(error, file, where, without_prefix(load_error));
       object = build_entry(*inner, library_.file_of(resource), parent, nullptr, depth + 1, error);
       if (!object) return nullptr;
     } else {
@@ -83,8 +106,9 @@ class Build : public FieldContext {
       if (!apply_transform(*tr, file, object, error)) return false;
     if (auto cs = entry.find("components"); cs != entry.end()) {
       if (!cs->is_array()) return fail(error, file, &object, "'components' must be an array"), false;
+      std::vector<Component*> claimed;  // components this entry has set already
       for (const auto& c : *cs)
-        if (!apply_component(c, file, object, root, error)) return false;
+        if (!apply_component(c, file, object, root, claimed, error)) return false;
     }
     if (auto ch = entry.find("children"); ch != entry.end()) {
       if (!ch->is_array()) return fail(error, file, &object, "'children' must be an array"), false;
@@ -98,6 +122,11 @@ class Build : public FieldContext {
           return fail(error, file, &object, "a patch needs a 'path'"), false;
         if (p.contains("template")) return fail(error, file, &object, "a patch cannot build a template"), false;
         const std::string path = p["path"].get<std::string>();
+        static const std::set<std::string> patch_keys = {"path", "name", "tag", "active", "transform", "components",
+                                                         "children", "patches"};
+        for (auto it = p.begin(); it != p.end(); ++it)
+          if (!patch_keys.count(it.key()))
+            return fail(error, file, &object, "patch '" + path + "': unknown key '" + it.key() + "'"), false;
         Transform* target = object.transform().find(path);
         if (!target) return fail(error, file, &object, "patch path '" + path + "' finds no object"), false;
         nlohmann::json rest = p;
@@ -125,22 +154,28 @@ class Build : public FieldContext {
   }
 
   bool apply_component(const nlohmann::json& c, const std::string& file, GameObject& object, GameObject* root,
-                       std::string& error) {
+                       std::vector<Component*>& claimed, std::string& error) {
     if (!c.is_object() || !c.contains("component") || !c["component"].is_string())
       return fail(error, file, &object, "a component entry needs \"component\": \"TypeName\""), false;
     const std::string type_name = c["component"].get<std::string>();
     const ComponentType* type = world_.engine().registry().find(type_name);
     if (!type) return fail(error, file, &object, "unknown component type '" + type_name + "'"), false;
-    // An entry for a type the object already has (from its template) changes that component.
+    // An entry for a type the object already has (from its template) changes that component; a
+    // second entry of that type in the same list is a second component.
     Component* component = nullptr;
-    for (const auto& existing : object.components())
-      if (existing->type() == type) component = existing.get();
+    for (const auto& existing : object.components()) {
+      if (existing->type() == type && std::find(claimed.begin(), claimed.end(), existing.get()) == claimed.end()) {
+        component = existing.get();
+        break;
+      }
+    }
     if (!component) {
       auto made = type->create();
       component = made.get();
       object.attach(std::move(made));
       component->bind(object, type);
     }
+    claimed.push_back(component);
     current_root_ = root;
     current_owner_ = &object;
     current_file_ = file;
@@ -154,6 +189,9 @@ class Build : public FieldContext {
       auto field = type->fields.find(it.key());
       if (field == type->fields.end())
         return fail(error, file, &object, "component '" + type_name + "' has no field '" + it.key() + "'"), false;
+      std::erase_if(deferred_, [&](const Deferred& d) { return d.component == component && d.field == it.key(); });
+      current_component_ = component;
+      current_field_ = it.key();
       std::string e;
       if (!field->second(*component, it.value(), *this, e))
         return fail(error, file, &object, type_name + "." + it.key() + ": " + e), false;
@@ -197,15 +235,26 @@ class Build : public FieldContext {
     return true;
   }
 
+  /// Destroys every object this build made (the build failed): nothing of it stays in the world.
+  void undo() {
+    for (const ObjectHandle& h : made_)
+      if (GameObject* o = h.get()) world_.destroy_immediate(*o);
+    made_.clear();
+    deferred_.clear();
+  }
+
   std::string top_file;
 
  private:
   std::string file_of_object(const GameObject&) const { return top_file; }
 
   GameObject* fail(std::string& error, const std::string& file, const GameObject* object, const std::string& what) {
+    return fail_at(error, file, object ? "object '" + object_path(*object) + "'" : "", what);
+  }
+  GameObject* fail_at(std::string& error, const std::string& file, const std::string& where, const std::string& what) {
     if (error.empty()) {
       error = "templates: " + file;
-      if (object) error += ": object '" + object_path(*object) + "'";
+      if (!where.empty()) error += ": " + where;
       error += ": " + what;
     }
     return nullptr;
@@ -218,6 +267,8 @@ class Build : public FieldContext {
   GameObject* current_root_ = nullptr;
   GameObject* current_owner_ = nullptr;
   std::string current_file_;
+  const Component* current_component_ = nullptr;
+  std::string current_field_;
 };
 
 }  // namespace
@@ -245,9 +296,12 @@ const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::st
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-  if (parsed.is_discarded()) {
-    if (error) *error = "templates: " + file + " is not valid JSON";
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& ex) {
+    // The parser's text says where the file goes wrong (line and column).
+    if (error) *error = "templates: " + file + " is not valid JSON: " + ex.what();
     return nullptr;
   }
   return &cache_.emplace(resource, std::move(parsed)).first->second;
@@ -257,7 +311,9 @@ GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform*
   std::string e;
   const nlohmann::json* entry = load(resource, &e);
   if (!entry) {
+    // Logged like every other failed build: some callers (pools) have no one to tell.
     if (error) *error = e;
+    log_error(e);
     return nullptr;
   }
   return instantiate_entry(*entry, file_of(resource), parent, error);
@@ -294,8 +350,9 @@ std::vector<GameObject*> TemplateLibrary::build_roots(const std::vector<const nl
   }
   ok = ok && build.resolve_all(e) && build.check_layout(e);
   if (!ok) {
-    // Undo what was made: the objects were never woken, so nothing of them ran yet.
-    for (GameObject* root : roots) world.destroy_immediate(*root);
+    // Undo all that was made, also the part-built root that failed: the objects were never
+    // woken, so nothing of them ran yet.
+    build.undo();
     world.end_build_aborted();
     if (error) *error = e;
     log_error(e);

@@ -9,8 +9,15 @@
 namespace engine {
 
 World::~World() {
-  // Free children before parents so no transform points at a freed parent.
-  for (GameObject* root : roots()) destroy_immediate(*root);
+  // Free children before parents so no transform points at a freed parent. An on_destroy may
+  // destroy or create other roots meanwhile: go by handles and look again until none is left.
+  for (int rounds = 0; rounds < 16; ++rounds) {
+    std::vector<ObjectHandle> handles;
+    for (GameObject* root : roots()) handles.push_back(handle_of(*root));
+    if (handles.empty()) break;
+    for (const ObjectHandle& h : handles)
+      if (GameObject* root = h.get()) destroy_immediate(*root);
+  }
   free_graveyard();
 }
 
@@ -59,12 +66,17 @@ void World::queue_start(Component& component) {
 }
 
 void World::destroy(GameObject& object) {
-  if (object.pending_destroy_) return;
+  if (object.pending_destroy_ || object_at(object.slot_, object.generation_) != &object) return;
   object.pending_destroy_ = true;
   pending_destroy_.push_back(handle_of(object));
 }
 
-void World::destroy_immediate(GameObject& object) { destroy_tree(object); }
+void World::destroy_immediate(GameObject& object) {
+  // An object already destroyed this frame still has its memory (the graveyard), but its slot
+  // may already hold another object: going through it twice would free that one.
+  if (object_at(object.slot_, object.generation_) != &object) return;
+  destroy_tree(object);
+}
 
 void World::destroy_tree(GameObject& object) {
   std::vector<GameObject*> subtree;
@@ -74,17 +86,19 @@ void World::destroy_tree(GameObject& object) {
   };
   collect(object);
 
+  // By index: an on_disable or on_destroy may still add components to its object.
   for (GameObject* o : subtree) {
     if (o->active_in_hierarchy_) {
       o->active_in_hierarchy_ = false;
-      for (auto& c : o->components_) c->run_disable();
+      for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->run_disable();
     }
     engine_.sequences().stop_owned_by(*o);
   }
   for (GameObject* o : subtree)
-    for (auto& c : o->components_) {
-      if (c->awoken()) c->on_destroy();
-      c->mark_destroyed();
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.awoken() && !c.destroyed()) c.on_destroy();
+      c.mark_destroyed();
     }
   object.transform().detach_from_parent();
   // Handles see the objects gone at once; the memory lives until the end of the frame so that

@@ -59,12 +59,46 @@ void Physics::remove(BoxCollider& collider) {
 }
 
 namespace {
+
+/// When, over the step, two boxes that keep their orientation and move in straight lines
+/// overlap: the overlap is where every one of the 15 separating axes fails to separate them,
+/// and along each axis that is one interval of the step. `start`/`end` in [0, 1] (1 = now);
+/// false when they never meet. Exact, so a thin box cannot slip between two samples.
+bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox& b, const glm::vec3& b_motion,
+                   float& start, float& end) {
+  const glm::vec3 d1 = b.center - a.center;         // centre offset now
+  const glm::vec3 d0 = d1 - (b_motion - a_motion);  // ... and at the previous step
+  float lo = 0.0f, hi = 1.0f;
+  auto clip = [&](const glm::vec3& axis) {
+    const float len2 = glm::dot(axis, axis);
+    if (len2 < 1e-12f) return true;  // parallel edges: no axis here
+    float r = 1e-6f * std::sqrt(len2);
+    for (int i = 0; i < 3; ++i)
+      r += a.half[i] * std::abs(glm::dot(a.axes[i], axis)) + b.half[i] * std::abs(glm::dot(b.axes[i], axis));
+    const float p0 = glm::dot(d0, axis), p1 = glm::dot(d1, axis);
+    const float dp = p1 - p0;
+    if (std::abs(dp) < 1e-12f) return std::abs(p0) <= r;  // no motion along this axis
+    float u0 = (-r - p0) / dp, u1 = (r - p0) / dp;
+    if (u0 > u1) std::swap(u0, u1);
+    lo = std::max(lo, u0);
+    hi = std::min(hi, u1);
+    return lo <= hi;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (!clip(a.axes[i]) || !clip(b.axes[i])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (!clip(glm::cross(a.axes[i], b.axes[j]))) return false;
+  start = lo;
+  end = hi;
+  return true;
+}
+
 struct Candidate {
   BoxCollider* collider;
   WorldBox box;
   glm::vec3 motion;   // centre displacement since the previous step
   glm::vec3 lo, hi;   // bounds of the swept box
-  float reach;        // radius of the box
 };
 }  // namespace
 
@@ -76,14 +110,13 @@ void Physics::step() {
       c->has_previous_ = false;
       continue;
     }
-    Candidate k{c, world_box(*c), glm::vec3(0.0f), {}, {}, 0.0f};
+    Candidate k{c, world_box(*c), glm::vec3(0.0f), {}, {}};
     if (c->has_previous_) k.motion = k.box.center - c->previous_center_;
     glm::vec3 extent(0.0f);
     for (int i = 0; i < 3; ++i) extent += glm::abs(k.box.axes[i]) * k.box.half[i];
     const glm::vec3 start = k.box.center - k.motion;
     k.lo = glm::min(start, k.box.center) - extent;
     k.hi = glm::max(start, k.box.center) + extent;
-    k.reach = std::min({k.box.half.x, k.box.half.y, k.box.half.z});
     live.push_back(k);
   }
   // Sweep and prune on x.
@@ -97,22 +130,13 @@ void Physics::step() {
       const Candidate& b = live[j];
       if (a.collider->game_object().slot() == b.collider->game_object().slot()) continue;  // same object
       if (a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z || b.hi.z < a.lo.z) continue;
-      // Sample the relative motion finely enough that neither box can skip over the other.
-      const glm::vec3 rel = a.motion - b.motion;
-      const float thinnest = std::max(std::min(a.reach, b.reach), 1e-3f);
-      const int samples = std::clamp(static_cast<int>(std::ceil(glm::length(rel) / thinnest)), 1, 256);
-      bool hit = false;
-      for (int s = samples; s >= 0 && !hit; --s) {
-        const float back = static_cast<float>(s) / static_cast<float>(samples);  // 0 = now
-        WorldBox pa = a.box, pb = b.box;
-        pa.center -= a.motion * back;
-        pb.center -= b.motion * back;
-        hit = boxes_overlap(pa, pb);
-      }
-      if (!hit) continue;
+      float start = 0.0f, end = 0.0f;
+      if (!sweep_overlap(a.box, a.motion, b.box, b.motion, start, end)) continue;
       auto key = std::minmax(a.collider->id_, b.collider->id_);
-      now.insert(key);
       if (!overlapping_.count(key)) began.emplace_back(a.collider, b.collider);
+      // Only a pair that still overlaps now stays "overlapping": one that touched on the way, or
+      // left during this step, gives its contact again when it comes back.
+      if (end >= 1.0f) now.insert(key);
     }
   }
   for (Candidate& k : live) {

@@ -23,6 +23,11 @@ bool PoolManager::load(const std::string& pool_name, std::string* error) {
         data = nullptr;
         break;
       }
+      if (auto p = entry.find("preload"); p != entry.end() && !p->is_number_integer()) {
+        e = "pool: " + file + ": item '" + entry["name"].get<std::string>() + "': \"preload\" must be a whole number";
+        data = nullptr;
+        break;
+      }
       Item item;
       item.template_path = entry["template"].get<std::string>();
       item.preload = entry.value("preload", 0);
@@ -95,12 +100,16 @@ Transform* PoolManager::take(const std::string& pool_name, const std::string& it
 void PoolManager::give_back(const std::string& pool_name, Transform& instance) {
   GameObject& object = instance.game_object();
   PooledItem* tag = object.get_component<PooledItem>();
-  Pool* pool = find_or_load(pool_name);
-  if (!tag || tag->pool != pool_name || !pool) {
+  Pool* pool = tag && tag->pool == pool_name ? find_or_load(pool_name) : nullptr;
+  if (!pool) {
     log_warning("pool: '" + object.name() + "' does not belong to pool " + pool_name);
     return;
   }
-  if (tag->in_pool) return;  // given back twice
+  if (tag->in_pool) {
+    // A second give-back must not list the instance as free twice (two takers would share it).
+    log_warning("pool: '" + object.name() + "' was given back to " + pool_name + " twice");
+    return;
+  }
   auto it = pool->items.find(tag->item);
   if (it == pool->items.end()) return;
   tag->in_pool = true;

@@ -56,7 +56,7 @@ Tween TweenManager::move(Transform& target, const glm::vec3& to, float duration)
   item->duration = duration;
   const glm::vec3 from = target.position();
   Transform* t = &target;
-  item->apply = [t, from, to](float f) { t->set_position(from + (to - from) * f); };
+  item->apply = [t, from, to](float f) { t->set_position(f >= 1.0f ? to : from + (to - from) * f); };
   return add(std::move(item));
 }
 
@@ -66,7 +66,7 @@ Tween TweenManager::local_move(Transform& target, const glm::vec3& to, float dur
   item->duration = duration;
   const glm::vec3 from = target.local_position();
   Transform* t = &target;
-  item->apply = [t, from, to](float f) { t->set_local_position(from + (to - from) * f); };
+  item->apply = [t, from, to](float f) { t->set_local_position(f >= 1.0f ? to : from + (to - from) * f); };
   return add(std::move(item));
 }
 
@@ -80,7 +80,7 @@ Tween TweenManager::move_axis(Transform& target, Axis axis, float to, float dura
   // Only the one coordinate moves: the others are read fresh every step.
   item->apply = [t, i, from, to, local](float f) {
     glm::vec3 p = local ? t->local_position() : t->position();
-    p[i] = from + (to - from) * f;
+    p[i] = f >= 1.0f ? to : from + (to - from) * f;  // land exactly: callers compare the end value
     if (local) t->set_local_position(p);
     else t->set_position(p);
   };

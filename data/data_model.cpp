@@ -1,0 +1,103 @@
+#include "data/data_model.h"
+
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+namespace KestrelQuiverfall {
+
+bool DataModel::save() {
+  if (!store_) {
+    if (!warned_no_store_) engine::log_warning("data: no preference store; " + pref_key() + " is kept in memory only");
+    warned_no_store_ = true;
+    return false;
+  }
+  return store_->set_string(pref_key(), to_text());
+}
+
+void DataModel::clean() {
+  init_with_first_time();
+  save();
+}
+
+bool DataModel::overwrite_from_text(const std::string& text, std::string& error) {
+  const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  return overwrite_from_json(value, error);
+}
+
+void DataModel::load_from_pref() {
+  load_failed_ = false;
+  const std::string key = pref_key();
+  if (!store_) {
+    init_with_first_time();  // its save says once that nothing will be kept
+    return;
+  }
+  const std::optional<std::string> text = store_->get_string(key);
+  if (!text && store_->has_key(key)) {
+    // The store has a record it could not hand over: starting afresh here would bury it.
+    load_failed_ = true;
+    engine::log_error("data: the saved record " + key +
+                      " cannot be read from the store; playing on with the values in memory and "
+                      "writing nothing until the next change");
+    return;
+  }
+  if (!text || text->empty()) {
+    init_with_first_time();
+    save();
+    return;
+  }
+  std::string error;
+  if (overwrite_from_text(*text, error)) return;
+
+  load_failed_ = true;
+  const std::string copy_key = recovery_key();
+  const bool copied = store_->set_string(copy_key, *text);
+  engine::log_error("data: the saved record " + key + " cannot be read (" + error + ", " +
+                    std::to_string(text->size()) + " bytes); playing on with the values in memory, the text stays " +
+                    "as it is until the next change" +
+                    (copied ? " and a copy is kept under " + copy_key : "; keeping a copy under " + copy_key + " failed"));
+}
+
+bool DataModel::import_text(const std::string& text, const std::string& what) {
+  std::string error;
+  if (!overwrite_from_text(text, error)) {
+    engine::log_error("data: cannot import " + what + " into " + pref_key() + ": " + error + "; nothing changed");
+    return false;
+  }
+  save();
+  return true;
+}
+
+bool DataModel::load_from_json(const std::string& json_data) { return import_text(json_data, "the JSON text"); }
+
+bool DataModel::load_from_json(const std::string& json_data, const std::string& key) {
+  return load_from_json(json_data, std::vector<std::string>{key});
+}
+
+bool DataModel::load_from_json(const std::string& json_data, const std::vector<std::string>& keys) {
+  if (keys.empty()) {
+    engine::log_error("data: cannot import into " + pref_key() + ": the key path is empty; nothing changed");
+    return false;
+  }
+  std::string text = json_data;
+  for (const std::string& key : keys) {
+    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+      engine::log_error("data: cannot import '" + key + "' into " + pref_key() + ": the text is not a JSON object; nothing changed");
+      return false;
+    }
+    auto it = value.find(key);
+    if (it == value.end()) {
+      engine::log_error("data: cannot import into " + pref_key() + ": no member '" + key + "'; nothing changed");
+      return false;
+    }
+    text = it->dump();
+  }
+  engine::log_debug("data: " + keys.back() + "===" + text);
+  return import_text(text, "'" + keys.back() + "'");
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,55 @@
+#pragma once
+// The process-wide owner of the player record, the skin table, the upgrade cost table and the
+// sound clips by name. Lives on the start scene's "Holder" object and survives every load.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/player_data.h"
+#include "platform/audio/audio.h"
+#include "platform/core/game_object.h"
+
+namespace KestrelQuiverfall {
+
+class SkinData;
+
+class Holder : public engine::Component {
+ public:
+  /// Coins for the upgrades from levels 1 to 10.
+  static constexpr std::array<std::int32_t, 10> kUpgradeConsume = {150, 500, 1250, 2000, 3200,
+                                                                    4500, 7200, 8000, 10000, 12500};
+
+  static Holder* instance;
+
+  PlayerData player_data;
+  engine::Ref<SkinData> skindata;
+  /// Number of level maps; the next-map index wraps to 0 when it reaches it.
+  std::int32_t all_ = 1;
+  /// Playback speed of the skins' show animation.
+  float show_speed = 1.0f;
+  /// The review prompt was already asked for in this process (never saved).
+  bool show = false;
+  /// Content file listing the clips: [{"name", "file"}], files relative to its folder.
+  std::string clip_list = "audio/clips.json";
+  std::vector<std::shared_ptr<engine::AudioClip>> clips;
+  std::map<std::string, std::shared_ptr<engine::AudioClip>> m_clip;
+  std::array<std::int32_t, 10> upgrade_consume = kUpgradeConsume;
+
+  /// The clip registered under `clip_name`, or nullptr.
+  const engine::AudioClip* get_audio_clip(const std::string& clip_name) const;
+
+  /// The one rule every sound by name follows: nothing while the record's sound is off or when
+  /// no clip has the name, else a one-shot on the caller's own source.
+  static void play_by_name(engine::AudioSource* source, const std::string& name);
+
+  void awake() override;
+  void on_destroy() override;
+
+ private:
+  void load_clips();
+};
+
+}  // namespace KestrelQuiverfall

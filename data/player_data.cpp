@@ -1,0 +1,275 @@
+#include "data/player_data.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "data/holder.h"
+#include "data/skin_data.h"
+#include "platform/core/log.h"
+#include "run/game_controller.h"
+#include "screens/game_ui_controller.h"
+
+namespace KestrelQuiverfall {
+namespace {
+
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+std::int32_t saturate(std::int64_t value, std::int64_t low) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, low, kInt32Max));
+}
+
+// ---- Reading a saved text: a key present must hold the right kind of value ----
+
+bool read_bool(const nlohmann::json& object, const char* key, bool& out, std::string& error) {
+  auto it = object.find(key);
+  if (it == object.end()) return true;
+  if (!it->is_boolean()) return error = std::string("\"") + key + "\" is not true or false", false;
+  out = it->get<bool>();
+  return true;
+}
+
+bool read_int(const nlohmann::json& object, const char* key, std::int32_t& out, std::string& error) {
+  auto it = object.find(key);
+  if (it == object.end()) return true;
+  if (!it->is_number_integer()) return error = std::string("\"") + key + "\" is not a whole number", false;
+  const bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kInt32Max)
+                                             : it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                                   it->get<std::int64_t>() <= kInt32Max;
+  if (!fits) return error = std::string("\"") + key + "\" is out of range", false;
+  out = static_cast<std::int32_t>(it->get<std::int64_t>());
+  return true;
+}
+
+bool read_skins(const nlohmann::json& object, std::vector<skinMessage>& out, std::string& error) {
+  auto it = object.find("skins");
+  if (it == object.end()) return true;
+  if (!it->is_array()) return error = "\"skins\" is not an array", false;
+  std::vector<skinMessage> skins(it->size());
+  for (size_t i = 0; i < it->size(); ++i) {
+    const nlohmann::json& entry = (*it)[i];
+    const std::string where = "skins[" + std::to_string(i) + "]";
+    if (!entry.is_object()) return error = where + " is not an object", false;
+    if (auto t = entry.find("unlock_type"); t != entry.end()) {
+      if (!t->is_string()) return error = where + ".unlock_type is not a text", false;
+      skins[i].unlock_type = t->get<std::string>();
+    }
+    std::string inner;
+    if (!read_bool(entry, "unlock", skins[i].unlock, inner) || !read_int(entry, "unlock_need", skins[i].unlock_need, inner))
+      return error = where + ": " + inner, false;
+  }
+  out = std::move(skins);
+  return true;
+}
+
+// A record that reads but holds values the game cannot play with is set straight in memory;
+// the stored text changes only with the next save.
+void keep_at_least(std::int32_t& value, std::int32_t low, const char* name) {
+  if (value >= low) return;
+  engine::log_warning(std::string("data: saved ") + name + " " + std::to_string(value) + " is below " +
+                      std::to_string(low) + "; using " + std::to_string(low));
+  value = low;
+}
+
+}  // namespace
+
+void PlayerData::set_first_time_values() {
+  coin = 0;
+  choice_arrow = 0;
+  music_state = sound_state = vibrate_state = true;
+  default_model_level = 0;
+  realy_level = 0;
+  arrow_increase = 1;
+  coin_increase = 1;
+  skins.clear();
+  Holder* holder = Holder::instance;
+  if (holder && holder->skindata) {
+    skins = holder->skindata->skins;
+  } else {
+    engine::log_warning("data: no skin table to seed the new record with; it starts without skins");
+  }
+}
+
+void PlayerData::init_with_first_time() {
+  set_first_time_values();
+  save();
+}
+
+nlohmann::ordered_json PlayerData::to_json() const {
+  nlohmann::ordered_json j;
+  j["music_state"] = music_state;
+  j["sound_state"] = sound_state;
+  j["vibrate_state"] = vibrate_state;
+  j["default_model_level"] = default_model_level;
+  j["realy_level"] = realy_level;
+  j["arrow_increase"] = arrow_increase;
+  j["coin_increase"] = coin_increase;
+  j["coin"] = coin;
+  j["choice_arrow"] = choice_arrow;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const skinMessage& s : skins) {
+    nlohmann::ordered_json entry;
+    entry["unlock_type"] = s.unlock_type;
+    entry["unlock"] = s.unlock;
+    entry["unlock_need"] = s.unlock_need;
+    list.push_back(std::move(entry));
+  }
+  j["skins"] = std::move(list);
+  return j;
+}
+
+bool PlayerData::overwrite_from_json(const nlohmann::json& value, std::string& error) {
+  if (!value.is_object()) return error = "the text is not a JSON object", false;
+  PlayerData next = *this;
+  if (!read_bool(value, "music_state", next.music_state, error) || !read_bool(value, "sound_state", next.sound_state, error) ||
+      !read_bool(value, "vibrate_state", next.vibrate_state, error) ||
+      !read_int(value, "default_model_level", next.default_model_level, error) ||
+      !read_int(value, "realy_level", next.realy_level, error) ||
+      !read_int(value, "arrow_increase", next.arrow_increase, error) ||
+      !read_int(value, "coin_increase", next.coin_increase, error) || !read_int(value, "coin", next.coin, error) ||
+      !read_int(value, "choice_arrow", next.choice_arrow, error) || !read_skins(value, next.skins, error))
+    return false;
+  keep_at_least(next.default_model_level, 0, "default_model_level");
+  keep_at_least(next.realy_level, 0, "realy_level");
+  keep_at_least(next.arrow_increase, 1, "arrow_increase");
+  keep_at_least(next.coin_increase, 1, "coin_increase");
+  keep_at_least(next.coin, 0, "coin");
+  if (!next.skins.empty() && (next.choice_arrow < 0 || next.choice_arrow >= static_cast<std::int32_t>(next.skins.size()))) {
+    engine::log_warning("data: saved choice_arrow " + std::to_string(next.choice_arrow) + " names no skin of " +
+                        std::to_string(next.skins.size()) + "; equipping skin 0");
+    next.choice_arrow = 0;
+  }
+  *this = std::move(next);
+  return true;
+}
+
+// ---- Coins ----
+
+void PlayerData::refresh_coin_label() const {
+  if (GameUIController* ui = GameUIController::instance) ui->update_coin(false, 1);
+}
+
+std::int32_t PlayerData::get_coin(std::int32_t num) {
+  if (GameUIController* ui = GameUIController::instance) ui->play_sound("obtainCoin");
+  coin = saturate(static_cast<std::int64_t>(coin) + num, 0);
+  refresh_coin_label();
+  save();
+  return coin;
+}
+
+bool PlayerData::consume_coin(std::int32_t num) {
+  if (num < 0) {
+    engine::log_warning("data: consume_coin(" + std::to_string(num) + ") refused: an amount spent is never negative");
+    return false;
+  }
+  if (coin < num) return false;
+  coin -= num;
+  refresh_coin_label();
+  save();
+  return true;
+}
+
+// ---- Upgrades ----
+
+std::int32_t PlayerData::level_cost(std::int32_t level) {
+  static constexpr std::array<std::int32_t, 10> kDefaultTable = Holder::kUpgradeConsume;
+  const std::array<std::int32_t, 10>& table = Holder::instance ? Holder::instance->upgrade_consume : kDefaultTable;
+  const std::int64_t l = std::max<std::int32_t>(level, 1);  // a level below 1 never exists; price it as 1
+  if (l - 1 < static_cast<std::int64_t>(table.size())) return table[static_cast<size_t>(l - 1)];
+  return saturate(static_cast<std::int64_t>(table.back()) + 5000 * l - 50000, 0);
+}
+
+std::int32_t PlayerData::get_arrow_level_consume() const { return level_cost(arrow_increase); }
+std::int32_t PlayerData::get_coin_level_consume() const { return level_cost(coin_increase); }
+
+std::int32_t PlayerData::level_consume(levelType type) const {
+  switch (type) {
+    case levelType::Coin: return get_coin_level_consume();
+    case levelType::Arrow: return get_arrow_level_consume();
+  }
+  return 0;
+}
+
+bool PlayerData::upgrade_consume(levelType type) const { return coin >= level_consume(type); }
+
+std::string PlayerData::item_level(levelType type) const {
+  switch (type) {
+    case levelType::Coin: return std::to_string(coin_increase);
+    case levelType::Arrow: return std::to_string(arrow_increase);
+  }
+  return "";
+}
+
+bool PlayerData::upgrade_item(levelType type, bool video) {
+  std::int32_t* level = type == levelType::Coin ? &coin_increase : type == levelType::Arrow ? &arrow_increase : nullptr;
+  if (!level) {
+    engine::log_warning("data: upgrade_item refused: no upgrade track " + std::to_string(static_cast<int>(type)));
+    return false;
+  }
+  if (*level == std::numeric_limits<std::int32_t>::max()) {
+    engine::log_warning("data: upgrade_item refused: the track is at its highest level");
+    return false;
+  }
+  if (!video && !consume_coin(level_consume(type))) return false;
+  *level += 1;
+  if (type == levelType::Arrow)
+    if (GameController* game = GameController::instance) game->upgrade_arrow();
+  save();
+  return true;
+}
+
+// ---- Skins ----
+
+bool PlayerData::valid_skin(std::int32_t index, const char* operation) const {
+  if (index >= 0 && index < static_cast<std::int32_t>(skins.size())) return true;
+  engine::log_warning(std::string("data: ") + operation + "(" + std::to_string(index) + ") refused: the record has " +
+                      std::to_string(skins.size()) + " skins");
+  return false;
+}
+
+void PlayerData::unlock_skin(std::int32_t index) {
+  if (!valid_skin(index, "unlock_skin")) return;
+  skins[static_cast<size_t>(index)].unlock = true;
+  save();
+}
+
+std::int32_t PlayerData::skin_unlock_need(std::int32_t index) const {
+  return valid_skin(index, "skin_unlock_need") ? skins[static_cast<size_t>(index)].unlock_need : 0;
+}
+
+bool PlayerData::skin_can_unlock(std::int32_t index) const {
+  if (!valid_skin(index, "skin_can_unlock")) return false;
+  const skinMessage& s = skins[static_cast<size_t>(index)];
+  return s.unlock_type == "video" && default_model_level >= s.unlock_need;
+}
+
+bool PlayerData::skin_is_unlock(std::int32_t index) const {
+  return valid_skin(index, "skin_is_unlock") && skins[static_cast<size_t>(index)].unlock;
+}
+
+void PlayerData::equipment_skin(std::int32_t index) {
+  if (!valid_skin(index, "equipment_skin")) return;
+  choice_arrow = index;
+  save();
+}
+
+// ---- Settings ----
+
+bool PlayerData::on_change_music_state() {
+  music_state = !music_state;
+  save();
+  return music_state;
+}
+
+bool PlayerData::on_change_sound_state() {
+  sound_state = !sound_state;
+  save();
+  return sound_state;
+}
+
+bool PlayerData::on_change_vibrate_state() {
+  vibrate_state = !vibrate_state;
+  save();
+  return vibrate_state;
+}
+
+}  // namespace KestrelQuiverfall

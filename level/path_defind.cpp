@@ -1,0 +1,49 @@
+#include "level/path_defind.h"
+
+#include "platform/core/log.h"
+#include "run/map_helper.h"
+#include "run/road_helper.h"
+
+namespace KestrelQuiverfall {
+
+glm::vec3 PathDefind::GetBezierPoint(float t, const glm::vec3& start, const glm::vec3& center, const glm::vec3& end) {
+  const float u = 1.0f - t;
+  return u * u * start + 2.0f * t * u * center + t * t * end;
+}
+
+void PathDefind::awake() { get_path(); }
+
+void PathDefind::get_path() {
+  path = {};
+  MapHelper* map = helper.get();
+  if (map) {
+    for (const auto& road_ref : map->path_list) {
+      const RoadHelper* road = road_ref.get();
+      if (!road) continue;
+      for (const auto& segment_ref : road->helper) {
+        const engine::Transform* segment = segment_ref.get();
+        if (!segment || segment->child_count() < 3) continue;  // check_layout refuses such a level
+        for (int m = 1; m <= kSamplesPerSegment; ++m) {
+          const float t = static_cast<float>(m) / 10.0f;
+          path.push_back(GetBezierPoint(t, segment->child(0)->position(), segment->child(1)->position(),
+                                        segment->child(2)->position()));
+        }
+      }
+    }
+    map->refresh_road();
+  }
+  if (path.empty()) engine::log_warning("track: level '" + game_object().name() + "' has no track points");
+}
+
+float PathDefind::length() const {
+  float total = 0.0f;
+  for (size_t i = 1; i < path.size(); ++i) total += glm::distance(path[i - 1], path[i]);
+  return total;
+}
+
+std::string PathDefind::check_layout() const {
+  if (!helper.get()) return "PathDefind needs its level root (helper)";
+  return {};
+}
+
+}  // namespace KestrelQuiverfall

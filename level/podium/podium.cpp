@@ -1,0 +1,129 @@
+#include "level/podium/podium.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/mesh_renderer.h"
+#include "platform/scene/particle_system.h"
+
+namespace KestrelQuiverfall {
+namespace {
+constexpr const char* kPodiumTag = "Podium";
+
+std::string shortest(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+}  // namespace
+
+// Written out as decimals so each entry is the float nearest the step's value, not a running
+// sum of 0.2s that would drift off the labels.
+const std::array<float, 21> Podium::step_table = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f, 3.0f,
+                                                  3.2f, 3.4f, 3.6f, 3.8f, 4.0f, 4.2f, 4.4f, 4.6f, 4.8f, 5.0f};
+
+std::int32_t Podium::step_of(float value) {
+  for (size_t i = 0; i < step_table.size(); ++i)
+    if (step_table[i] == value) return static_cast<std::int32_t>(i + 1);
+  return 0;
+}
+
+std::string Podium::label_of(float value) {
+  if (std::isfinite(value) && value == std::trunc(value)) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
+    return std::string("X") + buffer + ".0";
+  }
+  // One decimal, halves to even (the default rounding mode), then the shortest text of that.
+  const double rounded = std::nearbyint(static_cast<double>(value) * 10.0) / 10.0;
+  return "X" + shortest(rounded);
+}
+
+std::string Podium::shortest_text(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+void Podium::awake() {
+  count = step_of(magnification);
+  engine::Transform* labels = text_papa.get();
+  if (!labels) return;
+  const std::string text = label_of(magnification);
+  for (engine::Transform* child : labels->children())
+    if (auto* mesh = child->game_object().get_component<engine::TextMesh>()) mesh->text = text;
+}
+
+void Podium::start() {
+  // No step may be met before the check line switches them all on.
+  if (auto* sensor = get_component<engine::BoxCollider>()) sensor->set_enabled(false);
+}
+
+void Podium::active_podium() {
+  if (auto* sensor = get_component<engine::BoxCollider>()) sensor->set_enabled(true);
+}
+
+void Podium::trigger_podium() {
+  if (auto* animator = get_component<engine::Animator>()) animator->play("Podium" + std::to_string(count));
+}
+
+void Podium::light_fireworks() {
+  for (const auto& effect : fireworks_effects)
+    if (engine::ParticleSystem* p = effect.get()) p->game_object().set_active(true);
+}
+
+std::string Podium::check_layout() const {
+  if (!game_object().compare_tag(kPodiumTag)) return "a podium step's root must carry the tag \"Podium\"";
+  if (!get_component<engine::BoxCollider>()) return "podium step has no BoxCollider (its sensor)";
+  if (!get_component<engine::Animator>()) return "podium step has no Animator (it plays \"Podium<n>\")";
+  if (!enemy_papa) return "podium step has no enemy_papa (the parent of its squads)";
+  if (enemy_papa.get() == &transform() || !enemy_papa->is_child_of(transform()))
+    return "podium enemy_papa must be an object below the step's root";
+  if (enemy_papa->parent() != &transform()) return "podium enemy_papa must be a direct child of the step's root";
+  if (!enemy_papa->game_object().compare_tag(kPodiumTag)) return "podium enemy_papa must carry the tag \"Podium\"";
+  if (!text_papa) return "podium step has no text_papa (the parent of its labels)";
+  for (engine::Transform* child : text_papa->children())
+    if (!child->game_object().get_component<engine::TextMesh>())
+      return "podium label '" + child->game_object().name() + "' has no TextMesh";
+  for (size_t i = 0; i < fireworks_effects.size(); ++i)
+    if (!fireworks_effects[i]) return "podium fireworks_effects item " + std::to_string(i) + " is empty";
+  return {};
+}
+
+// ---- Fireworks ---------------------------------------------------------------------------
+
+void FireworkHelper::start() {
+  if (!player) player = get_component<engine::ParticleSystem>();
+  start_sequence(bursts());
+}
+
+engine::Sequence FireworkHelper::bursts() {
+  engine::Random& random = engine().random();
+  for (;;) {
+    co_await engine::wait_real_seconds(random.range(3.0f, 10.0f));
+    const float x = random.range(-1.58f, 1.58f);
+    const float y = random.range(-5.4f, 5.4f);
+    if (local) {
+      const float z = random.range(-1.0f, 3.0f);
+      transform().set_local_position({x, y, z});
+      const float ax = static_cast<float>(random.range_int(0, 360));
+      const float ay = static_cast<float>(random.range_int(0, 360));
+      const float az = static_cast<float>(random.range_int(0, 360));
+      transform().set_local_euler_angles({ax, ay, az});
+    } else {
+      transform().set_position({x, y, 0.0f});
+    }
+    if (engine::ParticleSystem* p = player.get()) p->play();
+  }
+}
+
+std::string FireworkHelper::check_layout() const {
+  if (!player && !get_component<engine::ParticleSystem>()) return "firework has no ParticleSystem to play";
+  return {};
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,93 @@
+#pragma once
+// The analytics SDK as a platform service: start, the anonymous profile, custom events, level
+// (mission) reports and ad-revenue (charge) reports. Fire and forget: a backend's own failures
+// are logged, never returned. Register one with engine.add_service; with none, nothing is sent.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+
+namespace engine {
+
+/// One ad view as a revenue record.
+struct ChargeRequest {
+  std::string order_id;
+  std::string item_id;
+  double amount = 0.0;
+  std::string currency;           // ISO code, e.g. "CNY"
+  double virtual_currency = 0.0;
+  std::string payment_type;       // e.g. "AD"
+};
+
+class AnalyticsSdk : public Engine::ServiceBase {
+ public:
+  /// `app_id` is a key of the deployment: backends never write it anywhere readable.
+  virtual void start(const std::string& app_id, const std::string& channel) = 0;
+  /// A stable id of this installation.
+  virtual std::string device_id() = 0;
+  /// `profile_type` 0 = anonymous.
+  virtual void set_profile(const std::string& account_id, int profile_type) = 0;
+  virtual void custom_event(const std::string& event_id, const std::map<std::string, std::string>& parameters) = 0;
+  virtual void mission_begin(const std::string& mission_id) = 0;
+  virtual void mission_completed(const std::string& mission_id) = 0;
+  virtual void mission_failed(const std::string& mission_id, const std::string& cause) = 0;
+  virtual void charge_request(const ChargeRequest& charge) = 0;
+  virtual void charge_success(const std::string& order_id) = 0;
+};
+
+/// Turns every call into one JSON record ({"event": ..., fields}); backends say where it goes.
+class AnalyticsRecordSink : public AnalyticsSdk {
+ public:
+  void start(const std::string& app_id, const std::string& channel) override;
+  void set_profile(const std::string& account_id, int profile_type) override;
+  void custom_event(const std::string& event_id, const std::map<std::string, std::string>& parameters) override;
+  void mission_begin(const std::string& mission_id) override;
+  void mission_completed(const std::string& mission_id) override;
+  void mission_failed(const std::string& mission_id, const std::string& cause) override;
+  void charge_request(const ChargeRequest& charge) override;
+  void charge_success(const std::string& order_id) override;
+
+ protected:
+  virtual void write(nlohmann::ordered_json record) = 0;
+};
+
+/// For tests: keeps every record in memory, in order.
+class RecordingAnalytics : public AnalyticsRecordSink {
+ public:
+  std::string device_id() override { return device; }
+  /// Records of one kind ("custom", "mission_begin", "charge_success", ...).
+  std::vector<nlohmann::ordered_json> of_kind(const std::string& kind) const;
+
+  std::vector<nlohmann::ordered_json> records;
+  std::string device = "recorded-device";
+
+ protected:
+  void write(nlohmann::ordered_json record) override { records.push_back(std::move(record)); }
+};
+
+/// The desktop backend: appends one JSON line per record, with its time in whole seconds since
+/// 1970, to a file (analytics.jsonl in the data folder). The device id is made once and kept in
+/// "analytics_device_id" beside the file.
+class JsonLinesAnalytics : public AnalyticsRecordSink {
+ public:
+  explicit JsonLinesAnalytics(std::string path);
+  ~JsonLinesAnalytics() override;
+  std::string device_id() override;
+  const std::string& path() const { return path_; }
+
+ protected:
+  void write(nlohmann::ordered_json record) override;
+
+ private:
+  std::string path_;
+  std::string device_id_;
+  struct File;
+  std::unique_ptr<File> file_;
+  bool failed_ = false;
+};
+
+}  // namespace engine

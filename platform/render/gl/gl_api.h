@@ -1,0 +1,8 @@
+#pragma once
+// The GL entry points. Mesa (and every desktop driver through libglvnd) exports the core 3.3
+// functions directly, so the prototypes are enough and no loader is needed.
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>

@@ -1,0 +1,318 @@
+#include "platform/render/gl/gl_shaders.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace engine::gl {
+namespace {
+
+// Shared by the lit passes: distance fog towards the horizon colour.
+const char* kFogGlsl = R"(
+uniform vec4 u_fog_color;
+uniform vec2 u_fog_range;
+uniform vec3 u_eye;
+float fog_amount(vec3 world) {
+  float d = distance(world, u_eye);
+  return clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+}
+)";
+
+}  // namespace
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_emissive;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+layout(location = 8) in vec4 i_tint;
+uniform mat4 u_view_proj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out float v_emissive;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // The cofactor matrix is the inverse transpose up to a factor, and the normal is normalised
+  // later anyway: right under non-uniform scale without an inverse per vertex.
+  mat3 m = mat3(model);
+  mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det_sign = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
+  v_world = world.xyz;
+  v_normal = cof * a_normal * det_sign;
+  v_color = a_color * i_tint;
+  v_emissive = a_emissive;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in float v_emissive;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
+uniform float u_unlit;
+layout(location = 0) out vec4 o_color;
+FOG
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 l = -normalize(u_sun_dir);
+  vec3 v = normalize(u_eye - v_world);
+  // Wrapped diffuse keeps the shaded side soft, as a casual game wants.
+  float diffuse = clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0);
+  vec3 hemi = mix(u_ground_light, u_sky_light, n.y * 0.5 + 0.5);
+  float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.25;
+  float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.22;
+  vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (spec + rim) * u_sun_color;
+  vec3 color = mix(lit, v_color.rgb * 1.1, max(v_emissive, u_unlit));
+  color = mix(color, u_fog_color.rgb, fog_amount(v_world));
+  o_color = vec4(color, v_color.a);
+}
+)";
+
+const char* const kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_ndc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec4 u_sky_top;
+uniform vec4 u_sky_bottom;
+uniform vec4 u_horizon;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = dir.y;
+  vec3 color = mix(u_horizon.rgb, u_sky_bottom.rgb, smoothstep(0.0, 0.08, t));
+  color = mix(color, u_sky_top.rgb, smoothstep(0.05, 0.75, t));
+  float s = max(dot(dir, -normalize(u_sun_dir)), 0.0);
+  color += u_sun_color * (pow(s, 200.0) * 0.9 + pow(s, 12.0) * 0.18);
+  o_color = vec4(color, 1.0);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec4 i_center;  // xyz, strength
+layout(location = 1) in vec4 i_axes;    // x axis (x, z), z axis (x, z)
+uniform mat4 u_view_proj;
+out vec2 v_corner;
+out vec3 v_world;
+out float v_strength;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+  vec3 world = i_center.xyz + vec3(i_axes.x, 0.0, i_axes.y) * c.x + vec3(i_axes.z, 0.0, i_axes.w) * c.y;
+  v_corner = c;
+  v_world = world;
+  v_strength = i_center.w;
+  gl_Position = u_view_proj * vec4(world, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+in vec2 v_corner;
+in vec3 v_world;
+in float v_strength;
+layout(location = 0) out vec4 o_color;
+FOG
+void main() {
+  float r = length(v_corner);
+  float a = v_strength * (1.0 - smoothstep(0.25, 1.0, r)) * (1.0 - fog_amount(v_world));
+  o_color = vec4(0.05, 0.06, 0.12, a);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec4 i_position;  // xyz, size
+layout(location = 1) in vec4 i_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_cam_right;
+uniform vec3 u_cam_up;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+  vec3 world = i_position.xyz + (u_cam_right * c.x + u_cam_up * c.y) * (i_position.w * 0.5);
+  v_corner = c;
+  v_color = i_color;
+  gl_Position = u_view_proj * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 v_corner;
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+  float r = length(v_corner);
+  float core = 1.0 - smoothstep(0.0, 1.0, r);
+  o_color = vec4(v_color.rgb * (core * core + 0.35 * core), v_color.a * core);
+}
+)";
+
+const char* const kText3dVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_outline;
+uniform mat4 u_view_proj;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_outline;
+out vec3 v_world;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_outline = a_outline;
+  v_world = a_position;
+  gl_Position = u_view_proj * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kText3dFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_outline;
+in vec3 v_world;
+uniform sampler2D u_atlas;
+layout(location = 0) out vec4 o_color;
+FOG
+void main() {
+  vec2 g = texture(u_atlas, v_uv).rg;  // r: letter coverage, g: outline coverage
+  vec3 rgb = mix(v_outline.rgb, v_color.rgb, g.r);
+  float a = max(g.r * v_color.a, g.g * v_outline.a);
+  if (a < 0.01) discard;
+  rgb = mix(rgb, u_fog_color.rgb, fog_amount(v_world));
+  o_color = vec4(rgb, a);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 a_position;  // canvas units
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_outline;
+layout(location = 4) in vec4 a_shape;     // position inside the rect from its centre, half size
+layout(location = 5) in vec2 a_params;    // corner radius, kind (0 rect, 1 text)
+uniform vec2 u_canvas;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_outline;
+out vec4 v_shape;
+out vec2 v_params;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_outline = a_outline;
+  v_shape = a_shape;
+  v_params = a_params;
+  gl_Position = vec4(a_position / u_canvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_outline;
+in vec4 v_shape;
+in vec2 v_params;
+uniform sampler2D u_picture;
+uniform sampler2D u_atlas;
+uniform float u_pixels_per_unit;
+layout(location = 0) out vec4 o_color;
+void main() {
+  if (v_params.y > 0.5) {
+    vec2 g = texture(u_atlas, v_uv).rg;
+    vec3 rgb = mix(v_outline.rgb, v_color.rgb, g.r);
+    float a = max(g.r * v_color.a, g.g * v_outline.a);
+    o_color = vec4(rgb, a);
+    return;
+  }
+  vec4 c = v_color * texture(u_picture, v_uv);
+  float r = v_params.x;
+  if (r > 0.0) {
+    vec2 q = abs(v_shape.xy) - v_shape.zw + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    c.a *= clamp(0.5 - d * u_pixels_per_unit, 0.0, 1.0);
+  }
+  o_color = c;
+}
+)";
+
+namespace {
+
+GLuint compile(GLenum type, const char* body, bool gles, const char* name) {
+  std::string source = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  std::string text = body;
+  if (auto at = text.find("FOG\n"); at != std::string::npos) text.replace(at, 4, kFogGlsl);
+  source += text;
+  const GLuint shader = glCreateShader(type);
+  const char* src = source.c_str();
+  glShaderSource(shader, 1, &src, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> info(static_cast<std::size_t>(std::max(len, 1)));
+    glGetShaderInfoLog(shader, len, nullptr, info.data());
+    log_error(std::string("render: the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+              " shader does not compile: " + info.data());
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint build_program(const char* vertex, const char* fragment, bool gles, const char* name) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, gles, name);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, gles, name);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> info(static_cast<std::size_t>(std::max(len, 1)));
+    glGetProgramInfoLog(program, len, nullptr, info.data());
+    log_error(std::string("render: the ") + name + " shaders do not link: " + info.data());
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+}  // namespace engine::gl

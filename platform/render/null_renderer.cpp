@@ -1,0 +1,43 @@
+#include "platform/render/null_renderer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/log.h"
+#include "platform/render/utf8.h"
+
+namespace engine {
+
+TextureId NullRenderer::load_texture(const std::string& path) {
+  if (auto it = std::find(textures_.begin(), textures_.end(), path); it != textures_.end())
+    return static_cast<TextureId>(it - textures_.begin() + 1);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    log_error("render: " + path + ": no such picture");
+    return 0;
+  }
+  textures_.push_back(path);
+  return static_cast<TextureId>(textures_.size());
+}
+
+float NullRenderer::measure_text(std::string_view utf8, float height) const {
+  std::size_t longest = 0, line = 0;
+  for (char32_t c : decode_utf8(utf8)) {
+    line = c == U'\n' ? 0 : line + 1;
+    longest = std::max(longest, line);
+  }
+  return static_cast<float>(longest) * height * 0.62f;
+}
+
+bool NullRenderer::save_screenshot(const std::string& path) {
+  log_error("render: cannot write " + path + ": the headless renderer draws no pixels");
+  return false;
+}
+
+void NullRenderer::render(const FrameList& frame, RenderStats& stats) {
+  stats.draw_calls = count_draw_calls(frame, instancing());
+  last_ = &frame;
+  ++frames_;
+}
+
+}  // namespace engine

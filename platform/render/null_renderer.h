@@ -1,0 +1,41 @@
+#pragma once
+// The headless renderer: keeps the meshes and the frame's draw list, counts what a real backend
+// would draw (the same draw-call count as the GL backend), and touches neither GL nor SDL video.
+#include <string>
+#include <vector>
+
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class NullRenderer : public Renderer {
+ public:
+  explicit NullRenderer(std::string content_root = "content") : Renderer(std::move(content_root)) {}
+
+  /// An id for an existing file (it is not decoded); 0 with a "render:" line if it is missing.
+  TextureId load_texture(const std::string& path) override;
+  /// Unknown without decoding: {0, 0}.
+  glm::ivec2 texture_size(TextureId) const override { return {0, 0}; }
+  /// Estimated from the letter count (a glyph is about 0.62 of the cap height at this font's
+  /// proportions), so that headless layout is close to a drawn one.
+  float measure_text(std::string_view utf8, float height) const override;
+  /// There are no pixels: false, with a "render:" line.
+  bool save_screenshot(const std::string& path) override;
+
+  /// The last frame's draw list, as the backend received it (tests read it).
+  const FrameList& last_frame() const { return *last_; }
+  int frames_rendered() const { return frames_; }
+
+ protected:
+  void upload_mesh(MeshId, const MeshData&) override { ++uploads_; }
+  void render(const FrameList& frame, RenderStats& stats) override;
+
+ private:
+  std::vector<std::string> textures_;
+  const FrameList* last_ = &empty_;
+  FrameList empty_;
+  int frames_ = 0;
+  int uploads_ = 0;
+};
+
+}  // namespace engine

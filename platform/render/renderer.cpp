@@ -1,0 +1,255 @@
+#include "platform/render/renderer.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/log.h"
+#include "platform/render/model.h"
+#include "platform/render/utf8.h"
+
+namespace engine {
+
+void CameraView::set_perspective(const glm::mat4& camera_world, float fov_y_degrees, float near_plane,
+                                 float far_plane) {
+  view = glm::inverse(camera_world);
+  const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
+  // Left-handed, so that a camera looking along +z has +x on the right, as the transforms have it.
+  projection = glm::perspectiveLH_NO(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
+}
+
+glm::mat4 look_at_placement(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up) {
+  glm::vec3 forward = target - eye;
+  forward = glm::length(forward) > 1e-6f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+  glm::vec3 right = glm::cross(up, forward);
+  // Looking straight up or down: any right will do.
+  right = glm::length(right) > 1e-6f ? glm::normalize(right) : glm::vec3(1, 0, 0);
+  const glm::vec3 true_up = glm::cross(forward, right);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(right, 0.0f);
+  m[1] = glm::vec4(true_up, 0.0f);
+  m[2] = glm::vec4(forward, 0.0f);
+  m[3] = glm::vec4(eye, 1.0f);
+  return m;
+}
+
+void CameraView::look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees, float near_plane,
+                         float far_plane) {
+  set_perspective(look_at_placement(eye, target), fov_y_degrees, near_plane, far_plane);
+}
+
+glm::vec3 CameraView::eye() const { return glm::vec3(glm::inverse(view)[3]); }
+
+float ui_scale(glm::ivec2 viewport, glm::vec2 reference, float match) {
+  if (viewport.x <= 0 || viewport.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
+  // Blend in log space so that a window twice as wide and half as tall keeps the scale.
+  const float w = std::log2(static_cast<float>(viewport.x) / reference.x);
+  const float h = std::log2(static_cast<float>(viewport.y) / reference.y);
+  return std::exp2(w + (h - w) * std::clamp(match, 0.0f, 1.0f));
+}
+
+int visible_glyphs(const std::u32string& text) {
+  int n = 0;
+  for (char32_t c : text)
+    if (c != U' ' && c != U'\n' && c != U'\t' && c != U'\r') ++n;
+  return n;
+}
+
+std::vector<UiRun> ui_runs(const FrameList& frame) {
+  std::vector<UiRun> runs;
+  for (std::size_t i = 0; i < frame.ui_order.size(); ++i) {
+    const UiItem& item = frame.ui_order[i];
+    const TextureId tex = item.kind == UiItem::Rect ? frame.ui_rects[item.index].texture : 0;
+    if (!runs.empty() && (tex == 0 || runs.back().texture == 0 || runs.back().texture == tex)) {
+      runs.back().end = i + 1;
+      if (tex != 0) runs.back().texture = tex;
+    } else {
+      runs.push_back({i, i + 1, tex});
+    }
+  }
+  return runs;
+}
+
+int count_draw_calls(const FrameList& frame, bool instancing) {
+  int calls = 1;  // the sky
+  for (std::size_t b = 0; b < frame.batch_count; ++b) {
+    const MeshBatch& batch = frame.batches[b];
+    const int per = instancing ? 1 : static_cast<int>(batch.instances.size());
+    if (batch.translucent) {
+      calls += (batch.opaque_indices + batch.translucent_indices > 0 ? 1 : 0) * per;
+    } else {
+      calls += ((batch.opaque_indices > 0 ? 1 : 0) + (batch.translucent_indices > 0 ? 1 : 0)) * per;
+    }
+  }
+  if (!frame.shadows.empty()) ++calls;
+  if (!frame.texts_3d.empty()) ++calls;
+  if (!frame.particles.empty()) ++calls;
+  calls += static_cast<int>(ui_runs(frame).size());
+  return calls;
+}
+
+Renderer::Renderer(std::string content_root) : content_root_(std::move(content_root)) {}
+
+Renderer::~Renderer() = default;
+
+MeshId Renderer::mesh(const std::string& name) {
+  if (auto it = by_name_.find(name); it != by_name_.end()) return it->second;
+  // Names come from templates: keep them inside the models folder.
+  const bool plain = !name.empty() && name.find("..") == std::string::npos && name.front() != '/' &&
+                     name.find('\\') == std::string::npos;
+  ModelResult model;
+  if (plain) {
+    model = load_model_file(content_root_ + "/models/" + name + ".json");
+  } else {
+    model.error = "render: model name '" + name + "' is not a plain name";
+  }
+  MeshId id;
+  if (model.ok) {
+    id = add_mesh(std::move(model.mesh));
+  } else {
+    log_error(model.error + " (drawing a fallback cube instead)");
+    if (fallback_ == 0) fallback_ = add_mesh(fallback_cube_mesh());
+    id = fallback_;
+  }
+  by_name_.emplace(name, id);
+  return id;
+}
+
+MeshId Renderer::add_mesh(MeshData data) {
+  meshes_.push_back(std::move(data));
+  const auto id = static_cast<MeshId>(meshes_.size());
+  upload_mesh(id, meshes_.back());
+  return id;
+}
+
+void Renderer::replace_mesh(MeshId id, MeshData data) {
+  if (id == 0 || id > meshes_.size()) {
+    log_error("render: replace_mesh on unknown mesh " + std::to_string(id));
+    return;
+  }
+  meshes_[id - 1] = std::move(data);
+  upload_mesh(id, meshes_[id - 1]);
+}
+
+MeshId Renderer::build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style, MeshId reuse) {
+  MeshData data = build_ribbon_mesh(points, style);
+  if (reuse != 0 && reuse <= meshes_.size()) {
+    replace_mesh(reuse, std::move(data));
+    return reuse;
+  }
+  return add_mesh(std::move(data));
+}
+
+const MeshData* Renderer::mesh_data(MeshId id) const {
+  return id == 0 || id > meshes_.size() ? nullptr : &meshes_[id - 1];
+}
+
+void Renderer::begin_frame(const CameraView& camera) {
+  for (std::size_t b = 0; b < frame_.batch_count; ++b) {
+    const MeshBatch& batch = frame_.batches[b];
+    batch_slot_[batch.mesh * 4 + (batch.unlit ? 1 : 0) + (batch.translucent ? 2 : 0)] = -1;
+  }
+  frame_.camera = camera;
+  frame_.batch_count = 0;
+  frame_.shadows.clear();
+  frame_.texts_3d.clear();
+  frame_.particles.clear();
+  frame_.ui_rects.clear();
+  frame_.ui_texts.clear();
+  frame_.ui_order.clear();
+  building_ = {};
+  in_frame_ = true;
+}
+
+MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
+  const std::size_t key = mesh * 4 + (unlit ? 1 : 0) + (translucent ? 2 : 0);
+  if (batch_slot_.size() <= key) batch_slot_.resize((meshes_.size() + 1) * 4, -1);
+  int& slot = batch_slot_[key];
+  if (slot < 0) {
+    if (frame_.batches.size() <= frame_.batch_count) frame_.batches.emplace_back();
+    MeshBatch& b = frame_.batches[frame_.batch_count];
+    const MeshData& data = meshes_[mesh - 1];
+    b.mesh = mesh;
+    b.unlit = unlit;
+    b.translucent = translucent;
+    b.opaque_indices = data.opaque_index_count;
+    b.translucent_indices = static_cast<std::uint32_t>(data.indices.size()) - data.opaque_index_count;
+    b.instances.clear();
+    slot = static_cast<int>(frame_.batch_count++);
+  }
+  return frame_.batches[static_cast<std::size_t>(slot)];
+}
+
+void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, unsigned flags) {
+  if (!in_frame_ || mesh == 0 || mesh > meshes_.size()) return;
+  MeshBatch& batch = batch_for(mesh, (flags & kDrawUnlit) != 0, tint.a < 0.999f);
+  batch.instances.push_back({world, tint});
+  building_.triangles += static_cast<long>(meshes_[mesh - 1].triangle_count());
+  if (flags & kDrawShadow) {
+    const Bounds& b = meshes_[mesh - 1].bounds;
+    const glm::vec3 c = b.center();
+    const glm::vec3 foot = glm::vec3(world * glm::vec4(c.x, b.min.y, c.z, 1.0f));
+    // The footprint ellipse follows the model's x and z extents as placed, a little wider so the
+    // soft edge shows outside the model.
+    const glm::vec3 ax = glm::vec3(world * glm::vec4(b.size().x * 0.6f, 0, 0, 0));
+    const glm::vec3 az = glm::vec3(world * glm::vec4(0, 0, b.size().z * 0.6f, 0));
+    frame_.shadows.push_back({foot + glm::vec3(0, 0.02f, 0), 0.35f * tint.a, {ax.x, ax.z}, {az.x, az.z}});
+  }
+}
+
+void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float strength) {
+  if (!in_frame_ || radius <= 0.0f) return;
+  frame_.shadows.push_back({ground_point + glm::vec3(0, 0.02f, 0), strength, {radius, 0}, {0, radius}});
+}
+
+void Renderer::draw_text_3d(std::string_view utf8, const glm::mat4& world, const TextStyle& style) {
+  if (!in_frame_ || style.height <= 0.0f) return;
+  std::u32string text = decode_utf8(utf8);
+  if (visible_glyphs(text) == 0) return;
+  building_.glyphs += visible_glyphs(text);
+  frame_.texts_3d.push_back({std::move(text), world, glm::vec2(0.0f), style});
+}
+
+void Renderer::draw_particles(std::span<const ParticleQuad> particles) {
+  if (!in_frame_) return;
+  frame_.particles.insert(frame_.particles.end(), particles.begin(), particles.end());
+}
+
+void Renderer::draw_ui_rect(const UiRect& rect) {
+  if (!in_frame_ || rect.color.a <= 0.0f || rect.size.x == 0.0f || rect.size.y == 0.0f) return;
+  frame_.ui_order.push_back({UiItem::Rect, frame_.ui_rects.size()});
+  frame_.ui_rects.push_back(rect);
+}
+
+void Renderer::draw_ui_text(std::string_view utf8, glm::vec2 position, const TextStyle& style) {
+  if (!in_frame_ || style.height <= 0.0f) return;
+  std::u32string text = decode_utf8(utf8);
+  if (visible_glyphs(text) == 0) return;
+  building_.glyphs += visible_glyphs(text);
+  frame_.ui_order.push_back({UiItem::Text, frame_.ui_texts.size()});
+  frame_.ui_texts.push_back({std::move(text), glm::mat4(1.0f), position, style});
+}
+
+void Renderer::end_frame() {
+  if (!in_frame_) return;
+  in_frame_ = false;
+  for (std::size_t b = 0; b < frame_.batch_count; ++b)
+    building_.mesh_instances += static_cast<int>(frame_.batches[b].instances.size());
+  building_.mesh_batches = static_cast<int>(frame_.batch_count);
+  building_.shadows = static_cast<int>(frame_.shadows.size());
+  building_.texts = static_cast<int>(frame_.texts_3d.size() + frame_.ui_texts.size());
+  building_.particles = static_cast<int>(frame_.particles.size());
+  building_.ui_rects = static_cast<int>(frame_.ui_rects.size());
+  render(frame_, building_);
+  stats_ = building_;
+}
+
+glm::vec2 Renderer::ui_canvas_size() const {
+  return glm::vec2(frame_.camera.viewport) / ui_canvas_scale();
+}
+
+float Renderer::ui_canvas_scale() const {
+  return ui_scale(frame_.camera.viewport, frame_.camera.ui_reference, frame_.camera.ui_match);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// The desktop window: a portrait, resizable, high-DPI aware SDL2 window with a GL 3.3 core
+// context, and its events boiled down to what the game uses (quit, resize, Esc, pointer).
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "Quiverfall";
+  /// Window size in screen points (pixels on a normal screen; more pixels on high-DPI ones).
+  int width = 540;
+  int height = 960;
+  bool resizable = true;
+  bool fullscreen = false;
+  /// Samples per pixel for smooth edges; 0 or 1 for none. Falls back to none if refused.
+  int msaa_samples = 4;
+  bool vsync = true;
+  /// Toggle fullscreen on F11 inside poll() (the event is still reported).
+  bool f11_toggles_fullscreen = true;
+};
+
+struct WindowEvent {
+  enum Type {
+    Quit,           // the window was closed (or the system asked the program to end)
+    Resized,        // new drawable size in `size` (pixels)
+    KeyEscape,
+    KeyFullscreen,  // F11
+    PointerDown,    // the mouse's left button or the first finger; `position` in pixels
+    PointerMove,
+    PointerUp,
+    Paused,         // minimised or sent to the background
+    Resumed,
+  };
+  Type type = Quit;
+  /// Drawable pixels, origin top-left.
+  glm::vec2 position{0.0f};
+  glm::ivec2 size{0};
+};
+
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  /// Opens the window and makes its GL context current. False with a "window:" line saying why
+  /// (no display, no GL 3.3) and nothing left open; never aborts.
+  bool open(const WindowOptions& options = {});
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+
+  /// The next pending event; false when there are none left this frame.
+  bool poll(WindowEvent& event);
+  /// Shows what was drawn.
+  void swap();
+  void set_fullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  /// Size of the GL drawable in pixels (the renderer's viewport).
+  glm::ivec2 drawable_size() const;
+  /// Size in screen points (what the desktop calls the window size).
+  glm::ivec2 window_size() const;
+
+ private:
+  glm::vec2 to_pixels(int x, int y) const;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  bool f11_toggles_ = true;
+  bool video_started_ = false;
+  bool pointer_down_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include "platform/ui/ui_draw.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_frame.h"
+
+namespace engine {
+
+namespace {
+
+struct Walk {
+  Engine& engine;
+  Renderer& renderer;
+  UiPainter& painter;
+  float to_renderer;  // our canvas units -> the renderer's (they may scale the window differently)
+  std::function<TextureId(const std::string&)> texture;
+  int rects = 0;
+  int texts = 0;
+};
+
+void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
+  const GameObject& o = t.game_object();
+  if (!o.active_self()) return;
+  const UiRectTransform* rect = o.get_component<UiRectTransform>();
+  const UiFrame f = o.get_component<Canvas>() ? parent : ui_child_frame(parent, rect, t);
+  if (rect) {
+    const UiBox box = f.box();
+    const glm::vec2 size = box.size() * w.to_renderer;
+    if (const UiImage* image = o.get_component<UiImage>(); image && image->enabled()) {
+      const UiSprite sprite = parse_ui_sprite(image->sprite);
+      engine::UiRect item;
+      item.pivot = {0.5f, 0.5f};
+      item.position = box.center() * w.to_renderer;
+      item.size = size;
+      item.rotation_degrees = t.local_euler_angles().z;
+      item.color = image->color * sprite.tint;
+      const float small = std::min(size.x, size.y);
+      switch (sprite.shape) {
+        case UiSprite::Shape::Circle: item.corner_radius = small * 0.5f; break;
+        case UiSprite::Shape::Round: item.corner_radius = small * 0.22f; break;
+        case UiSprite::Shape::Texture: item.texture = w.texture(sprite.texture); break;
+        case UiSprite::Shape::Rect: break;
+      }
+      if (item.color.a > 0.0f) {
+        w.renderer.draw_ui_rect(item);
+        ++w.rects;
+      }
+    }
+    if (const UiText* text = o.get_component<UiText>(); text && text->enabled() && !text->text.empty()) {
+      TextStyle style;
+      style.color = text->color;
+      style.height = text->size * std::abs(f.to_canvas.scale.y) * w.to_renderer;
+      glm::vec2 anchor = box.center();
+      switch (text->alignment) {
+        case UiTextAlign::Left: style.align = TextAlign::Left; anchor.x = box.min.x; break;
+        case UiTextAlign::Right: style.align = TextAlign::Right; anchor.x = box.max.x; break;
+        case UiTextAlign::Center: style.align = TextAlign::Center; break;
+      }
+      w.renderer.draw_ui_text(text->text, anchor * w.to_renderer, style);
+      ++w.texts;
+    }
+  }
+  for (const Transform* c : t.children()) draw_tree(w, *c, f);
+}
+
+}  // namespace
+
+TextureId UiPainter::texture(Engine& engine, const std::string& resource) {
+  auto it = textures_.find(resource);
+  if (it != textures_.end()) return it->second;
+  const TextureId id = renderer_.load_texture(engine.content_path(resource + ".png"));
+  if (!id) log_warning("ui: no picture '" + resource + "'; drawing its colour only");
+  textures_[resource] = id;  // a missing picture is reported once
+  return id;
+}
+
+void UiPainter::draw(Engine& engine, int screen_width, int screen_height) {
+  ui_layout(engine, screen_width, screen_height);
+  std::vector<Canvas*> canvases = ui_canvases_top_first(engine);
+  std::reverse(canvases.begin(), canvases.end());
+  Walk w{engine, renderer_, *this, 1.0f, [&](const std::string& r) { return texture(engine, r); }};
+  const float theirs = renderer_.ui_canvas_scale();
+  for (Canvas* c : canvases) {
+    w.to_renderer = theirs > 0.0f ? c->scale_for(screen_width, screen_height) / theirs : 1.0f;
+    draw_tree(w, c->transform(), ui_canvas_frame(*c));
+  }
+  rects_ = w.rects;
+  texts_ = w.texts;
+}
+
+}  // namespace engine

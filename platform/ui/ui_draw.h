@@ -1,0 +1,30 @@
+#pragma once
+// Draws the active canvases through the renderer: bottom canvas first, and inside a canvas in
+// hierarchy order, so that later elements cover earlier ones (the hit test's order reversed).
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class Engine;
+
+class UiPainter {
+ public:
+  explicit UiPainter(Renderer& renderer) : renderer_(renderer) {}
+  /// Call between the renderer's begin_frame and end_frame, after the 3D scene.
+  void draw(Engine& engine, int screen_width, int screen_height);
+  /// Rects and texts issued by the last draw (tests and tools read it).
+  int last_rects() const { return rects_; }
+  int last_texts() const { return texts_; }
+
+ private:
+  TextureId texture(Engine& engine, const std::string& resource);
+  Renderer& renderer_;
+  std::unordered_map<std::string, TextureId> textures_;
+  int rects_ = 0;
+  int texts_ = 0;
+};
+
+}  // namespace engine

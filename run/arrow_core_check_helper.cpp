@@ -1,0 +1,192 @@
+#include "run/arrow_core_check_helper.h"
+
+#include "level/portals/base_portal.h"
+#include "platform/physics/physics.h"
+
+namespace KestrelQuiverfall {
+
+// ---- Markers -----------------------------------------------------------------------------
+
+void PortalTriggerHelper::on_trigger_enter(engine::BoxCollider& other) {
+  engine::Transform* son = transform().parent();
+  engine::Transform* gate = son ? son->parent() : nullptr;
+  if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr) portal->on_trigger_contact(other);
+}
+
+}  // namespace KestrelQuiverfall
+
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "data/holder.h"
+#include "level/enemies/base_enemy.h"
+#include "level/podium/podium.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/particle_system.h"
+#include "run/arrow_papa_controller.h"
+#include "run/game_controller.h"
+#include "run/map_helper.h"
+#include "screens/game_ui_controller.h"
+#include "services/analytics/td_scenes.h"
+#include "services/vibration/jni_android.h"
+
+namespace KestrelQuiverfall {
+namespace {
+constexpr const char* kTopStep = "Podiums/Podium (20)";
+
+/// The first squad standing on a step; anything else parked under enemy_papa is not fought.
+BaseEnemy* first_squad(engine::Transform& enemy_papa) {
+  for (engine::Transform* child : enemy_papa.children())
+    if (auto* enemy = child->game_object().get_component<BaseEnemy>()) return enemy;
+  return nullptr;
+}
+
+void bank(BaseEnemy& enemy) {
+  const std::int32_t value = enemy.extract_residual_value();
+  if (GameController* game = GameController::Instance()) game->get_enemy_residual_value(value);
+}
+
+void reward(BaseEnemy& enemy) {
+  const std::int32_t value = enemy.extract_residual_value();
+  if (GameController* game = GameController::Instance()) game->killed_enemy_rewarded(value);
+  if (GameUIController* ui = GameUIController::instance) ui->update_coin(true, 1);
+}
+}  // namespace
+
+void ArrowCoreCheckHelper::awake() {
+  engine::Transform* parent = transform().parent();
+  papa = parent ? parent->game_object().get_component<ArrowPapaController>() : nullptr;
+}
+
+std::string ArrowCoreCheckHelper::check_layout() const {
+  if (!get_component<engine::BoxCollider>()) return "the arrow core has no BoxCollider (the swarm's sensor)";
+  const engine::Transform* parent = transform().parent();
+  if (!parent || !parent->game_object().get_component<ArrowPapaController>())
+    return "the arrow core's parent carries no ArrowPapaController";
+  return {};
+}
+
+void ArrowCoreCheckHelper::vibrate(int times) {
+  const Holder* holder = Holder::instance;
+  if (!holder || !holder->player_data.vibrate_state) return;
+  if (JniAndroid* bridge = JniAndroid::Instance) bridge->CreateVibrator(times);
+}
+
+void ArrowCoreCheckHelper::on_trigger_enter(engine::BoxCollider& other) {
+  engine::GameObject& object = other.game_object();
+  if (object.compare_tag(contact_tag::destination)) {
+    on_trigger_destination();
+  } else if (object.compare_tag(contact_tag::podium)) {
+    vibrate(10);
+    if (auto* podium = object.get_component<Podium>()) on_trigger_podium(*podium);
+  } else if (object.compare_tag(contact_tag::check)) {
+    on_trigger_check();
+  } else if (object.compare_tag(contact_tag::enemy)) {
+    vibrate(10);
+    if (auto* enemy = object.get_component<BaseEnemy>()) on_trigger_enemy(*enemy);
+  } else if (object.compare_tag(contact_tag::portal)) {
+    vibrate(15);
+    engine::Transform* son = other.transform().parent();
+    engine::Transform* gate = son ? son->parent() : nullptr;
+    if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr) on_trigger_portal(*portal);
+  }
+}
+
+void ArrowCoreCheckHelper::on_trigger_destination() {
+  GameController* game = GameController::Instance();
+  if (game && game->map_helper)
+    if (engine::Transform* top = game->map_helper->transform().find(kTopStep))
+      if (auto* podium = top->game_object().get_component<Podium>()) podium->light_fireworks();
+  if (ArrowPapaController* swarm = papa.get()) swarm->trigger_destination();
+}
+
+void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
+  ArrowPapaController* swarm = papa.get();
+  if (!swarm) return;
+  GameController* game = GameController::Instance();
+  swarm->play_sound("collision");
+  podium.trigger_podium();
+  if (game) game->update_magnification(podium.magnification);
+  engine::Transform* squads = podium.enemy_papa.get();
+  for (;;) {
+    BaseEnemy* first = squads ? first_squad(*squads) : nullptr;
+    if (!first) {
+      // Step cleared: the wall widens and the swarm flies on to the next step.
+      swarm->rearrange_arrow();
+      if (game) game->update_magnification(podium.magnification);
+      return;
+    }
+    if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
+    if (first->under_attack()) bank(*first);
+  }
+  // Out of arrows here: one last hit, fireworks, and the run is won on this step.
+  if (BaseEnemy* first = first_squad(*squads); first && first->under_attack()) bank(*first);
+  podium.light_fireworks();
+  swarm->arrow_exhausted(true);
+  const std::int32_t level = Holder::instance ? Holder::instance->player_data.default_model_level : 0;
+  TdScenes::Instance(world()).event_custom("关卡" + std::to_string(static_cast<long long>(level) + 1), "奖励倍数",
+                                    Podium::shortest_text(podium.magnification));
+}
+
+void ArrowCoreCheckHelper::on_trigger_check() {
+  if (ArrowPapaController* swarm = papa.get()) swarm->rearrange_arrow(0);
+  for (Podium* podium : world().find_all<Podium>()) podium->active_podium();
+}
+
+void ArrowCoreCheckHelper::on_trigger_enemy(BaseEnemy& enemy) {
+  if (enemy.get_on_podium()) return;
+  ArrowPapaController* swarm = papa.get();
+  if (!swarm) return;
+  for (;;) {
+    swarm->play_sound("collision");
+    if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
+    if (enemy.under_attack()) {
+      reward(enemy);
+      return;
+    }
+  }
+  // The last arrow is spent: the squad takes one more hit and the run is lost either way.
+  if (enemy.under_attack()) reward(enemy);
+  swarm->arrow_exhausted(false);
+}
+
+void ArrowCoreCheckHelper::on_trigger_portal(BasePortal& portal) {
+  if (portal.Click()) return;
+  ArrowPapaController* swarm = papa.get();
+  portal.trigger_me();
+  if (!swarm) return;
+  const std::int32_t m = portal.magnification;
+  switch (portal.type) {
+    case PortalIncreaseType::Increase: {
+      swarm->play_sound("increase");
+      const long long room = std::numeric_limits<std::int32_t>::max() - static_cast<long long>(swarm->Arrow_Number());
+      swarm->increase_arrow(static_cast<int>(std::clamp<long long>(m, 0, std::max(0LL, room))));
+      break;
+    }
+    case PortalIncreaseType::Reduce:
+      swarm->play_sound("consume");
+      if (engine::ParticleSystem* p = swarm->consume_particle_player.get()) p->play();
+      swarm->reduce_arrow(m);
+      break;
+    case PortalIncreaseType::Multiply: {
+      swarm->play_sound("increase");
+      // A big swarm through a big gate must not wrap into a negative count.
+      const long long n = swarm->Arrow_Number();
+      const long long room = std::numeric_limits<std::int32_t>::max() - n;
+      const long long extra = std::clamp<long long>(n * (static_cast<long long>(m) - 1), 0, std::max(0LL, room));
+      swarm->increase_arrow(static_cast<int>(extra));
+      break;
+    }
+    case PortalIncreaseType::Division:
+      swarm->play_sound("consume");
+      if (engine::ParticleSystem* p = swarm->consume_particle_player.get()) p->play();
+      swarm->division_arrow(m);
+      break;
+  }
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,25 @@
+#pragma once
+// The swarm's count label: a 3D text that shows the counted arrows and rides 0.7 behind the core.
+#include "platform/core/game_object.h"
+
+namespace engine {
+class TextMesh;
+}
+
+namespace KestrelQuiverfall {
+
+class ArrowPapaController;
+
+class ArrowNumberHelper : public engine::Component {
+ public:
+  engine::Ref<engine::TextMesh> number;
+  engine::Ref<ArrowPapaController> papa;
+  /// The Transform whose local x and z the label follows (the arrow core).
+  engine::Ref<engine::Transform> arrow_cluster;
+
+  /// Label text = the swarm's counted arrows in decimal.
+  void update_number();
+  void update() override;
+};
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,110 @@
+#include "run/game_controller.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "data/holder.h"
+#include "level/path_defind.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "run/arrow_papa_controller.h"
+#include "run/map_helper.h"
+#include "screens/game_ui_controller.h"
+#include "services/ads/iron_manager.h"
+#include "services/analytics/td_scenes.h"
+
+namespace KestrelQuiverfall {
+namespace {
+constexpr const char* kMapPrefix = "Quiverfall/Prefabs/map/Map_";
+constexpr double kStartDelay = 0.5;  // real seconds between the tap and the take-off
+}  // namespace
+
+GameController* GameController::instance = nullptr;
+
+void GameController::awake() { instance = this; }
+
+void GameController::start() { init_map(); }
+
+void GameController::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameController::on_application_pause(bool paused) {
+  if (IronManager* ads = IronManager::Instance(engine())) ads->onApplicationPause(paused);
+}
+
+void GameController::init_map() {
+  enemy_residual_value = 0;
+  magnification = 0.0f;
+
+  std::int32_t level = 0;
+  if (Holder::instance) level = Holder::instance->player_data.realy_level;
+  else engine::log_warning("game: no player record; loading the first level");
+
+  std::string error;
+  std::string resource = kMapPrefix + std::to_string(level);
+  engine::GameObject* created = engine().templates().instantiate(resource, nullptr, &error);
+  if (!created && level != 0) {
+    // A record that points past the shipped levels still gets a level to play.
+    engine::log_error("game: cannot load " + resource + ": " + error + "; loading Map_0 instead");
+    level = 0;
+    resource = kMapPrefix + std::string("0");
+    created = engine().templates().instantiate(resource, nullptr, &error);
+  }
+  if (!created) {
+    engine::log_error("game: cannot load " + resource + ": " + error);
+    return;
+  }
+  MapHelper* map = created->get_component<MapHelper>();
+  if (!map) {
+    engine::log_error("game: " + resource + " has no MapHelper on its root; level not used");
+    world().destroy_immediate(*created);
+    return;
+  }
+
+  TdScenes::Instance(world()).event_custom("Map_" + std::to_string(level), "进入", "1");
+
+  if (MapHelper* previous = map_helper.get()) previous->destroy_self();
+  map_helper = map;
+  if (ArrowPapaController* swarm = arrow_papa.get()) swarm->init_arrow_papa();
+}
+
+void GameController::start_game() {
+  if (GameUIController* ui = GameUIController::instance) ui->hide_ui();
+  start_sequence(active_arrow());
+}
+
+engine::Sequence GameController::active_arrow() {
+  co_await engine::wait_real_seconds(kStartDelay);
+  ArrowPapaController* swarm = arrow_papa.get();
+  MapHelper* map = map_helper.get();
+  PathDefind* track = map ? map->path.get() : nullptr;
+  if (!swarm || !track) {
+    engine::log_error("game: no swarm or no track; the run cannot start");
+    co_return;
+  }
+  swarm->active_arrow(track->path);
+}
+
+void GameController::get_enemy_residual_value(int value) {
+  const long long sum = static_cast<long long>(enemy_residual_value) + value;
+  enemy_residual_value = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+void GameController::killed_enemy_rewarded(int value) {
+  if (Holder* holder = Holder::instance) holder->player_data.get_coin(value);
+}
+
+void GameController::update_magnification(float _magnification) { magnification = _magnification; }
+
+void GameController::clean_arrow() {
+  if (MapHelper* map = map_helper.get()) map->clean_arrow();
+}
+
+void GameController::upgrade_arrow() {
+  if (ArrowPapaController* swarm = arrow_papa.get()) swarm->create_new_arrow();
+}
+
+}  // namespace KestrelQuiverfall

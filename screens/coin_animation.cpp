@@ -1,0 +1,163 @@
+#include "screens/coin_animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace KestrelQuiverfall {
+
+CoinAnimation* CoinAnimation::Instance = nullptr;
+Coin_Animation* Coin_Animation::Instance = nullptr;
+
+namespace {
+constexpr int kMinWaves = 1;
+constexpr int kMaxWaves = 20;
+// Where the curve sags to zero or below, coins still creep on at this fraction of the pace.
+constexpr float kMinPace = 0.1f;
+}  // namespace
+
+float PaceCurve::evaluate(float t) const {
+  if (keys.empty()) return 1.0f;
+  if (t <= keys.front().x) return keys.front().y;
+  if (t >= keys.back().x) return keys.back().y;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const glm::vec2 a = keys[i - 1];
+    const glm::vec2 b = keys[i];
+    if (t <= b.x) return b.x <= a.x ? b.y : a.y + (b.y - a.y) * ((t - a.x) / (b.x - a.x));
+  }
+  return keys.back().y;
+}
+
+void CoinFlightBase::getPlay(int obj, int index, engine::Transform* textpos1, engine::Transform* textpos,
+                             bool Isrotate, glm::vec3 pos) {
+  if (!textpos1 || (!Isrotate && !textpos)) {
+    engine::log_warning("screens: a coin flight needs a source and a target");
+    return;
+  }
+  const glm::vec3 source = textpos1->position();
+  const glm::vec3 target = Isrotate ? pos : textpos->position();
+  play_through_instance(obj, source, target, index, Isrotate);
+  if (Isrotate) mMoveSpeed = 60.0f;
+}
+
+void CoinFlightBase::GetPlay(int obj, int index, bool Isrotate, glm::vec3 pos) {
+  getPlay(obj, index, Textpos1.get(), Textpos.get(), Isrotate, pos);
+}
+
+float CoinFlightBase::BeginAnimation(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) {
+  const float flyTime = mMoveSpeed > 0.0f ? glm::distance(source, target) / mMoveSpeed : 0.0f;
+  count = std::clamp(count, kMinWaves, kMaxWaves);
+  start_sequence(OnAnimation(flyTime, type, source, target, count, Isrotate));
+  return flyTime;
+}
+
+engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrotate) {
+  if (type < 0 || type >= static_cast<int>(mCoinPrefab.size())) {
+    engine::log_warning("screens: no coin template of type " + std::to_string(type));
+    return nullptr;
+  }
+  std::string error;
+  engine::GameObject* coin = engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+  if (!coin) {
+    engine::log_error("screens: coin template: " + error);
+    return nullptr;
+  }
+  if (!Isrotate) {
+    coin->transform().set_position(source);
+    coin->transform().set_rotation(engine().random().rotation());
+  }
+  go = coin;
+  coin->set_active(true);
+  coin->transform().set_parent(&transform(), true);
+  coin->transform().set_local_scale(glm::vec3(1.0f));
+  return coin;
+}
+
+engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source, glm::vec3 target, int count,
+                                             bool Isrotate) {
+  struct Running {
+    std::shared_ptr<int> count;
+    ~Running() { --*count; }
+  } running{flights_};
+  ++*flights_;
+  engine::Engine& eng = engine();
+  std::vector<Coin> coins;
+  float wave_timer = 0.0f;
+  float waves = 0.0f;
+  // A flight whose ends coincide has no pace; its coins land at once instead of hanging forever.
+  const bool no_pace = !(flyTime > 0.0f) || !std::isfinite(flyTime);
+  while (true) {
+    const float dt = static_cast<float>(eng.time().delta);
+    if (waves < static_cast<float>(count) && wave_timer <= 0.0f) {
+      const int half = count / 2;
+      const int n = static_cast<int>(waves < static_cast<float>(half) ? waves : 2.0f * half - waves);
+      for (int i = 0; i <= n; ++i) {
+        Coin c;
+        if (!Isrotate) {
+          engine::Random& r = eng.random();
+          c.mRotateSpeed = glm::vec3(r.value() * 360.0f, r.value() * 360.0f, r.value() * 360.0f) * mRotateSpeed;
+        }
+        engine::GameObject* object = spawn(type, source, Isrotate);
+        if (!object) continue;
+        c.mTransform = &object->transform();
+        engine::Random& r = eng.random();
+        c.startIn = source + glm::vec3(r.range(-startRangeOffect, startRangeOffect),
+                                       r.range(-startRangeOffect, startRangeOffect),
+                                       r.range(-startRangeOffect, startRangeOffect));
+        c.targetIn = target;
+        coins.push_back(c);
+      }
+      wave_timer = mRate;
+      waves += 1.0f;
+    } else {
+      wave_timer -= dt;
+    }
+    for (size_t i = coins.size(); i-- > 0;) {
+      Coin& c = coins[i];
+      engine::Transform* t = c.mTransform.get();
+      if (t) {
+        t->set_position(c.startIn + (c.targetIn - c.startIn) * std::clamp(c.mMoveProgress, 0.0f, 1.0f));
+        t->set_local_rotation(t->local_rotation() * engine::quat_from_euler_degrees(c.mRotateSpeed * dt));
+      }
+      c.mMoveProgress += no_pace ? 1.0f : std::max(mMoveSpeedCurve.evaluate(c.mMoveProgress), kMinPace) * flyTime * dt;
+      if (c.mMoveProgress >= 1.0f || !t) {
+        if (t) world().destroy(t->game_object());
+        coins.erase(coins.begin() + static_cast<long>(i));
+      }
+    }
+    if (waves >= static_cast<float>(count) && coins.empty()) break;
+    // One step a frame: wait for the frame counter to move on.
+    const long long stepped = eng.time().frame;
+    co_await engine::until([&eng, stepped] { return eng.time().frame != stepped; });
+  }
+}
+
+void CoinAnimation::Play(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) {
+  if (Instance) Instance->BeginAnimation(type, source, target, count, Isrotate);
+}
+
+void CoinAnimation::start() {
+  if (!Instance) Instance = this;
+}
+
+void CoinAnimation::on_destroy() {
+  // A destroyed singleton would leave later flights pointing at freed memory.
+  if (Instance == this) Instance = nullptr;
+}
+
+void Coin_Animation::Play(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) {
+  if (Instance) Instance->BeginAnimation(type, source, target, count, Isrotate);
+}
+
+void Coin_Animation::start() {
+  if (!Instance) Instance = this;
+}
+
+void Coin_Animation::on_destroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,158 @@
+#include "screens/game_ui_controller.h"
+
+#include "data/holder.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
+#include "run/game_controller.h"
+#include "screens/missioin_success_helper.h"
+#include "screens/upgrade_animation_helper.h"
+#include "screens/upgrade_helper.h"
+#include "services/ads/iron_manager.h"
+
+namespace KestrelQuiverfall {
+
+GameUIController* GameUIController::instance = nullptr;
+
+namespace {
+
+// The slide distances assume the 1080x1920 canvas: they carry each button just off-screen.
+constexpr float kSlideUp = 400.0f;
+constexpr float kSlideSide = 400.0f;
+constexpr float kSlideUpgrade = 600.0f;
+constexpr float kSlideSeconds = 0.5f;
+constexpr double kCoinPulseGap = 0.21;
+
+engine::Tween slide(engine::Engine& eng, engine::Transform* t, float dx, float dy) {
+  if (!t) return {};
+  const glm::vec3 p = t->local_position();
+  return eng.tweens().local_move(*t, {p.x + dx, p.y + dy, 0.0f}, kSlideSeconds).ease(engine::Ease::Linear);
+}
+
+void set_shown(engine::Transform* t, bool shown) {
+  if (t) t->game_object().set_active(shown);
+}
+
+}  // namespace
+
+void GameUIController::awake() {
+  instance = this;
+  // The facade decides whether the more-games and rate buttons have anywhere to go.
+  if (IronManager* iron = IronManager::Instance(engine())) iron->SetTowButton(more.get(), share.get());
+  audio_player = get_component<engine::AudioSource>();
+}
+
+void GameUIController::start() {
+  update_coin(false, 1);
+  update_level();
+}
+
+void GameUIController::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameUIController::update_coin(bool show_coin_pulse, int count) {
+  if (Holder::instance && coin_text) coin_text->text = std::to_string(Holder::instance->player_data.coin);
+  if (!show_coin_pulse) return;
+  if (coin_player) coin_player->play("ShowCoinClip");
+  // Any larger count gets the same burst of pulses.
+  if (count >= 2) start_sequence(show_coin());
+}
+
+engine::Sequence GameUIController::show_coin() {
+  // Each pulse keeps to its own mark on the clock, so frame rounding never adds up over the burst.
+  const double begun = engine().time().real_time;
+  for (int i = 1; i <= 4; ++i) {
+    co_await engine::wait_real_seconds(begun + kCoinPulseGap * i - engine().time().real_time);
+    if (coin_player) coin_player->play("ShowCoinClip");
+  }
+}
+
+void GameUIController::update_level() {
+  if (Holder::instance && level_text)
+    level_text->text = std::to_string(static_cast<long long>(Holder::instance->player_data.default_model_level) + 1);
+}
+
+void GameUIController::on_click_start() {
+  play_sound("click");
+  if (!can_start_game) return;
+  coin_video_time = true;
+  arrow_video_time = true;
+  if (btn_start) btn_start->set_active(false);
+  if (GameController::instance) GameController::instance->start_game();
+}
+
+void GameUIController::on_click_set() {
+  play_sound("click");
+  if (set_layer) set_layer->play("SetLayerInClip");
+}
+
+void GameUIController::on_click_shop() {
+  play_sound("click");
+  if (shop_layer) shop_layer->play("ShopLayerInClip");
+}
+
+void GameUIController::hide_ui() {
+  can_start_game = false;
+  engine::Engine& eng = engine();
+  slide(eng, btn_set.get(), 0.0f, kSlideUp);
+  slide(eng, btn_shop.get(), kSlideSide, 0.0f);
+  slide(eng, btn_arrow.get(), -kSlideUpgrade, 0.0f);
+  slide(eng, btn_coin.get(), kSlideUpgrade, 0.0f);
+  set_shown(item_tips.get(), false);
+  set_shown(item_hand.get(), false);
+  if (UpgradeAnimationHelper* anim = world().find_first<UpgradeAnimationHelper>())
+    anim->set_animation("UpgradeAnimationNon");
+}
+
+void GameUIController::show_ui() {
+  update_level();
+  engine::Engine& eng = engine();
+  slide(eng, btn_set.get(), 0.0f, -kSlideUp);
+  slide(eng, btn_shop.get(), -kSlideSide, 0.0f);
+  slide(eng, btn_arrow.get(), kSlideUpgrade, 0.0f);
+  const engine::Ref<GameUIController> self(this);
+  engine::Tween last = slide(eng, btn_coin.get(), -kSlideUpgrade, 0.0f);
+  if (last) {
+    last.on_complete([self] {
+      if (self) self->on_show_ui_finished();
+    });
+  } else {
+    // Without the coin button nothing would ever finish the slide-in: finish it now.
+    engine::log_warning("screens: main screen has no coin button; ready at once");
+    on_show_ui_finished();
+  }
+  set_shown(item_tips.get(), true);
+  set_shown(item_hand.get(), true);
+  if (btn_start) btn_start->set_active(true);
+}
+
+void GameUIController::on_show_ui_finished() {
+  can_start_game = true;
+  if (arrow) arrow->update_self();
+  if (coin) coin->update_self();
+}
+
+void GameUIController::show_mission_success() {
+  if (!success_layer) return;
+  engine::GameObject& layer = success_layer->game_object();
+  layer.set_active(true);
+  success_layer->play("SuccessLayerInClip");
+  if (auto* helper = layer.get_component<MissioinSuccessHelper>()) helper->init_self();
+}
+
+void GameUIController::show_mission_failed() {
+  if (!failed_layer) return;
+  failed_layer->game_object().set_active(true);
+  failed_layer->play("FailedLayerInClip");
+}
+
+void GameUIController::play_sound(const std::string& name) { Holder::play_by_name(audio_player.get(), name); }
+
+void GameUIController::clean_arrow() {
+  if (GameController::instance) GameController::instance->clean_arrow();
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,124 @@
+#include "screens/missioin_success_helper.h"
+
+#include <cmath>
+#include <limits>
+
+#include "data/holder.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
+#include "run/game_controller.h"
+#include "screens/coin_animation.h"
+#include "screens/game_ui_controller.h"
+#include "services/ads/iron_manager.h"
+#include "services/analytics/td_scenes.h"
+
+namespace KestrelQuiverfall {
+
+namespace {
+
+constexpr int kCoinWaves = 10;
+constexpr int kCounterPulses = 5;
+constexpr double kClaimToExitSeconds = 1.0;
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+std::int32_t MissioinSuccessHelper::reward_for(float magnification, std::int32_t residual) {
+  const float product = magnification * static_cast<float>(residual);  // single precision on purpose
+  if (!(product > 0.0f)) return 0;  // also NaN: nothing to pay rather than a negative balance
+  if (product >= 2147483647.0f) return kIntMax;
+  return static_cast<std::int32_t>(std::trunc(product));
+}
+
+std::int32_t MissioinSuccessHelper::tripled(std::int32_t reward) {
+  if (reward <= 0) return 0;
+  return reward > kIntMax / 3 ? kIntMax : reward * 3;
+}
+
+void MissioinSuccessHelper::init_self() {
+  Holder* holder = Holder::instance;
+  if (!holder) {
+    engine::log_warning("screens: success screen opened with no player record");
+    return;
+  }
+  PlayerData& d = holder->player_data;
+  // Asked once per launch, on the first level won.
+  if (!holder->show) {
+    holder->show = true;
+    if (IronManager* iron = IronManager::Instance(engine())) iron->OpenReview();
+  }
+  TdScenes& td = TdScenes::Instance(world());
+  td.event_lv(TdScenes::LV_COMPLET, std::to_string(static_cast<long long>(d.default_model_level) + 1), "");
+  td.event_custom("Map_" + std::to_string(d.realy_level), "完成", "1");
+  is_get = false;
+
+  if (d.default_model_level < kIntMax) d.default_model_level += 1;
+  d.realy_level += 1;
+  // After the last map the maps start again; the shown level keeps counting.
+  if (d.realy_level >= holder->all_ || d.realy_level < 0) d.realy_level = 0;
+  d.save();
+
+  const GameController* gc = GameController::instance;
+  coin = gc ? reward_for(gc->Magnification(), gc->Residual()) : 0;
+  if (default_get_text) default_get_text->text = std::to_string(coin);
+  if (double_get_text) double_get_text->text = std::to_string(tripled(coin));
+}
+
+void MissioinSuccessHelper::on_item_in_stage() {
+  if (item) item->play("SuccessItemClip");
+  if (doub) doub->play("SuccessDoubleGetClip");
+}
+
+void MissioinSuccessHelper::fly_coins_from(engine::Transform* source) {
+  GameUIController* ui = GameUIController::instance;
+  if (!CoinAnimation::Instance || !ui || !ui->coin_player || !source) return;
+  CoinAnimation::Instance->getPlay(0, kCoinWaves, source, &ui->coin_player->transform(), false);
+}
+
+void MissioinSuccessHelper::on_click_default() {
+  if (is_get) return;
+  is_get = true;
+  fly_coins_from(def.get());
+  if (Holder::instance) Holder::instance->player_data.get_coin(coin);
+  if (GameUIController::instance) GameUIController::instance->update_coin(true, kCounterPulses);
+  start_sequence(success_ready_to_out_stage());
+}
+
+void MissioinSuccessHelper::on_click_double() {
+  if (is_get) return;
+  // The coins fly at the tap, before the video: the buttons stay live until a reward arrives.
+  fly_coins_from(doub ? &doub->transform() : nullptr);
+  TdScenes::Instance(world()).event_custom("观看激励视频", "结算三倍领取", "1");
+  const engine::Ref<MissioinSuccessHelper> self(this);
+  if (IronManager* iron = IronManager::Instance(engine()))
+    iron->showVideo(*this, [self] {
+      if (self) self->show_video_success_with_double_rewarded();
+    });
+}
+
+void MissioinSuccessHelper::show_video_success_with_double_rewarded() {
+  is_get = true;
+  if (Holder::instance) Holder::instance->player_data.get_coin(tripled(coin));
+  if (GameUIController::instance) GameUIController::instance->update_coin(true, kCounterPulses);
+  // Closed already: the layer is inactive and the exit does not run again.
+  if (game_object().active_in_hierarchy()) start_sequence(success_ready_to_out_stage());
+}
+
+engine::Sequence MissioinSuccessHelper::success_ready_to_out_stage() {
+  co_await engine::wait_real_seconds(kClaimToExitSeconds);
+  if (auto* anim = get_component<engine::Animator>()) anim->play("SuccessLayerOutClip");
+}
+
+void MissioinSuccessHelper::on_item_out_stage() {
+  if (item) item->play("outStage");
+  if (doub) doub->play("outStage");
+  game_object().set_active(false);
+  if (GameUIController::instance) GameUIController::instance->show_ui();
+  if (GameController::instance) {
+    GameController::instance->clean_arrow();
+    GameController::instance->init_map();
+  }
+}
+
+}  // namespace KestrelQuiverfall

@@ -1,0 +1,46 @@
+#pragma once
+// The success screen: advances and saves the level as soon as it opens, shows the reward and
+// pays it once, plainly or three times over after a rewarded video.
+#include <cstdint>
+
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
+
+namespace engine {
+class UiText;
+}
+
+namespace KestrelQuiverfall {
+
+class MissioinSuccessHelper : public engine::Component {
+ public:
+  engine::Ref<engine::UiText> double_get_text;
+  engine::Ref<engine::UiText> default_get_text;
+  engine::Ref<engine::Animator> item;
+  engine::Ref<engine::Animator> doub;
+  engine::Ref<engine::Transform> def;
+  /// The reward of this result.
+  std::int32_t coin = 0;
+  /// The reward was claimed on this screen.
+  bool is_get = false;
+
+  void init_self();
+  void on_item_in_stage();
+  void on_click_default();
+  void on_click_double();
+  void show_video_success_with_double_rewarded();
+  engine::Sequence success_ready_to_out_stage();
+  void on_item_out_stage();
+
+  /// The reward for a podium multiplier and pot: their product truncated toward zero, kept
+  /// within 0..INT32_MAX.
+  static std::int32_t reward_for(float magnification, std::int32_t residual);
+  /// Three times the reward, kept within INT32_MAX.
+  static std::int32_t tripled(std::int32_t reward);
+
+ private:
+  void fly_coins_from(engine::Transform* source);
+};
+
+}  // namespace KestrelQuiverfall

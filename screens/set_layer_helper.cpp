@@ -1,0 +1,59 @@
+#include "screens/set_layer_helper.h"
+
+#include "data/holder.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/ui.h"
+#include "screens/game_ui_controller.h"
+
+namespace KestrelQuiverfall {
+
+namespace {
+
+PlayerData* record() { return Holder::instance ? &Holder::instance->player_data : nullptr; }
+
+void click() {
+  if (GameUIController::instance) GameUIController::instance->play_sound("click");
+}
+
+}  // namespace
+
+void SetLayerHelper::init_self() {
+  update_sound_state();
+  update_vibrate_state();
+}
+
+void SetLayerHelper::update_sound_state() {
+  if (PlayerData* d = record(); d && sound_state) sound_state->sprite = state_fram[d->sound_state ? 0 : 1];
+}
+
+void SetLayerHelper::update_vibrate_state() {
+  if (PlayerData* d = record(); d && vibrate_state) vibrate_state->sprite = state_fram[d->vibrate_state ? 0 : 1];
+}
+
+void SetLayerHelper::on_click_sound() {
+  // The click goes first, so turning sound off is still heard and turning it on is not.
+  click();
+  if (PlayerData* d = record()) d->on_change_sound_state();
+  update_sound_state();
+}
+
+void SetLayerHelper::on_click_vibrate() {
+  click();
+  if (PlayerData* d = record()) d->on_change_vibrate_state();
+  update_vibrate_state();
+}
+
+void SetLayerHelper::on_click_close() {
+  click();
+  if (auto* anim = get_component<engine::Animator>()) anim->play("SetLayerOutClip");
+}
+
+void SetLayerHelper::on_set_layer_in_stage() {
+  if (GameUIController::instance) GameUIController::instance->can_start_game = false;
+}
+
+void SetLayerHelper::on_set_layer_out_stage() {
+  if (GameUIController::instance) GameUIController::instance->can_start_game = true;
+}
+
+}  // namespace KestrelQuiverfall

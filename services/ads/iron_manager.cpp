@@ -1,0 +1,174 @@
+#include "services/ads/iron_manager.h"
+
+#include "data/const_app.h"
+#include "platform/ads/ad_mediation.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+#include "services/ads/show_banner_script.h"
+#include "services/ads/show_interstitial_script.h"
+#include "services/ads/show_offerwall_script.h"
+#include "services/ads/show_rewarded_video_script.h"
+#include "services/analytics/td_scenes.h"
+#include "services/review/review_sequence.h"
+
+IronManager* IronManager::instance = nullptr;
+
+namespace {
+// What the logs name as "the engine": this program's own layer and the compiler it was built with.
+const std::string kEngineVersion = "quiverfall engine (C++" + std::to_string(__cplusplus) + ", " __VERSION__ ")";
+}  // namespace
+
+IronManager* IronManager::Instance(engine::Engine& engine) {
+  if (instance) return instance;
+  engine::World& world = engine.world();
+  if (auto* live = world.find_first<IronManager>()) return instance = live;
+  engine::GameObject* object = world.find_object("IronManager");
+  if (!object) object = &world.create_object("IronManager");
+  world.dont_destroy_on_load(*object);
+  return &object->add_component<IronManager>();
+}
+
+void IronManager::awake() {
+  if (!instance) instance = this;
+  else if (instance != this) engine::log_warning("ads: a second IronManager is ignored");
+}
+
+void IronManager::on_destroy() {
+  if (instance != this) return;
+  instance = nullptr;
+  ShowOfferwallScript::callback = nullptr;
+}
+
+engine::AdMediation* IronManager::ads() const { return engine().service<engine::AdMediation>(); }
+
+void IronManager::Init() {
+  if (isInit) return;
+  isInit = true;
+
+  TdScenes::Instance(engine().world()).init();
+  engine::log_debug("ads: analytics reporter started");
+
+  ConstApp::ensure_loaded(engine().content_root());
+  appKey = ConstApp::Iron_Android_appKey();
+  engine::log_debug("ads: init called (app key " + engine::mask_app_key(appKey) + ")");
+
+  engine::AdMediation* sdk = ads();
+  if (!sdk) {
+    engine::log_info("ads: no ad network on this platform; videos and offerwall stay unavailable");
+  } else {
+    sdk->set_client_side_callbacks(true);
+    engine::log_debug("ads: client-side reward callbacks on");
+
+    engine::log_debug("ads: advertising id " + sdk->advertiser_id());
+    sdk->validate_integration();
+    engine::log_debug("ads: integration validated");
+    engine::log_debug("ads: engine version " + kEngineVersion);
+
+    // A refused or missing key stays empty; starting a network with it would only fail later.
+    if (appKey.empty()) {
+      engine::log_error("ads: no valid ad-network app key in the settings; the ad network is not started");
+    } else {
+      sdk->init(appKey);
+      engine::log_debug("ads: network started");
+    }
+
+    ShowBannerScript::Init(*sdk);
+    ShowInterstitialScript::Instance(engine())->Init(*sdk);
+    ShowRewardedVideoScript::Instance(engine())->Init(*sdk);
+    ShowOfferwallScript::Init(engine(), *sdk);
+    engine::log_debug("ads: ad scripts set up");
+  }
+
+  start_sequence(GetWebIronInfo());
+  engine::log_debug("ads: cross-promotion fetch started");
+}
+
+void IronManager::onApplicationPause(bool isPaused) {
+  engine::log_debug(std::string("ads: application pause ") + (isPaused ? "true" : "false"));
+  if (engine::AdMediation* sdk = ads()) sdk->on_application_pause(isPaused);
+}
+
+void IronManager::showVideo(CallBackHandler _callback) {
+  ShowRewardedVideoScript::callback = std::move(_callback);
+  ShowRewardedVideoScript::callback_owner = {};
+  engine::log_debug("ads: rewarded video requested");
+
+  ShowRewardedVideoScript* script = ShowRewardedVideoScript::Instance(engine());
+  // An older request still waiting for its retry would show a second video: this one replaces it.
+  script->cancel_retry();
+  engine::AdMediation* sdk = ads();
+  if (sdk && sdk->is_rewarded_video_available()) {
+    TdScenes::Instance(engine().world()).event_custom("视频", "展示", "1");
+    sdk->show_rewarded_video();
+    return;
+  }
+  engine::log_debug("ads: no rewarded video available; one retry in 6 s");
+  script->start_retry();
+}
+
+void IronManager::showVideo(const engine::Component& owner, CallBackHandler _callback) {
+  showVideo(std::move(_callback));
+  ShowRewardedVideoScript::callback_owner = engine::handle_of(owner.game_object());
+}
+
+void IronManager::showOffer(std::function<void(int)> _callback) {
+  ShowOfferwallScript::showOfferwall(engine(), std::move(_callback));
+}
+
+void IronManager::SetTowButton(engine::UiButton* _btnMoreGame, engine::UiButton* _btnAppraise) {
+  // The buttons may outlive the facade or the other way round: clicks go through a checked ref.
+  const engine::Ref<IronManager> self(this);
+  if (_btnMoreGame) {
+    btnMoreGame = _btnMoreGame;
+    _btnMoreGame->add_on_click([self] {
+      if (self) self->MoreGameClick();
+    });
+  }
+  if (_btnAppraise) {
+    btnAppraise = _btnAppraise;
+    _btnAppraise->add_on_click([self] {
+      if (self) self->AppraiseClick();
+    });
+  }
+  apply_button_visibility();
+}
+
+void IronManager::apply_button_visibility() {
+  if (btnMoreGame) btnMoreGame->game_object().set_active(moreGame_URL(false));
+  if (btnAppraise) btnAppraise->game_object().set_active(appraise_URL(false));
+}
+
+void IronManager::MoreGameClick() { moreGame_URL(true); }
+void IronManager::AppraiseClick() { appraise_URL(true); }
+
+void IronManager::OpenReview() { start_sequence(IE_Review(engine(), "ads:")); }
+
+engine::Sequence IronManager::GetWebIronInfo() {
+  // The feed client comes with the cross-promotion work; until then there is no answer, and the
+  // buttons keep the hidden state SetTowButton gave them.
+  engine::log_debug("ads: cross-promotion: no feed client in this build; more-games and rate buttons stay hidden");
+  co_return;
+}
+
+bool IronManager::moreGame_URL(bool isOpen) {
+  if (!_daruVozeInfo || _daruVozeInfo->Moreurl.empty()) return false;
+  if (!isOpen) return true;
+  TdScenes::Instance(engine().world()).event_custom("更多游戏", "请求", "1");
+  engine::log_info("ads: more games page " + _daruVozeInfo->Moreurl + " (no URL opener on this platform yet)");
+  return true;
+}
+
+bool IronManager::appraise_URL(bool isOpen) {
+  if (!_daruVozeInfo || _daruVozeInfo->Googleurl.empty()) return false;
+  if (!isOpen) return true;
+  if (_daruVozeInfo->Googleurl == "0") {
+    engine::log_debug("ads: OpenReview");
+    OpenReview();
+  } else {
+    TdScenes::Instance(engine().world()).event_custom("评价", "请求", "1");
+    engine::log_info("ads: store page " + _daruVozeInfo->Googleurl + " (no URL opener on this platform yet)");
+  }
+  return true;
+}

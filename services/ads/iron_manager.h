@@ -1,0 +1,77 @@
+#pragma once
+// The one process-wide facade to the outside services: starts analytics and the ad network at
+// launch, shows rewarded videos under the reward contract, opens the offerwall, asks for the
+// review prompt, wires the more-games and rate buttons, and passes pause/resume to the network.
+//
+// The reward contract the screens rely on:
+//  - the callback runs when the network reports the reward earned, and only then;
+//  - no video: one retry 6 s of game time later, then the request lapses silently;
+//  - a newer showVideo replaces the callback; the callback is not cleared after a reward.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
+#include "services/ads/daru_voze_info.h"
+
+namespace engine {
+class AdMediation;
+class Engine;
+class UiButton;
+}  // namespace engine
+
+/// A rewarded-video completion: no arguments, no result.
+using CallBackHandler = std::function<void()>;
+
+class IronManager : public engine::Component {
+ public:
+  static IronManager* instance;
+  /// The facade, created on first use: a live IronManager anywhere, else one added to the
+  /// scene object named "IronManager", else a new object of that name (both kept across loads).
+  static IronManager* Instance(engine::Engine& engine);
+  /// The facade if it exists, else nullptr (for callers with no engine at hand).
+  static IronManager* Instance() { return instance; }
+
+  /// Version text of the service kit, shown by the about panel.
+  const std::string sdkVer = "v1.9.3";
+  bool isInit = false;
+  /// The ad network's application key (a credential: never logged in full).
+  std::string appKey;
+  engine::Ref<engine::UiButton> btnMoreGame;
+  engine::Ref<engine::UiButton> btnAppraise;
+
+  /// Starts analytics, the ad network and the ad scripts once per process, then the
+  /// cross-promotion fetch.
+  void Init();
+  void onApplicationPause(bool isPaused);
+  /// Shows a rewarded video; `_callback` runs when the reward is earned.
+  void showVideo(CallBackHandler _callback);
+  /// The same, but the callback is dropped once `owner`'s object is destroyed, so a screen
+  /// that goes away can never be called back.
+  void showVideo(const engine::Component& owner, CallBackHandler _callback);
+  /// Opens the offerwall; `_callback(credits)` runs when credits are granted.
+  void showOffer(std::function<void(int)> _callback);
+  void SetTowButton(engine::UiButton* _btnMoreGame, engine::UiButton* _btnAppraise);
+  void MoreGameClick();
+  void AppraiseClick();
+  void OpenReview();
+
+  /// Cross-promotion fetch (a timed sequence on the facade).
+  engine::Sequence GetWebIronInfo();
+  /// Whether a more-games target exists; with `isOpen`, also open it.
+  bool moreGame_URL(bool isOpen);
+  /// Whether a rate target exists; with `isOpen`, also act on it.
+  bool appraise_URL(bool isOpen);
+  const DaruVozeInfo* daru_voze_info() const { return _daruVozeInfo.get(); }
+
+  void awake() override;
+  void on_destroy() override;
+
+ private:
+  engine::AdMediation* ads() const;
+  /// Shows or hides the remembered buttons as the cross-promotion answer says.
+  void apply_button_visibility();
+
+  std::unique_ptr<DaruVozeInfo> _daruVozeInfo;
+};

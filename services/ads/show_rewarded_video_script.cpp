@@ -1,0 +1,121 @@
+#include "services/ads/show_rewarded_video_script.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "services/analytics/td_scenes.h"
+
+ShowRewardedVideoScript* ShowRewardedVideoScript::instance = nullptr;
+CallBackHandler ShowRewardedVideoScript::callback;
+engine::ObjectHandle ShowRewardedVideoScript::callback_owner;
+
+ShowRewardedVideoScript* ShowRewardedVideoScript::Instance(engine::Engine& engine) {
+  if (instance) return instance;
+  if (auto* live = engine.world().find_first<ShowRewardedVideoScript>()) return instance = live;
+  engine::GameObject& object = engine.world().create_object("ShowRewardedVideoScript");
+  engine.world().dont_destroy_on_load(object);
+  return &object.add_component<ShowRewardedVideoScript>();
+}
+
+void ShowRewardedVideoScript::awake() {
+  if (!instance) instance = this;
+  else if (instance != this) engine::log_warning("ads: a second ShowRewardedVideoScript is ignored");
+}
+
+void ShowRewardedVideoScript::on_destroy() {
+  unregister();
+  if (instance != this) return;
+  instance = nullptr;
+  // The callback belongs to this script's life: nothing may call into a world that is gone.
+  callback = nullptr;
+  callback_owner = {};
+}
+
+void ShowRewardedVideoScript::Init(engine::AdMediation& sdk) {
+  if (sdk_ == &sdk) return;
+  unregister();
+  sdk_ = &sdk;
+  auto& ev = sdk.rewarded_video_events();
+  subscriptions_ = {
+      ev.opened.add([this] { RewardedVideoAdOpenedEvent(); }),
+      ev.closed.add([this] { RewardedVideoAdClosedEvent(); }),
+      ev.availability_changed.add([this](bool can) { RewardedVideoAvailabilityChangedEvent(can); }),
+      ev.started.add([this] { RewardedVideoAdStartedEvent(); }),
+      ev.ended.add([this] { RewardedVideoAdEndedEvent(); }),
+      ev.rewarded.add([this](const engine::AdPlacement& p) { RewardedVideoAdRewardedEvent(p); }),
+      ev.show_failed.add([this](const engine::AdError& e) { RewardedVideoAdShowFailedEvent(e); }),
+      ev.clicked.add([this](const engine::AdPlacement& p) { RewardedVideoAdClickedEvent(p); }),
+  };
+  engine::log_debug("ads: rewarded video handlers registered");
+}
+
+void ShowRewardedVideoScript::unregister() {
+  if (!sdk_) return;
+  auto& ev = sdk_->rewarded_video_events();
+  if (subscriptions_.size() == 8) {
+    ev.opened.remove(subscriptions_[0]);
+    ev.closed.remove(subscriptions_[1]);
+    ev.availability_changed.remove(subscriptions_[2]);
+    ev.started.remove(subscriptions_[3]);
+    ev.ended.remove(subscriptions_[4]);
+    ev.rewarded.remove(subscriptions_[5]);
+    ev.show_failed.remove(subscriptions_[6]);
+    ev.clicked.remove(subscriptions_[7]);
+  }
+  subscriptions_.clear();
+  sdk_ = nullptr;
+}
+
+void ShowRewardedVideoScript::start_retry() {
+  cancel_retry();
+  retry_ = start_sequence(retry());
+}
+
+void ShowRewardedVideoScript::cancel_retry() {
+  if (retry_) stop_sequence(retry_);
+  retry_ = {};
+}
+
+engine::Sequence ShowRewardedVideoScript::retry() {
+  co_await engine::wait_seconds(6.0);
+  auto* sdk = engine().service<engine::AdMediation>();
+  if (sdk && sdk->is_rewarded_video_available()) {
+    engine::log_debug("ads: rewarded video retry: a video has arrived, showing it");
+    sdk->show_rewarded_video();
+  } else {
+    engine::log_debug("ads: rewarded video retry: still no video; the request lapses");
+  }
+  retry_ = {};
+}
+
+void ShowRewardedVideoScript::RewardedVideoAdOpenedEvent() { engine::log_debug("ads: rewarded video opened"); }
+void ShowRewardedVideoScript::RewardedVideoAdClosedEvent() { engine::log_debug("ads: rewarded video closed"); }
+void ShowRewardedVideoScript::RewardedVideoAdStartedEvent() { engine::log_debug("ads: rewarded video started"); }
+void ShowRewardedVideoScript::RewardedVideoAdEndedEvent() { engine::log_debug("ads: rewarded video ended"); }
+
+void ShowRewardedVideoScript::RewardedVideoAvailabilityChangedEvent(bool canShowAd) {
+  engine::log_debug(std::string("ads: rewarded video availability: ") + (canShowAd ? "true" : "false"));
+}
+
+void ShowRewardedVideoScript::RewardedVideoAdShowFailedEvent(const engine::AdError& error) {
+  engine::log_debug("ads: rewarded video show failed: code " + std::to_string(error.code) + ", " + error.description);
+}
+
+void ShowRewardedVideoScript::RewardedVideoAdClickedEvent(const engine::AdPlacement& ssp) {
+  engine::log_debug("ads: rewarded video clicked: placement " + ssp.placement_name);
+}
+
+void ShowRewardedVideoScript::RewardedVideoAdRewardedEvent(const engine::AdPlacement& ssp) {
+  TdScenes& td = TdScenes::Instance(engine().world());
+  td.ShowCharge("视频");
+  td.event_custom("视频", "激励成功", "1");
+  engine::log_debug("ads: rewarded video rewarded: " + std::to_string(ssp.reward_amount) + " " + ssp.reward_name);
+  if (!callback) return;
+  if (callback_owner.world && !callback_owner.alive()) {
+    engine::log_debug("ads: the screen that asked for this video is gone; nobody to reward");
+    return;
+  }
+  // A copy: the callback may ask for another video, which replaces `callback` while it runs.
+  const CallBackHandler run = callback;
+  run();
+}

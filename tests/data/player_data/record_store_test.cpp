@@ -1,0 +1,303 @@
+// The player record in the preference store: first start, partial and broken saved texts,
+// imports, the holder's clip registry and the sound-by-name rule.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "data/holder.h"
+#include "data/skin_data.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using KestrelQuiverfall::Holder;
+using KestrelQuiverfall::PlayerData;
+
+const std::string kKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
+
+struct LogCapture {
+  LogCapture() {
+    previous = engine::set_log_sink([this](engine::LogLevel level, std::string_view line) {
+      if (level == engine::LogLevel::Error) errors.emplace_back(line);
+      if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+    });
+  }
+  ~LogCapture() { engine::set_log_sink(previous); }
+  engine::LogSink previous;
+  std::vector<std::string> errors, warnings;
+};
+
+// The saved form of the skin table, built from the content file field by field.
+std::string skins_text_from_table() {
+  std::ifstream in(std::string(QF_SOURCE_DIR) + "/content/data/skins.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  const auto table = nlohmann::json::parse(s.str())["skins"];
+  std::string out = "[";
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (i) out += ",";
+    out += "{\"unlock_type\":\"" + table[i]["unlock_type"].get<std::string>() + "\",\"unlock\":" +
+           (table[i]["unlock"].get<bool>() ? "true" : "false") +
+           ",\"unlock_need\":" + std::to_string(table[i]["unlock_need"].get<int>()) + "}";
+  }
+  return out + "]";
+}
+
+std::string first_start_text() {
+  return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_level\":0,"
+         "\"realy_level\":0,\"arrow_increase\":1,\"coin_increase\":1,\"coin\":0,\"choice_arrow\":0,\"skins\":" +
+         skins_text_from_table() + "}";
+}
+
+struct RecordTest : ::testing::Test {
+  qf_test::GameFixture game;
+  Holder& start() {
+    std::string error;
+    EXPECT_TRUE(game.engine().scenes().load_now("Start", &error)) << error;
+    EXPECT_NE(Holder::instance, nullptr);
+    return *Holder::instance;
+  }
+  PlayerData& record() { return Holder::instance->player_data; }
+};
+
+TEST_F(RecordTest, FirstStartWritesExactlyTheFirstTimeRecord) {
+  Holder& holder = start();
+  ASSERT_EQ(game.prefs->values.size(), 1u);
+  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+  EXPECT_EQ(holder.player_data.skins.size(), 12u);
+  EXPECT_TRUE(holder.player_data.skins[0].unlock);
+  EXPECT_TRUE(game.engine().world().survives_load(holder.game_object()));
+}
+
+TEST_F(RecordTest, EmptyStoredTextIsAFirstStart) {
+  game.prefs->values[kKey] = "";
+  start();
+  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+}
+
+TEST_F(RecordTest, SavedRecordComesBackInFull) {
+  start();
+  record().coin = 420;
+  record().arrow_increase = 7;
+  record().default_model_level = 9;
+  record().realy_level = 2;
+  record().choice_arrow = 3;
+  record().sound_state = false;
+  record().skins[3].unlock = true;
+  ASSERT_TRUE(record().save());
+  const std::string saved = game.prefs->values.at(kKey);
+
+  qf_test::GameFixture next;
+  next.prefs->values[kKey] = saved;
+  ASSERT_TRUE(next.engine().scenes().load_now("Start", nullptr));
+  const PlayerData& back = Holder::instance->player_data;
+  EXPECT_EQ(back.coin, 420);
+  EXPECT_EQ(back.arrow_increase, 7);
+  EXPECT_EQ(back.default_model_level, 9);
+  EXPECT_EQ(back.realy_level, 2);
+  EXPECT_EQ(back.choice_arrow, 3);
+  EXPECT_FALSE(back.sound_state);
+  EXPECT_TRUE(back.skins[3].unlock);
+  EXPECT_EQ(next.prefs->writes, 0) << "a good record is read, never written back";
+}
+
+TEST_F(RecordTest, PartialTextsOverwriteOnlyTheKeysTheyHold) {
+  // No "coin": it keeps the initial value. An extra key is ignored. A short skins list stays short.
+  game.prefs->values[kKey] =
+      R"({"arrow_increase":4,"future_field":{"x":1},"skins":[{"unlock_type":"video","unlock":true,"unlock_need":2}]})";
+  start();
+  EXPECT_EQ(record().coin, 0);
+  EXPECT_EQ(record().arrow_increase, 4);
+  ASSERT_EQ(record().skins.size(), 1u);
+  EXPECT_EQ(record().skins[0], (KestrelQuiverfall::skinMessage{"video", true, 2}));
+  EXPECT_EQ(game.prefs->writes, 0);
+}
+
+TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
+  const std::string cases[] = {
+      "{\"coin\":12",                         // cut short
+      "not json at all",
+      "[1,2,3]",                              // not an object
+      "{\"coin\":\"12\"}",                    // wrong type
+      "{\"coin\":1.5}",
+      "{\"coin\":4294967296}",                // past 32 bits
+      "{\"sound_state\":1}",
+      "{\"skins\":{\"0\":true}}",
+      "{\"skins\":[{\"unlock\":\"yes\"}]}",
+      "{\"coin\":50,\"skins\":[7]}",          // a bad part spoils the whole text: no half reads
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    LogCapture log;
+    qf_test::GameFixture game;
+    game.prefs->values[kKey] = text;
+    ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+    PlayerData& record = Holder::instance->player_data;
+    EXPECT_TRUE(record.load_failed());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(kKey), std::string::npos);
+    EXPECT_EQ(game.prefs->values.at(kKey), text) << "left as it is";
+    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text) << "a copy kept";
+    EXPECT_EQ(game.prefs->writes, 1) << "only the copy is written";
+    // The player goes on with a whole record, not an empty one.
+    EXPECT_EQ(record.coin, 0);
+    EXPECT_EQ(record.skins.size(), 12u);
+
+    record.get_coin(5);
+    const auto now = nlohmann::json::parse(game.prefs->values.at(kKey));
+    EXPECT_EQ(now["coin"], 5);
+    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text) << "the copy outlives the next save";
+  }
+}
+
+// A store that knows the key but cannot hand the text over (a disk error).
+struct FailingReadStore : engine::MemoryPreferenceStore {
+  std::optional<std::string> get_string(const std::string&) override { return std::nullopt; }
+  bool has_key(const std::string& key) override { return key == kKey; }
+};
+
+TEST(RecordUnreadable, AStoreThatCannotReadIsNeverOverwrittenWithANewRecord) {
+  LogCapture log;
+  qf_test::GameFixture game;
+  auto store = std::make_unique<FailingReadStore>();
+  FailingReadStore* raw = store.get();
+  game.engine().set_prefs(std::move(store));
+  ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+  EXPECT_TRUE(Holder::instance->player_data.load_failed());
+  EXPECT_EQ(raw->writes, 0);
+  EXPECT_EQ(log.errors.size(), 1u);
+}
+
+TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
+  struct Case {
+    const char* text;
+    int arrow, coin_level, coin, realy, choice;
+  } cases[] = {
+      {R"({"arrow_increase":0,"coin_increase":-3})", 1, 1, 0, 0, 0},
+      {R"({"coin":-40})", 1, 1, 0, 0, 0},
+      {R"({"realy_level":3})", 1, 1, 0, 0, 0},  // three maps: 0..2
+      {R"({"realy_level":2,"choice_arrow":12})", 1, 1, 0, 2, 0},
+      {R"({"choice_arrow":11})", 1, 1, 0, 0, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture log;
+    qf_test::GameFixture game;
+    game.prefs->values[kKey] = c.text;
+    ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+    const PlayerData& r = Holder::instance->player_data;
+    EXPECT_FALSE(r.load_failed());
+    EXPECT_EQ(r.arrow_increase, c.arrow);
+    EXPECT_EQ(r.coin_increase, c.coin_level);
+    EXPECT_EQ(r.coin, c.coin);
+    EXPECT_EQ(r.realy_level, c.realy);
+    EXPECT_EQ(r.choice_arrow, c.choice);
+    EXPECT_EQ(game.prefs->values.at(kKey), c.text);
+  }
+}
+
+TEST_F(RecordTest, ImportsByKeyAndKeyPath) {
+  start();
+  const int writes = game.prefs->writes;
+  EXPECT_TRUE(record().load_from_json(R"({"player":{"coin":77,"arrow_increase":3}})", std::string("player")));
+  EXPECT_EQ(record().coin, 77);
+  EXPECT_EQ(record().arrow_increase, 3);
+  EXPECT_EQ(game.prefs->writes, writes + 1);
+
+  EXPECT_TRUE(record().load_from_json(R"({"a":{"b":{"coin":5}}})", std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(record().coin, 5);
+  EXPECT_EQ(nlohmann::json::parse(game.prefs->values.at(kKey))["coin"], 5);
+
+  // Refused imports change and save nothing.
+  const std::string before = game.prefs->values.at(kKey);
+  const int writes_before = game.prefs->writes;
+  EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::string("b")));
+  EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{}));
+  EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{"a", "coin", "x"}));
+  EXPECT_FALSE(record().load_from_json("{\"coin\":"));
+  EXPECT_EQ(record().coin, 5);
+  EXPECT_EQ(game.prefs->values.at(kKey), before);
+  EXPECT_EQ(game.prefs->writes, writes_before);
+}
+
+TEST_F(RecordTest, CleanGoesBackToFirstTimeValuesAndSaves) {
+  start();
+  record().get_coin(900);
+  record().clean();
+  EXPECT_EQ(record().coin, 0);
+  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+}
+
+TEST_F(RecordTest, SecondStartSceneKeepsTheOneHolderAndItsRecord) {
+  Holder& holder = start();
+  holder.player_data.coin = 31;
+  ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+  game.frame();
+  EXPECT_EQ(Holder::instance, &holder);
+  EXPECT_EQ(Holder::instance->player_data.coin, 31);
+  EXPECT_EQ(game.engine().world().find_all<Holder>().size(), 1u);
+}
+
+TEST_F(RecordTest, ClipsAreRegisteredByNameAndPlayedByTheRule) {
+  Holder& holder = start();
+  for (const char* name : {"click", "obtainCoin", "upgrade", "collision", "increase", "consume"})
+    EXPECT_NE(holder.get_audio_clip(name), nullptr) << name;
+  EXPECT_EQ(holder.get_audio_clip("nothing"), nullptr);
+
+  auto& source = game.engine().world().create_object("Speaker").add_component<engine::AudioSource>();
+  Holder::play_by_name(&source, "click");
+  Holder::play_by_name(&source, "nothing");
+  Holder::play_by_name(nullptr, "click");
+  EXPECT_EQ(game.audio->played, std::vector<std::string>{"click"});
+
+  holder.player_data.sound_state = false;
+  holder.m_clip.clear();  // with the sound off the registry is not even asked
+  Holder::play_by_name(&source, "click");
+  EXPECT_EQ(game.audio->played.size(), 1u);
+}
+
+TEST(SkinTable, BrokenTablesAreRefusedWithTheirReason) {
+  std::vector<KestrelQuiverfall::skinMessage> skins{{"video", false, 1}};
+  struct Case {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"{", "not valid JSON"},
+      {"[]", "\"skins\" array"},
+      {R"({"skins":[{"unlock_type":"video","unlock":false}]})", "unlock_need"},
+      {R"({"skins":[{"unlock_type":"video","unlock":false,"unlock_need":-1}]})", "unlock_need"},
+      {R"({"skins":[{"unlock_type":3,"unlock":false,"unlock_need":1}]})", "unlock_type"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(KestrelQuiverfall::SkinData::parse_table(c.text, skins, error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+    EXPECT_EQ(skins.size(), 1u) << "left as it was";
+  }
+}
+
+TEST(SkinTable, TheGameTableHasTwelveSkinsEveryOneReachable) {
+  std::ifstream in(std::string(QF_SOURCE_DIR) + "/content/data/skins.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  std::vector<KestrelQuiverfall::skinMessage> skins;
+  std::string error;
+  ASSERT_TRUE(KestrelQuiverfall::SkinData::parse_table(s.str(), skins, error)) << error;
+  ASSERT_EQ(skins.size(), 12u);
+  EXPECT_TRUE(skins[0].unlock) << "the skin equipped at first start is owned";
+  int last_need = 0;
+  for (size_t i = 1; i < skins.size(); ++i) {
+    EXPECT_TRUE(skins[i].unlock || skins[i].unlock_type == "video") << "skin " << i << " could never be had";
+    if (skins[i].unlock_type == "video") {
+      EXPECT_GT(skins[i].unlock_need, last_need) << "skin " << i;
+      last_need = skins[i].unlock_need;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "level/podium/podium.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/mesh_renderer.h"
+#include "platform/scene/particle_system.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using KestrelQuiverfall::FireworkHelper;
+using KestrelQuiverfall::Podium;
+
+TEST(Podium, StepTableHoldsTheNearestFloatOfEachDecimal) {
+  for (int n = 1; n <= 21; ++n) {
+    const double decimal = (4.0 + n) / 5.0;  // 1.0, 1.2, ... 5.0, correctly rounded
+    const float expected = static_cast<float>(decimal);
+    EXPECT_EQ(Podium::step_table[static_cast<size_t>(n - 1)], expected) << n;
+    EXPECT_EQ(Podium::step_of(expected), n);
+  }
+  EXPECT_EQ(static_cast<double>(Podium::step_table[1]), 1.2000000476837158);
+  EXPECT_EQ(static_cast<double>(Podium::step_table[6]), 2.200000047683716);
+  // A running sum of 0.2s drifts off the table and is not a step.
+  float sum = 1.0f;
+  for (int i = 0; i < 7; ++i) sum += 0.2f;
+  EXPECT_NE(sum, Podium::step_table[7]);
+  EXPECT_EQ(Podium::step_of(sum), 0);
+}
+
+TEST(Podium, LabelsAndShortestText) {
+  struct Case {
+    float value;
+    const char* label;
+    const char* shortest;
+  } cases[] = {{1.0f, "X1.0", "1"},   {1.2f, "X1.2", "1.2"}, {2.0f, "X2.0", "2"}, {4.8f, "X4.8", "4.8"},
+               {5.0f, "X5.0", "5"},   {1.1f, "X1.1", "1.1"}, {2.2f, "X2.2", "2.2"},
+               {1.25f, "X1.2", "1.25"},  // halves go to even
+               {1.35f, "X1.4", "1.35"}};  // 1.35f is a little above 1.35
+  for (const Case& c : cases) {
+    EXPECT_EQ(Podium::label_of(c.value), c.label) << c.value;
+    EXPECT_EQ(Podium::shortest_text(c.value), c.shortest) << c.value;
+  }
+  for (int n = 1; n <= 21; ++n) {
+    const std::string label = Podium::label_of(Podium::step_table[static_cast<size_t>(n - 1)]);
+    EXPECT_EQ(label.size(), 4u) << label;  // exactly one decimal on every step
+  }
+}
+
+engine::GameObject* step(qf_test::GameFixture& game, float magnification) {
+  nlohmann::json entry = {{"template", "Quiverfall/Prefabs/podium/Podium"},
+                          {"components", {{{"component", "Podium"}, {"magnification", magnification}}}}};
+  std::string error;
+  engine::GameObject* root = game.engine().templates().instantiate_entry(entry, "podium test", nullptr, &error);
+  EXPECT_NE(root, nullptr) << error;
+  return root;
+}
+
+TEST(Podium, CountLabelsSensorAndAnimation) {
+  qf_test::GameFixture game;
+  struct Case {
+    float value;
+    int count;
+    const char* label;
+    const char* state;
+  } cases[] = {{Podium::step_table[6], 7, "X2.2", "Podium7"},
+               {Podium::step_table[20], 21, "X5.0", "Podium21"},
+               {1.1f, 0, "X1.1", "Podium0"}};
+  for (const Case& c : cases) {
+    engine::GameObject* root = step(game, c.value);
+    ASSERT_NE(root, nullptr);
+    auto& podium = *root->get_component<Podium>();
+    EXPECT_EQ(podium.count, c.count);
+    for (engine::Transform* label : podium.text_papa->children())
+      EXPECT_EQ(label->game_object().get_component<engine::TextMesh>()->text, c.label);
+
+    auto* sensor = root->get_component<engine::BoxCollider>();
+    game.frame();
+    EXPECT_FALSE(sensor->enabled()) << "no step may react before the check line";
+    podium.active_podium();
+    EXPECT_TRUE(sensor->enabled());
+
+    podium.trigger_podium();
+    EXPECT_EQ(root->get_component<engine::Animator>()->current_state(), c.state);
+  }
+}
+
+TEST(Podium, FireworksLightAndBurstWithinTheirBox) {
+  qf_test::GameFixture game;
+  engine::GameObject* root = step(game, 3.0f);
+  ASSERT_NE(root, nullptr);
+  auto& podium = *root->get_component<Podium>();
+  game.frame();
+  ASSERT_FALSE(podium.fireworks_effects.empty());
+  for (const auto& fx : podium.fireworks_effects) EXPECT_FALSE(fx->game_object().active_self());
+
+  podium.light_fireworks();
+  game.run_for(10.5);  // the first burst comes within 3..10 s
+  for (const auto& fx : podium.fireworks_effects) {
+    EXPECT_TRUE(fx->game_object().active_in_hierarchy());
+    EXPECT_GE(fx->play_count(), 1);
+    const glm::vec3 p = fx->transform().local_position();
+    EXPECT_LE(std::abs(p.x), 1.58f);
+    EXPECT_LE(std::abs(p.y), 5.4f);
+    EXPECT_GE(p.z, -1.0f);
+    EXPECT_LE(p.z, 3.0f);
+  }
+}
+
+// A template that breaks what the code relies on fails at load, naming the file and the object.
+TEST(TrackLayout, BrokenTemplatesFailAtLoadNamingFileAndObject) {
+  struct Case {
+    const char* resource;
+    const char* object;
+    const char* words;
+  } cases[] = {
+      {"tests/level/broken_gate_no_ban1", "BrokenLevel/Gate A", "\"ban1\""},
+      {"tests/level/broken_podium_no_enemy_papa", "BrokenLevel/Podiums/Podium (3)", "enemy_papa"},
+      {"tests/level/broken_enemy_no_collider", "BrokenLevel/Grunt", "BoxCollider"},
+  };
+  for (const Case& c : cases) {
+    qf_test::GameFixture game;
+    const size_t before = game.engine().world().object_count();
+    std::string error;
+    EXPECT_EQ(game.engine().templates().instantiate(c.resource, nullptr, &error), nullptr) << c.resource;
+    EXPECT_NE(error.find(std::string(c.resource) + ".json"), std::string::npos) << error;
+    EXPECT_NE(error.find("'" + std::string(c.object) + "'"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.words), std::string::npos) << error;
+    EXPECT_EQ(game.engine().world().object_count(), before) << "a failed load leaves nothing behind";
+    game.frame();
+  }
+}
+
+}  // namespace

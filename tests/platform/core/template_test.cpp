@@ -1,0 +1,277 @@
+// Templates and scenes from JSON: nested templates with patches, references by path inside a
+// template and by "/Root/..." across a scene, scenes replaced at the end of a frame with the
+// objects that survive loads kept, and broken files refused with the file and the object named
+// and nothing left in the world.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/core/engine_harness.h"
+#include "platform/core/registry.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Transform;
+
+class Holder : public engine::Component {
+ public:
+  int count = 0;
+  float speed = 1.0f;
+  std::string text;
+  bool flag = false;
+  glm::vec3 offset{0.0f};
+  Ref<GameObject> target;
+  Ref<Transform> anchor;
+  Ref<Holder> peer;
+  std::vector<Ref<Transform>> list;
+};
+
+void register_holder(engine::Engine& e) {
+  e.registry()
+      .add<Holder>("Holder")
+      .field("count", &Holder::count)
+      .field("speed", &Holder::speed)
+      .field("text", &Holder::text)
+      .field("flag", &Holder::flag)
+      .field("offset", &Holder::offset)
+      .field("target", &Holder::target)
+      .field("anchor", &Holder::anchor)
+      .field("peer", &Holder::peer)
+      .field("list", &Holder::list);
+}
+
+class Templates : public testing::Test {
+ protected:
+  void SetUp() override {
+    register_holder(*eng);
+    engine_test::register_probe(*eng, journal);
+  }
+  GameObject* instantiate(const std::string& resource, Transform* parent = nullptr) {
+    error.clear();
+    return eng->templates().instantiate(resource, parent, &error);
+  }
+  engine_test::Journal journal;  // before the engine: components write to it while the engine goes
+  std::unique_ptr<engine::Engine> eng = engine_test::make_engine();
+  std::string error;
+};
+
+TEST_F(Templates, NestedTemplatesTakePatchesAndResolveReferencesPerInstance) {
+  GameObject* track = instantiate("nested_track");
+  ASSERT_NE(track, nullptr) << error;
+  Transform& t = track->transform();
+  Transform* gate_a = t.find("Gate A");
+  Transform* gate_b = t.find("Gate B");
+  ASSERT_TRUE(gate_a && gate_b);
+
+  // The outer entry's values sit on top of the template's.
+  EXPECT_EQ(gate_a->game_object().tag(), "Portal");
+  EXPECT_FLOAT_EQ(gate_a->local_position().z, 10.0f);
+  EXPECT_FLOAT_EQ(gate_a->local_position().x, 0.0f) << "a given position replaces the template's";
+  EXPECT_FLOAT_EQ(gate_a->local_euler_angles().y, 90.0f) << "rotation not given: the template's stays";
+  EXPECT_FLOAT_EQ(gate_b->local_position().x, 1.0f);
+
+  // Patches reach inside the instance; the other instance is untouched.
+  Holder* ban_a = gate_a->find("Son/ban1")->game_object().get_component<Holder>();
+  Holder* ban_b = gate_b->find("Son/ban1")->game_object().get_component<Holder>();
+  EXPECT_EQ(ban_a->game_object().tag(), "Bonus");
+  EXPECT_EQ(ban_a->count, 5);
+  EXPECT_FLOAT_EQ(ban_a->speed, 2.5f);
+  EXPECT_EQ(ban_b->game_object().tag(), "Untagged");
+  EXPECT_EQ(ban_b->count, 2);
+  EXPECT_FALSE(gate_a->find("Label")->game_object().active_self());
+  EXPECT_TRUE(gate_b->find("Label")->game_object().active_self());
+  EXPECT_EQ(gate_a->game_object().components().size(), 1u) << "an entry for a type the template has changes it";
+
+  // References inside the template resolve within each instance.
+  Holder* ha = gate_a->game_object().get_component<Holder>();
+  Holder* hb = gate_b->game_object().get_component<Holder>();
+  EXPECT_EQ(ha->anchor.get(), gate_a->find("Son/ban1"));
+  EXPECT_EQ(hb->anchor.get(), gate_b->find("Son/ban1"));
+  EXPECT_EQ(ha->text, "gate");
+  // A reference list set again by the outer entry is the outer one (its paths start at the outer root).
+  ASSERT_EQ(ha->list.size(), 4u);
+  EXPECT_EQ(ha->list[0].get(), gate_a->find("Son"));
+  EXPECT_EQ(ha->list[1].get(), gate_a->find("Label"));
+  EXPECT_EQ(ha->list[2].get(), gate_a->find("Son/ban1"));
+  EXPECT_EQ(ha->list[3].get(), gate_a);
+  ASSERT_EQ(hb->list.size(), 2u);
+  EXPECT_EQ(hb->list[1].get(), gate_b->find("Label"));
+  EXPECT_EQ(hb->peer.get(), ha) << "the outer entry's reference resolves from the outer root";
+
+  // References from the outer root.
+  Holder* root = track->get_component<Holder>();
+  EXPECT_EQ(root->target.get(), &gate_b->find("Son/ban1")->game_object());
+  EXPECT_EQ(root->anchor.get(), &t);
+  EXPECT_EQ(root->peer.get(), ha);
+  ASSERT_EQ(root->list.size(), 2u);
+  EXPECT_EQ(root->list[1].get(), gate_b->find("Label"));
+
+  // References go null with their objects.
+  eng->world().destroy_immediate(gate_b->game_object());
+  EXPECT_FALSE(root->target);
+  EXPECT_FALSE(root->list[1]);
+  EXPECT_TRUE(root->list[0]);
+}
+
+TEST_F(Templates, TwoComponentsOfOneTypeOnAnObjectStayTwo) {
+  GameObject* tree = instantiate("lifecycle_tree");
+  ASSERT_NE(tree, nullptr) << error;
+  const auto probes = tree->get_components<engine_test::Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  EXPECT_EQ(probes[0]->label, "a");
+  EXPECT_EQ(probes[1]->label, "b");
+}
+
+TEST_F(Templates, AnInstanceUnderAParentKeepsItsOwnPlacement) {
+  GameObject& holder = eng->world().create_object("Holder");
+  holder.transform().set_local_position({0, 0, 100});
+  GameObject* gate = instantiate("gate", &holder.transform());
+  ASSERT_NE(gate, nullptr) << error;
+  EXPECT_EQ(gate->transform().parent(), &holder.transform());
+  EXPECT_FLOAT_EQ(gate->transform().position().x, 1.0f);
+  EXPECT_FLOAT_EQ(gate->transform().position().z, 100.0f);
+  EXPECT_TRUE(gate->active_in_hierarchy());
+}
+
+// ---- Scenes -------------------------------------------------------------------------------
+
+TEST_F(Templates, ScenesReferenceAcrossRootsAndReplaceEachOtherAtTheEndOfAFrame) {
+  GameObject& keeper = eng->world().create_object("Keeper");
+  GameObject& keeper_child = eng->world().create_object("Child", &keeper.transform());
+  eng->world().dont_destroy_on_load(keeper_child);  // marks its root
+  GameObject& loose = eng->world().create_object("Loose");
+  const engine::ObjectHandle h_keeper = engine::handle_of(keeper), h_child = engine::handle_of(keeper_child),
+                             h_loose = engine::handle_of(loose);
+
+  ASSERT_TRUE(eng->scenes().load_now("refs_scene", &error)) << error;
+  EXPECT_EQ(eng->scenes().active(), "refs_scene");
+  EXPECT_FALSE(h_loose.alive()) << "scene objects go with the scene";
+  EXPECT_TRUE(h_keeper.alive() && h_child.alive());
+  GameObject* player = eng->world().find_object("Player");
+  ASSERT_NE(player, nullptr);
+  Holder* h = player->get_component<Holder>();
+  EXPECT_EQ(h->target.get(), &eng->world().find_object("Level")->transform().find("Finish")->game_object())
+      << "a root later in the file";
+  EXPECT_EQ(h->anchor.get(), &keeper.transform()) << "an object that survived the last load";
+  ASSERT_NE(eng->world().find_object("Gate"), nullptr);
+  EXPECT_EQ(eng->world().find_object("Gate")->tag(), "Portal");
+
+  // A deferred load replaces the scene at the end of the frame that asked for it.
+  const engine::ObjectHandle h_player = engine::handle_of(*player);
+  eng->scenes().load("second_scene");
+  EXPECT_TRUE(h_player.alive());
+  eng->frame(0.02);
+  EXPECT_FALSE(h_player.alive());
+  EXPECT_EQ(eng->scenes().active(), "second_scene");
+  ASSERT_NE(eng->world().find_object("Second"), nullptr);
+  EXPECT_TRUE(h_keeper.alive() && h_child.alive()) << "survives every load, not only the first";
+  EXPECT_EQ(eng->world().object_count(), 3u);
+}
+
+TEST_F(Templates, ABrokenSceneFileIsReportedAndLeavesNothingOfItself) {
+  engine_test::LogCapture log;
+  EXPECT_FALSE(eng->scenes().load_now("no_such_scene", &error));
+  EXPECT_NE(error.find("no_such_scene"), std::string::npos) << error;
+  EXPECT_FALSE(eng->scenes().load_now("broken_scene", &error));
+  EXPECT_NE(error.find("broken_scene.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("Broken"), std::string::npos) << error;
+  EXPECT_NE(error.find("/Nobody"), std::string::npos) << error;
+  EXPECT_EQ(eng->world().object_count(), 0u) << "the good root of the broken file is undone too";
+  EXPECT_TRUE(log.any_containing("templates:"));
+}
+
+// ---- Errors -------------------------------------------------------------------------------
+
+struct BrokenCase {
+  const char* what;
+  const char* entry;        // JSON of the template
+  std::vector<std::string> mentions;  // the error names these (file and object among them)
+};
+
+class BrokenTemplates : public Templates {
+ protected:
+  void SetUp() override {
+    Templates::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("qf_templates_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // Templates in the test content can still be included by the broken files.
+    std::filesystem::copy_file(engine_test::test_content_root() + "/gate.json", dir / "gate.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    eng = engine_test::make_engine(dir.string());
+    register_holder(*eng);
+    engine_test::register_probe(*eng, journal);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / (name + ".json")) << text; }
+  std::filesystem::path dir;
+};
+
+TEST_F(BrokenTemplates, EveryErrorNamesFileAndObjectAndUndoesTheBuild) {
+  write("bad_syntax", R"({ "name": "Oops", "children": [ { "name": "A" }, )");
+  const BrokenCase cases[] = {
+      {"unknown type", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"NoSuchThing"}]}]})",
+       {"Root/Kid", "NoSuchThing"}},
+      {"unknown field", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","cuont":3}]}]})",
+       {"Root/Kid", "cuont"}},
+      {"wrong value type", R"({"name":"Root","components":[{"component":"Holder","count":"three"}]})",
+       {"/Root'", "Holder.count", "whole number"}},
+      {"wrong vector", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","offset":[1,2]}]}]})",
+       {"Root/Kid", "Holder.offset"}},
+      {"broken path", R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","components":[{"component":"Probe"},{"component":"Holder","target":"Nowhere/Else"}]}]})",
+       {"Root/Kid", "Nowhere/Else"}},
+      {"reference to a missing component", R"({"name":"Root","components":[{"component":"Holder","peer":"Kid"}],"children":[{"name":"Kid"}]})",
+       {"/Root'", "Kid"}},
+      {"unknown key", R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","compnents":[]}]})", {"Root/Kid", "compnents"}},
+      {"name not a text", R"({"name":"Root","children":[{"name":5}]})", {"Root", "name"}},
+      {"bad transform", R"({"name":"Root","children":[{"name":"Kid","transform":{"position":"up"}}]})",
+       {"Root/Kid", "position"}},
+      {"unknown transform key", R"({"name":"Root","transform":{"spin":[0,0,0]}})", {"/Root'", "spin"}},
+      {"patch path", R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son/ban9","tag":"X"}]}]})",
+       {"Root/G", "Son/ban9"}},
+      {"unknown key in a patch", R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son","tga":"X"}]}]})",
+       {"Root/G", "tga"}},
+      {"missing template", R"({"name":"Root","children":[{"name":"Needs","template":"no_such_template"}]})",
+       {"Root/Needs", "no_such_template"}},
+      {"template that is not JSON", R"({"name":"Root","children":[{"name":"Needs","template":"bad_syntax"}]})",
+       {"Root/Needs", "bad_syntax.json"}},
+      {"not an object", R"({"name":"Root","children":[42]})", {"Root", "JSON object"}},
+      {"template includes itself", R"({"name":"Root","children":[{"name":"Again","template":"case"}]})",
+       {"Parent/Root/Root", "deep"}},
+  };
+  GameObject& parent = eng->world().create_object("Parent");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng->templates().clear_cache();
+    write("case", c.entry);
+    engine_test::LogCapture log;
+    GameObject* made = instantiate("case", &parent.transform());
+    EXPECT_EQ(made, nullptr);
+    EXPECT_NE(error.find("case.json"), std::string::npos) << error;
+    for (const auto& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' in: " << error;
+    EXPECT_EQ(error.rfind("templates: ", 0), 0u) << error;
+    EXPECT_EQ(error.find("templates:", 1), std::string::npos) << "said once: " << error;
+    EXPECT_TRUE(log.any_containing(error)) << "logged";
+    EXPECT_EQ(eng->world().object_count(), 1u) << "nothing of the build is left";
+    EXPECT_EQ(parent.transform().child_count(), 0);
+    eng->frame(0.02);
+    EXPECT_TRUE(eng->world().find_all<Holder>().empty());
+    EXPECT_TRUE(journal.lines.empty());
+  }
+}
+
+TEST_F(BrokenTemplates, MissingOrUnreadableFilesAreNamed) {
+  write("bad_syntax", R"({ "name": "Oops", )");
+  EXPECT_EQ(instantiate("no_such_template"), nullptr);
+  EXPECT_NE(error.find((dir / "no_such_template.json").string()), std::string::npos) << error;
+  EXPECT_EQ(instantiate("bad_syntax"), nullptr);
+  EXPECT_NE(error.find("bad_syntax.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("JSON"), std::string::npos) << error;
+  EXPECT_EQ(eng->world().object_count(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/holder.h"
+#include "level/arrows/base_arrow.h"
+#include "level/enemies/base_enemy.h"
+#include "level/game_pool_controller.h"
+#include "level/podium/podium.h"
+#include "level/portals/base_portal.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/pool/pool.h"
+#include "platform/scene/particle_system.h"
+#include "run/arrow_core_check_helper.h"
+#include "run/arrow_papa_controller.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace KestrelQuiverfall;
+
+/// The swarm, its router, one track squad, one podium step with two squads and a gate pair.
+struct Rig {
+  qf_test::GameFixture game;
+  ArrowPapaController* swarm = nullptr;
+  ArrowCoreCheckHelper* router = nullptr;
+  BaseEnemy* squad = nullptr;
+  Podium* step = nullptr;
+  engine::GameObject* gates = nullptr;
+
+  Rig() {
+    std::string error;
+    const nlohmann::json* scene = game.engine().templates().load("tests/level/contact_rig", &error);
+    EXPECT_NE(scene, nullptr) << error;
+    EXPECT_TRUE(game.engine().templates().instantiate_entries((*scene)["objects"], "contact_rig", &error)) << error;
+    game.frames(3);  // starts, and a physics step to pair the gates
+    engine::World& world = game.engine().world();
+    swarm = world.find_first<ArrowPapaController>();
+    router = world.find_first<ArrowCoreCheckHelper>();
+    squad = world.find_object("Squad")->get_component<BaseEnemy>();
+    step = world.find_object("Step")->get_component<Podium>();
+    gates = world.find_object("Gates");
+  }
+  void give(int arrows) {
+    swarm->consume_arrows(swarm->Arrow_Number());
+    swarm->increase_arrow(arrows);
+  }
+  int coins() const { return Holder::instance->player_data.coin; }
+  int sounds(const std::string& name) const {
+    int n = 0;
+    for (const auto& s : game.audio->played) n += s == name;
+    return n;
+  }
+};
+
+// A squad needing H hits against N arrows: min(N, H) hits; it pays when it falls; the run goes
+// on only with an arrow left.
+TEST(ContactRouter, TrackFightArithmetic) {
+  struct Case {
+    int arrows;
+    int arrows_left;
+    int stuck;
+    bool falls;
+  } cases[] = {{10, 7, 3, true}, {4, 1, 3, true}, {3, 0, 3, true}, {2, 0, 2, false}, {0, 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrows);
+    Rig rig;
+    ASSERT_TRUE(rig.swarm && rig.router && rig.squad);
+    rig.give(c.arrows);
+    const int coins_before = rig.coins();
+    rig.router->on_trigger_enemy(*rig.squad);
+    EXPECT_EQ(rig.swarm->Arrow_Number(), c.arrows_left);
+    EXPECT_EQ(rig.squad->stuck_arrows(), c.stuck);
+    EXPECT_EQ(rig.coins() - coins_before, c.falls ? 20 : 0);
+    EXPECT_EQ(rig.squad->hp <= 0, c.falls);
+  }
+}
+
+TEST(ContactRouter, PodiumFightBanksThePotAndWinsOnTheStep) {
+  Rig rig;
+  ASSERT_TRUE(rig.swarm && rig.step);
+  rig.give(5);  // first squad falls after 3, the second takes 2 (the last as the final hit)
+  const int coins_before = rig.coins();
+  rig.router->on_trigger_podium(*rig.step);
+  EXPECT_EQ(rig.swarm->Arrow_Number(), 0);
+  EXPECT_EQ(rig.step->enemy_papa->child_count(), 1);
+  EXPECT_EQ(rig.coins(), coins_before) << "the pot is paid by the result screen, not during the fight";
+  for (const auto& fx : rig.step->fireworks_effects) EXPECT_TRUE(fx->game_object().active_self());
+  EXPECT_EQ(rig.sounds("collision"), 1);
+}
+
+TEST(ContactRouter, ClearedStepWidensTheWallAndKeepsArrows) {
+  Rig rig;
+  rig.give(9);
+  rig.router->on_trigger_podium(*rig.step);
+  EXPECT_EQ(rig.swarm->Arrow_Number(), 3);
+  EXPECT_EQ(rig.step->enemy_papa->child_count(), 0);
+  EXPECT_EQ(rig.swarm->pasd, 1);
+  for (const auto& fx : rig.step->fireworks_effects) EXPECT_FALSE(fx->game_object().active_self());
+}
+
+TEST(ContactRouter, TakenGateIsIgnoredButStillRumbles) {
+  Rig rig;
+  rig.give(4);
+  BasePortal& left = *rig.gates->transform().find("Left")->game_object().get_component<BasePortal>();
+  BasePortal& right = *rig.gates->transform().find("Right")->game_object().get_component<BasePortal>();
+  ASSERT_EQ(left.partner.get(), &right);
+  rig.router->on_trigger_portal(left);  // +10
+  EXPECT_EQ(rig.swarm->Arrow_Number(), 14);
+  rig.router->on_trigger_portal(right);  // X3, closed through its partner
+  rig.router->on_trigger_portal(left);
+  EXPECT_EQ(rig.swarm->Arrow_Number(), 14);
+}
+
+TEST(ContactRouter, CleanupReturnsEveryStuckArrowToThePool) {
+  Rig rig;
+  rig.give(10);
+  rig.router->on_trigger_enemy(*rig.squad);
+  rig.router->on_trigger_podium(*rig.step);
+  ASSERT_GT(rig.squad->stuck_arrows(), 0);
+  auto* pool = GamePoolController::Instance();
+  ASSERT_NE(pool, nullptr);
+  for (engine::GameObject* enemy : rig.game.engine().world().find_objects_with_tag("Enemy"))
+    enemy->get_component<BaseEnemy>()->clean_arrow();
+  rig.swarm->clean_arrow_core();
+  rig.game.frame();
+  const std::string& item = pool->pool_type[0];
+  EXPECT_EQ(rig.game.engine().pools().free_count(pool->pool_name, item),
+            rig.game.engine().pools().total_count(pool->pool_name, item));
+  EXPECT_TRUE(rig.game.engine().world().find_objects_with_tag("Enemy").empty());
+}
+
+}  // namespace

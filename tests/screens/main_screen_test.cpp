@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/animator.h"
+#include "screens/set_layer_helper.h"
+#include "screens_fixture.h"
+
+namespace qf_test {
+namespace {
+
+using KestrelQuiverfall::GameUIController;
+
+int pulses(engine::Animator& a) {
+  int n = 0;
+  for (const auto& s : a.history()) n += s == "ShowCoinClip";
+  return n;
+}
+
+TEST_F(ScreensTest, FreshRecordShowsLevelOneAndItsCoins) {
+  EXPECT_EQ(get<engine::UiText>("LevelLabel/LevelText").text, "1");
+  EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, std::to_string(record().coin));
+  EXPECT_TRUE(ui->can_start_game);
+}
+
+TEST_F(ScreensTest, StartIsRefusedInEveryStateButReady) {
+  struct Case {
+    const char* state;
+    std::function<void()> enter;
+  };
+  const std::vector<Case> cases = {
+      {"running", [&] { ui->hide_ui(); }},
+      {"settings open", [&] { ui->on_click_set(); game.run_for(0.5); }},
+      {"result", [&] { ui->hide_ui(); ui->show_mission_failed(); game.run_for(0.5); }},
+      {"returning", [&] { ui->hide_ui(); game.run_for(0.6); ui->show_ui(); game.frames(10); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    c.enter();
+    ASSERT_FALSE(ui->can_start_game);
+    ui->coin_video_time = ui->arrow_video_time = false;
+    at("BtnStart").set_active(false);
+    at("BtnStart").set_active(true);
+    const int before = clicks();
+    ui->on_click_start();
+    EXPECT_EQ(clicks(), before + 1) << "the refused start still clicks";
+    EXPECT_FALSE(ui->coin_video_time);
+    EXPECT_FALSE(ui->arrow_video_time);
+    EXPECT_TRUE(at("BtnStart").active_self());
+    // Back to Ready for the next case.
+    ui->can_start_game = true;
+  }
+}
+
+TEST_F(ScreensTest, ReadyStartReopensVideoOffersAndHidesThePrompt) {
+  ui->coin_video_time = ui->arrow_video_time = false;
+  tap("TouchArea");
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_TRUE(ui->coin_video_time);
+  EXPECT_TRUE(ui->arrow_video_time);
+  EXPECT_FALSE(at("BtnStart").active_self());
+}
+
+TEST_F(ScreensTest, SoundOffSilencesTheInterfaceOnly) {
+  record().sound_state = false;
+  ui->coin_video_time = false;
+  ui->on_click_start();
+  EXPECT_TRUE(game.audio->played.empty());
+  EXPECT_TRUE(ui->coin_video_time);
+}
+
+TEST_F(ScreensTest, CoinLabelRefreshForms) {
+  auto& counter = get<engine::Animator>("CoinCounter");
+  // Pulses seen after n frames of 1/60 s: marks at 0, 0.21, 0.42, 0.63 and 0.84 s of real time.
+  struct Case {
+    bool show;
+    int count;
+    std::vector<std::pair<int, int>> seen;  // frames, pulses
+  };
+  const std::vector<std::pair<int, int>> burst = {{0, 1}, {12, 1}, {13, 2}, {25, 2}, {26, 3}, {37, 3}, {38, 4},
+                                                  {50, 4}, {51, 5}, {120, 5}};
+  const std::vector<Case> cases = {{false, 1, {{0, 0}, {120, 0}}}, {true, 1, {{0, 1}, {120, 1}}},
+                                   {true, 2, burst}, {true, 5, burst}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.show << "," << c.count);
+    game.run_for(1.0);
+    const int base = pulses(counter);
+    record().coin += 7;
+    ui->update_coin(c.show, c.count);
+    EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, std::to_string(record().coin));
+    int frame = 0;
+    for (const auto& [at_frame, expected] : c.seen) {
+      game.frames(at_frame - frame);
+      frame = at_frame;
+      EXPECT_EQ(pulses(counter) - base, expected) << "after " << at_frame << " frames";
+    }
+  }
+}
+
+TEST_F(ScreensTest, ButtonsSlideOutAndBackAndReadyOnlyAfterTheSlide) {
+  struct Slide {
+    const char* path;
+    glm::vec2 out;
+  };
+  const std::vector<Slide> slides = {
+      {"BtnSet", {0, 400}}, {"BtnShop", {400, 0}}, {"BtnArrow", {-600, 0}}, {"BtnCoin", {600, 0}}};
+  std::vector<glm::vec3> home;
+  for (const auto& s : slides) home.push_back(at(s.path).transform().local_position());
+
+  ui->hide_ui();
+  EXPECT_FALSE(ui->can_start_game);
+  EXPECT_FALSE(at("ItemTips").active_self());
+  EXPECT_FALSE(at("ItemHand").active_self());
+  game.frames(15);
+  const glm::vec3 half = at("BtnCoin").transform().local_position();
+  EXPECT_NEAR(half.x, home[3].x + 300.0f, 12.0f) << "linear: half way at half time";
+  game.frames(16);
+  for (size_t i = 0; i < slides.size(); ++i) {
+    const glm::vec3 p = at(slides[i].path).transform().local_position();
+    EXPECT_NEAR(p.x, home[i].x + slides[i].out.x, 1e-3) << slides[i].path;
+    EXPECT_NEAR(p.y, home[i].y + slides[i].out.y, 1e-3) << slides[i].path;
+  }
+
+  ui->show_ui();
+  EXPECT_TRUE(at("BtnStart").active_self());
+  EXPECT_TRUE(at("ItemTips").active_self());
+  game.frames(29);
+  EXPECT_FALSE(ui->can_start_game) << "still sliding in";
+  game.frames(2);
+  EXPECT_TRUE(ui->can_start_game);
+  for (size_t i = 0; i < slides.size(); ++i) {
+    const glm::vec3 p = at(slides[i].path).transform().local_position();
+    EXPECT_NEAR(p.x, home[i].x, 1e-3) << slides[i].path;
+    EXPECT_NEAR(p.y, home[i].y, 1e-3) << slides[i].path;
+  }
+}
+
+TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
+  auto& panel = get<KestrelQuiverfall::SetLayerHelper>("SetLayer");
+  ui->on_click_set();
+  game.run_for(0.5);
+  EXPECT_FALSE(ui->can_start_game) << "the panel blocks the start while it is in";
+  const auto& sound_face = get<engine::UiImage>("SetLayer/Panel/SoundRow/Switch");
+  const int writes = game.prefs->writes;
+  game.audio->played.clear();
+
+  tap("SetLayer/Panel/SoundRow/Switch");
+  EXPECT_EQ(clicks(), 1) << "switching sound off still clicks";
+  EXPECT_FALSE(record().sound_state);
+  EXPECT_EQ(sound_face.sprite, panel.state_fram[1]);
+  EXPECT_EQ(game.prefs->writes, writes + 1);
+
+  tap("SetLayer/Panel/SoundRow/Switch");
+  EXPECT_EQ(clicks(), 1) << "switching sound on is silent";
+  EXPECT_TRUE(record().sound_state);
+  EXPECT_EQ(sound_face.sprite, panel.state_fram[0]);
+
+  const bool music = record().music_state;
+  const bool sound = record().sound_state;
+  tap("SetLayer/Panel/VibrateRow/Switch");
+  EXPECT_FALSE(record().vibrate_state);
+  EXPECT_EQ(record().sound_state, sound);
+  EXPECT_EQ(get<engine::UiImage>("SetLayer/Panel/VibrateRow/Switch").sprite, panel.state_fram[1]);
+  const int before_music = game.prefs->writes;
+  tap("SetLayer/Panel/MusicRow/Switch");
+  EXPECT_EQ(record().music_state, music);
+  EXPECT_EQ(game.prefs->writes, before_music);
+
+  tap("SetLayer/Panel/Close");
+  game.run_for(0.5);
+  EXPECT_TRUE(ui->can_start_game);
+}
+
+}  // namespace
+}  // namespace qf_test
