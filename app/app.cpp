@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "app/game_registry.h"
 #include "app/options.h"
+#include "app/overlays.h"
 #include "app/paths.h"
 #include "app/run_reporter.h"
 #include "app/script_input.h"
@@ -19,6 +20,13 @@
 #include "platform/core/log.h"
 #include "platform/input/pointer_input.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ads/local_ad_network.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/null_renderer.h"
+#include "platform/render/scene_draw.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_pointer.h"
+#include "platform/ui/ui_draw.h"
 #include "run/game_controller.h"
 
 namespace KestrelQuiverfall {
@@ -56,6 +64,7 @@ class App {
       script_.emplace(std::move(events));
     }
 
+    if (!open_frontend(content, error)) return fail(error);
     if (!engine_->scenes().load_now("Start", &error)) return fail(error);
     if (options_.level) {
       if (Holder* holder = Holder::instance) holder->player_data.realy_level = *options_.level;
@@ -66,20 +75,104 @@ class App {
   }
 
  private:
+  /// The window and its renderer, or the null renderer headless.
+  bool open_frontend(const std::string& content, std::string& error) {
+    if (options_.headless) {
+      renderer_ = std::make_unique<engine::NullRenderer>(content);
+    } else {
+      engine::WindowOptions window_options;
+      if (options_.screen_given) {
+        window_options.width = options_.screen_width;
+        window_options.height = options_.screen_height;
+      }
+      window_ = std::make_unique<engine::SdlWindow>();
+      if (!window_->open(window_options)) {
+        error = "cannot open a window (no display or no OpenGL 3.3); --headless runs without one";
+        return false;
+      }
+      engine::GlRendererOptions gl;
+      gl.content_root = content;
+      renderer_ = engine::create_gl_renderer(gl);
+      if (!renderer_) {
+        error = "cannot draw in the window (see the render: line above)";
+        return false;
+      }
+      const glm::ivec2 size = window_->drawable_size();
+      pointer_.resize(size.x, size.y);
+    }
+    engine_->set_renderer(renderer_.get());
+    painter_ = std::make_unique<engine::UiPainter>(*renderer_);
+    return true;
+  }
+
+  /// Window events: pointer into the game, Esc, quit. False when the player closed the window.
+  bool pump_events() {
+    if (!window_) return true;
+    engine::WindowEvent event;
+    while (window_->poll(event)) {
+      if (event.type == engine::WindowEvent::PointerDown &&
+          ad_break_takes_tap(*engine_, *renderer_, event.position, window_->drawable_size()))
+        continue;
+      if (engine::route_pointer_event(event, pointer_)) continue;
+      switch (event.type) {
+        case engine::WindowEvent::Quit: return false;
+        case engine::WindowEvent::KeyEscape:
+          if (!close_top_panel()) return false;
+          break;
+        case engine::WindowEvent::Paused: engine_->set_paused(true); break;
+        case engine::WindowEvent::Resumed: engine_->set_paused(false); break;
+        default: break;
+      }
+    }
+    return true;
+  }
+
+  /// Esc first closes what is open on top; only with nothing open does it quit.
+  bool close_top_panel() {
+    if (auto* ads = engine_->service<engine::LocalAdNetwork>(); ads && ads->showing()) {
+      ads->close_pressed();
+      return true;
+    }
+    return close_open_panel(*engine_);
+  }
+
+  void draw() {
+    const glm::ivec2 viewport = window_ ? window_->drawable_size() : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
+    drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
+    painter_->draw(*engine_, viewport.x, viewport.y);
+    draw_ad_break(*engine_, *renderer_);
+    renderer_->end_frame();
+  }
+
   int loop() {
     long long frame = 0;
+    auto last = std::chrono::steady_clock::now();
     for (;;) {
       if (options_.frames && frame >= *options_.frames) break;
+      if (!pump_events()) break;
       const double game_time = engine_->time().time;
       if (script_) script_->feed(game_time, pointer_);
       if (autoplay_) autoplay_->drive();
       pointer_.begin_frame();
-      engine_->frame(kHeadlessFrame);
+      double dt = kHeadlessFrame;
+      if (window_) {
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+      }
+      const bool shoot = !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
+      engine_->frame(dt, [&] {
+        draw();
+        if (shoot && !renderer_->save_screenshot(options_.screenshot))
+          engine::log_error("app: could not write the screenshot " + options_.screenshot);
+        if (window_) window_->swap();
+      });
       reporter_.observe();
       ++frame;
       if (autoplay_ && autoplay_->finished(reporter_)) break;
+      if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() && !autoplay_) break;
-      if (!options_.frames && !script_ && !autoplay_) break;  // nothing to drive a headless session
+      if (!options_.frames && !script_ && !autoplay_) break;  // nothing drives a headless session
     }
     if (autoplay_) return autoplay_->exit_code();
     return 0;
@@ -96,6 +189,10 @@ class App {
 
   Options options_;
   engine::ScriptedPointer pointer_;
+  std::unique_ptr<engine::SdlWindow> window_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::UiPainter> painter_;
+  engine::SceneDrawer drawer_;
   std::unique_ptr<engine::Engine> engine_;
   std::optional<PointerScript> script_;
   std::unique_ptr<Autoplayer> autoplay_;

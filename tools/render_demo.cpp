@@ -1,8 +1,9 @@
 // A look at the renderer on its own: a run-like scene (road, a swarm of 4000 arrows, gates with
 // their labels, a squad, the podium staircase, fireworks, a UI on top) or every model in a grid.
 //
-//   render_demo [--view scene|grid] [--screenshot FILE] [--frames N] [--no-instancing]
+//   render_demo [--view scene|grid|arrows] [--screenshot FILE] [--frames N] [--no-instancing]
 //               [--bench N] [--size WxH] [--content DIR] [--msaa N]
+//               [--skin NAME] [--far]
 //
 // --bench N draws N frames of the 4000 arrows with instancing and N without and prints the mean
 // frame time of each (the window swaps every frame, which waits for the drawing to finish).
@@ -43,6 +44,8 @@ struct Options {
   bool instancing = true;
   int width = 540, height = 960;
   int msaa = 4;
+  bool far = false;  // grid views draw the models' far versions
+  std::string skin;  // all arrows in one skin (as in a run); empty: a mix of all twelve
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -51,9 +54,10 @@ bool parse(int argc, char** argv, Options& o) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (a == "--no-instancing") { o.instancing = false; continue; }
+    if (a == "--far") { o.far = true; continue; }
     if (a == "--help") return false;
     if (a != "--view" && a != "--screenshot" && a != "--frames" && a != "--bench" && a != "--size" && a != "--content" &&
-        a != "--msaa") {
+        a != "--msaa" && a != "--skin") {
       std::fprintf(stderr, "render_demo: unknown option %s\n", a.c_str());
       return false;
     }
@@ -65,6 +69,7 @@ bool parse(int argc, char** argv, Options& o) {
     if (a == "--view") o.view = v;
     else if (a == "--screenshot") o.screenshot = v;
     else if (a == "--content") o.content = v;
+    else if (a == "--skin") o.skin = v;
     else if (a == "--frames") o.frames = static_cast<int>(std::strtol(v, &end, 10));
     else if (a == "--msaa") o.msaa = static_cast<int>(std::strtol(v, &end, 10));
     else if (a == "--bench") o.bench = static_cast<int>(std::strtol(v, &end, 10));
@@ -77,8 +82,8 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.view != "scene" && o.view != "grid") {
-    std::fprintf(stderr, "render_demo: --view is scene or grid\n");
+  if (o.view != "scene" && o.view != "grid" && o.view != "arrows") {
+    std::fprintf(stderr, "render_demo: --view is scene, grid or arrows\n");
     return false;
   }
   if (o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192) {
@@ -99,7 +104,7 @@ struct Swarm {
   std::vector<MeshId> mesh;
 };
 
-Swarm make_swarm(Renderer& r, int count, float z0) {
+Swarm make_swarm(Renderer& r, int count, float z0, const std::string& skin) {
   Swarm s;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -109,7 +114,7 @@ Swarm make_swarm(Renderer& r, int count, float z0) {
     const float z = z0 + 5.0f + p.z * 5.0f;
     const glm::vec3 at(road_x(z) + p.x * 2.4f, 1.5f + p.y * 1.2f, z);
     s.world.push_back(place(at, {u(rng) * 4.0f, u(rng) * 4.0f, u(rng) * 180.0f}));
-    s.mesh.push_back(r.mesh(kArrows[s.world.size() % 12]));
+    s.mesh.push_back(r.mesh(skin.empty() ? kArrows[s.world.size() % 12] : skin));
   }
   return s;
 }
@@ -123,7 +128,7 @@ void draw_swarm(Renderer& r, const Swarm& s, float t) {
 
 std::vector<ParticleQuad> fireworks(float t) {
   std::vector<ParticleQuad> out;
-  const glm::vec3 centres[] = {{-5, 22, 95}, {6, 25, 100}, {0, 28, 110}};
+  const glm::vec3 centres[] = {{-6, 13, 50}, {6, 15, 56}, {0, 18, 66}};
   const glm::vec4 colours[] = {{1.0f, 0.45f, 0.2f, 1}, {0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.3f, 1}};
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -214,31 +219,36 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
   r.draw_particles(sparks);
 }
 
-void draw_grid(Renderer& r, float t) {
+// Every model in a grid, each fitted to its cell and named under it; `arrows_only` shows the
+// twelve skins larger, two to a row.
+void draw_grid(Renderer& r, float t, bool arrows_only, bool far) {
   std::vector<std::string> names(std::begin(kArrows), std::end(kArrows));
-  names.insert(names.end(), std::begin(kOthers), std::end(kOthers));
-  const int cols = 4;
-  const float cell = 2.4f;
+  if (!arrows_only) names.insert(names.end(), std::begin(kOthers), std::end(kOthers));
+  const int cols = arrows_only ? 2 : 4;
+  const glm::vec2 cell = arrows_only ? glm::vec2(4.2f, 2.2f) : glm::vec2(2.1f, 2.2f);
+  const int rows = (static_cast<int>(names.size()) + cols - 1) / cols;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int row = static_cast<int>(i) / cols, col = static_cast<int>(i) % cols;
-    const glm::vec3 centre((static_cast<float>(col) - 1.5f) * cell, (3.0f - static_cast<float>(row)) * cell, 0.0f);
-    const MeshId id = r.mesh(names[i]);
+    const glm::vec3 centre((static_cast<float>(col) - 0.5f * static_cast<float>(cols - 1)) * cell.x,
+                           (0.5f * static_cast<float>(rows - 1) - static_cast<float>(row)) * cell.y, 0.0f);
+    MeshId id = r.mesh(names[i]);
+    if (far && r.far_version(id)) id = r.far_version(id);
     const Bounds& b = r.mesh_data(id)->bounds;
     const float extent = std::max({b.size().x, b.size().y, b.size().z});
-    const float fit = (cell * 0.62f) / std::max(extent, 0.01f);
-    // Arrows turned side-on so that their heads point right; the rest three-quarters.
     const bool arrow = i < 12;
-    const glm::vec3 euler = arrow ? glm::vec3(-20.0f, 90.0f + 25.0f * std::sin(t), -15.0f) : glm::vec3(-15.0f, 200.0f, 0.0f);
-    const glm::mat4 m = place(centre + glm::vec3(0, 0.15f, 0), euler, glm::vec3(fit)) * glm::translate(glm::mat4(1.0f), -b.center());
+    const float fit = (arrow ? cell.x * 0.8f : cell.x * 0.62f) / std::max(extent, 0.01f);
+    // Arrows side-on with their heads to the right, tipped towards the camera; the rest turned
+    // three-quarters.
+    const glm::vec3 euler = arrow ? glm::vec3(-35.0f, 90.0f + 8.0f * std::sin(t), -20.0f) : glm::vec3(-12.0f, 25.0f, 0.0f);
+    const glm::mat4 m = place(centre + glm::vec3(0, 0.12f, 0), euler, glm::vec3(fit)) * glm::translate(glm::mat4(1.0f), -b.center());
     r.draw_mesh(id, m);
     TextStyle s;
-    s.height = 0.17f;
-    s.color = {1.0f, 1.0f, 1.0f, 1.0f};
-    r.draw_text_3d(names[i], place(centre + glm::vec3(0, -cell * 0.42f, -1.0f)), s);
+    s.height = arrows_only ? 0.22f : 0.16f;
+    r.draw_text_3d(names[i], place(centre + glm::vec3(0, -cell.y * 0.42f, -1.0f)), s);
   }
 }
 
-void draw_ui(Renderer& r, const std::string& view) {
+void draw_ui(Renderer& r) {
   const glm::vec2 canvas = r.ui_canvas_size();
   UiRect bar;
   bar.position = {canvas.x * 0.5f, canvas.y - 110.0f};
@@ -249,7 +259,7 @@ void draw_ui(Renderer& r, const std::string& view) {
   TextStyle title;
   title.height = 46.0f;
   title.align = TextAlign::Left;
-  r.draw_ui_text(view == "grid" ? "Models" : "Level 3", {90.0f, canvas.y - 110.0f}, title);
+  r.draw_ui_text("Level 3", {90.0f, canvas.y - 110.0f}, title);
   UiRect coin;
   coin.position = {canvas.x - 300.0f, canvas.y - 110.0f};
   coin.size = {64.0f, 64.0f};
@@ -260,7 +270,6 @@ void draw_ui(Renderer& r, const std::string& view) {
   money.align = TextAlign::Right;
   money.color = {1.0f, 0.9f, 0.4f, 1.0f};
   r.draw_ui_text("1,250", {canvas.x - 90.0f, canvas.y - 110.0f}, money);
-  if (view == "grid") return;
 
   // Progress along the level, and the start button.
   UiRect track;
@@ -294,8 +303,10 @@ void draw_ui(Renderer& r, const std::string& view) {
 CameraView camera_for(const std::string& view, glm::ivec2 viewport) {
   CameraView cam;
   cam.viewport = viewport;
-  if (view == "grid") cam.look_at({0, 0.2f, -17.0f}, {0, 0.2f, 0}, 50.0f, 0.3f, 200.0f);
-  else cam.look_at({road_x(-9) * 0.5f, 7.5f, -9.0f}, {road_x(14), 0.5f, 14.0f}, 60.0f, 0.3f, 400.0f);
+  if (view != "scene") {
+    cam.look_at({0, 0.0f, -19.0f}, {0, 0.0f, 0}, 50.0f, 0.3f, 200.0f);
+    cam.ground_color.a = 0.0f;
+  } else cam.look_at({road_x(-9) * 0.5f, 7.5f, -9.0f}, {road_x(14), 0.5f, 14.0f}, 60.0f, 0.3f, 400.0f);
   cam.fog_start = 70.0f;
   cam.fog_end = 260.0f;
   return cam;
@@ -321,8 +332,8 @@ double mean_frame_ms(SdlWindow& window, Renderer& r, const Swarm& swarm, int fra
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: render_demo [--view scene|grid] [--screenshot FILE] [--frames N] "
-                         "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N]\n");
+    std::fprintf(stderr, "usage: render_demo [--view scene|grid|arrows] [--screenshot FILE] [--frames N] "
+                         "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N] [--skin NAME] [--far]\n");
     return 2;
   }
   SdlWindow window;
@@ -339,8 +350,9 @@ int main(int argc, char** argv) {
   if (!renderer) return 1;
   Renderer& r = *renderer;
   r.set_instancing(opt.instancing);
+  if (opt.far) r.set_lod_pixels(0.0f);  // the grid picks the versions itself
 
-  const Swarm swarm = make_swarm(r, 4000, 0.0f);
+  const Swarm swarm = make_swarm(r, 4000, 0.0f, opt.skin);
   if (opt.bench > 0) {
     r.set_instancing(true);
     const double inst = mean_frame_ms(window, r, swarm, opt.bench);
@@ -372,9 +384,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const float t = static_cast<float>(f) / 60.0f;
     r.begin_frame(camera_for(opt.view, window.drawable_size()));
-    if (opt.view == "grid") draw_grid(r, t);
+    if (opt.view != "scene") draw_grid(r, t, opt.view == "arrows", opt.far);
     else draw_scene(r, swarm, road_mesh, t);
-    draw_ui(r, opt.view);
+    if (opt.view == "scene") draw_ui(r);
     r.end_frame();
     frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const bool last = frames >= 0 && f == frames - 1;

@@ -11,6 +11,15 @@ namespace engine {
 void BoxCollider::awake() { engine().physics().add(*this); }
 void BoxCollider::on_destroy() { engine().physics().remove(*this); }
 
+// Switched off, a collider is out of every pair at once (even if no step runs before it comes
+// back on, its overlaps begin again); switched on, it starts from where it stands, so a pooled
+// object moved while it slept does not sweep across the level.
+void BoxCollider::on_enable() { has_previous_ = false; }
+void BoxCollider::on_disable() {
+  has_previous_ = false;
+  engine().physics().forget_pairs(id_);
+}
+
 WorldBox world_box(const BoxCollider& collider) {
   const Transform& t = collider.transform();
   const glm::mat4& m = t.local_to_world();
@@ -53,7 +62,10 @@ void Physics::add(BoxCollider& collider) {
 
 void Physics::remove(BoxCollider& collider) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
-  const std::uint32_t id = collider.id_;
+  forget_pairs(collider.id_);
+}
+
+void Physics::forget_pairs(std::uint32_t id) {
   for (auto it = overlapping_.begin(); it != overlapping_.end();)
     it = (it->first == id || it->second == id) ? overlapping_.erase(it) : std::next(it);
 }
@@ -128,8 +140,9 @@ void Physics::step() {
     const Candidate& a = live[i];
     for (size_t j = i + 1; j < live.size() && live[j].lo.x <= a.hi.x; ++j) {
       const Candidate& b = live[j];
-      if (a.collider->game_object().slot() == b.collider->game_object().slot()) continue;  // same object
       if (a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z || b.hi.z < a.lo.z) continue;
+      // After the bounds: reaching the objects costs more than comparing numbers.
+      if (a.collider->game_object().slot() == b.collider->game_object().slot()) continue;  // same object
       float start = 0.0f, end = 0.0f;
       if (!sweep_overlap(a.box, a.motion, b.box, b.motion, start, end)) continue;
       auto key = std::minmax(a.collider->id_, b.collider->id_);

@@ -22,6 +22,8 @@ class BoxCollider : public Component {
   glm::vec3 size{1.0f};
 
   void awake() override;
+  void on_enable() override;
+  void on_disable() override;
   void on_destroy() override;
   std::uint32_t collider_id() const { return id_; }
 
@@ -54,6 +56,8 @@ class Physics {
   size_t overlapping_pairs() const { return overlapping_.size(); }
 
  private:
+  friend class BoxCollider;
+  void forget_pairs(std::uint32_t id);
   std::vector<BoxCollider*> colliders_;
   std::set<std::pair<std::uint32_t, std::uint32_t>> overlapping_;
   std::uint32_t next_id_ = 1;

@@ -35,7 +35,7 @@ class PoolManager {
   /// A woken instance of `item`, at the root; nullptr (logged) when the pool or item is unknown.
   Transform* take(const std::string& pool, const std::string& item);
   /// Puts the instance back to sleep under the pool; its return hooks run. Objects that did
-  /// not come from this pool are refused (logged).
+  /// not come from this pool, or are given back twice, are refused (logged).
   void give_back(const std::string& pool, Transform& instance);
   size_t free_count(const std::string& pool, const std::string& item) const;
   size_t total_count(const std::string& pool, const std::string& item) const;

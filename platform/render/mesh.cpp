@@ -92,7 +92,7 @@ void MeshBuilder::box(const glm::mat4& transform, const glm::vec3& size, const S
 }
 
 void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float height, int segments,
-                           const Style& style) {
+                           const Style& style, bool caps) {
   begin_part(transform);
   segments = std::max(segments, 3);
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(transform)));
@@ -124,6 +124,7 @@ void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float
       else add_triangle(center, ring[j], ring[j + 1]);
     }
   };
+  if (!caps) return;
   cap(y1, rt, true);
   cap(y0, rb, false);
 }

@@ -55,7 +55,7 @@ class MeshBuilder {
   void box(const glm::mat4& transform, const glm::vec3& size, const Style& style);
   /// Frustum of a cone along y from -height/2 to +height/2; a zero radius gives a point.
   void cylinder(const glm::mat4& transform, float radius_bottom, float radius_top, float height,
-                int segments, const Style& style);
+                int segments, const Style& style, bool caps = true);
   /// UV sphere of radius 1 scaled by `radii`.
   void sphere(const glm::mat4& transform, const glm::vec3& radii, int segments, const Style& style);
   /// Ring in the xy plane around the origin (the hole faces z); `arc_degrees` < 360 gives an

@@ -1,5 +1,6 @@
 #include "platform/render/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -90,14 +91,22 @@ glm::vec4 color_field(const json& part) {
 const std::set<std::string>& known_fields() {
   static const std::set<std::string> fields = {
       "shape", "size", "radius", "radius_top", "height", "tube", "arc", "segments", "position",
-      "rotation", "scale", "color", "emissive", "mirror", "repeat", "name"};
+      "rotation", "scale", "color", "emissive", "mirror", "repeat", "name", "caps"};
   return fields;
 }
 
+// How much of a model to build: all of it, or the far-away version with fewer sides on round
+// shapes and without the parts smaller than `min_extent` (collars, eyes, sparkles).
+struct Detail {
+  bool low = false;
+  float min_extent = 0.0f;
+};
+
 // Adds one copy of a part at the given placement.
 void emit_part(MeshBuilder& builder, const json& part, const std::string& shape, const glm::mat4& m,
-               const MeshBuilder::Style& style) {
-  const int segments = static_cast<int>(number(part, "segments", 12.0f, 3.0f, 64.0f));
+               const MeshBuilder::Style& style, const Detail& detail) {
+  int segments = static_cast<int>(number(part, "segments", 12.0f, 3.0f, 64.0f));
+  if (detail.low) segments = std::min(segments, shape == "sphere" ? 5 : 4);
   if (shape == "box") {
     builder.box(m, vec3_field(part, "size", glm::vec3(1.0f)), style);
   } else if (shape == "wedge") {
@@ -106,10 +115,16 @@ void emit_part(MeshBuilder& builder, const json& part, const std::string& shape,
     const float r = required_number(part, "radius", 0.0f, 1000.0f);
     const float rt = number(part, "radius_top", r, 0.0f, 1000.0f);
     if (r <= 0.0f && rt <= 0.0f) fail("a cylinder needs a radius above 0");
-    builder.cylinder(m, r, rt, required_number(part, "height", 0.0f, 1000.0f), segments, style);
+    bool caps = true;
+    if (auto it = part.find("caps"); it != part.end()) {
+      if (!it->is_boolean()) fail("'caps' must be true or false");
+      caps = it->get<bool>();
+    }
+    const float h = required_number(part, "height", 0.0f, 1000.0f);
+    builder.cylinder(m, r, rt, h, segments, style, caps);
   } else if (shape == "cone") {
-    builder.cylinder(m, required_number(part, "radius", 0.0f, 1000.0f), 0.0f,
-                     required_number(part, "height", 0.0f, 1000.0f), segments, style);
+    const float r = required_number(part, "radius", 0.0f, 1000.0f);
+    builder.cylinder(m, r, 0.0f, required_number(part, "height", 0.0f, 1000.0f), segments, style);
   } else if (shape == "sphere") {
     glm::vec3 radii;
     if (part.contains("size")) radii = vec3_field(part, "size", glm::vec3(1.0f)) * 0.5f;
@@ -118,14 +133,33 @@ void emit_part(MeshBuilder& builder, const json& part, const std::string& shape,
   } else if (shape == "torus") {
     const float r = required_number(part, "radius", 0.0f, 1000.0f);
     const float tube = required_number(part, "tube", 0.0f, 1000.0f);
-    builder.torus(m, r, tube, number(part, "arc", 360.0f, 1.0f, 360.0f), segments * 2,
-                  std::max(segments / 2, 4), style);
+    const float arc = number(part, "arc", 360.0f, 1.0f, 360.0f);
+    builder.torus(m, r, tube, arc, segments * 2, std::max(segments / 2, detail.low ? 3 : 4), style);
   } else {
     fail("unknown shape '" + shape + "' (box, cylinder, cone, sphere, torus, wedge)");
   }
 }
 
-void add_part(MeshBuilder& builder, const json& part) {
+// Builds into `scratch` and keeps it only when it is big enough for the detail asked for.
+void emit_kept(MeshData& mesh, const json& part, const std::string& shape, const glm::mat4& m,
+               const MeshBuilder::Style& style, const Detail& detail) {
+  if (!detail.low) {
+    MeshBuilder builder(mesh);
+    emit_part(builder, part, shape, m, style, detail);
+    return;
+  }
+  MeshData scratch;
+  MeshBuilder builder(scratch);
+  emit_part(builder, part, shape, m, style, detail);
+  scratch.finish();
+  const glm::vec3 size = scratch.bounds.size();
+  if (std::max({size.x, size.y, size.z}) < detail.min_extent) return;
+  const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+  mesh.vertices.insert(mesh.vertices.end(), scratch.vertices.begin(), scratch.vertices.end());
+  for (std::uint32_t i : scratch.indices) mesh.indices.push_back(base + i);
+}
+
+void add_part(MeshData& mesh, const json& part, const Detail& detail) {
   if (!part.is_object()) fail("must be an object");
   for (auto it = part.begin(); it != part.end(); ++it)
     if (!known_fields().count(it.key())) fail("unknown field '" + it.key() + "'");
@@ -160,11 +194,11 @@ void add_part(MeshBuilder& builder, const json& part) {
     const float k = static_cast<float>(i);
     const glm::mat4 orbit = part_matrix(glm::vec3(0.0f), step_orbit * k, glm::vec3(1.0f));
     const glm::mat4 m = orbit * part_matrix(position + step_offset * k, rotation + step_rotation * k, scale);
-    emit_part(builder, part, shape, m, style);
+    emit_kept(mesh, part, shape, m, style, detail);
     if (mirror) {
       // A reflection across x = 0 of the placed part; the builder rewinds mirrored triangles.
       const glm::mat4 reflect = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
-      emit_part(builder, part, shape, reflect * m, style);
+      emit_kept(mesh, part, shape, reflect * m, style, detail);
     }
   }
 }
@@ -189,10 +223,9 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
     result.error = "render: " + source + ": the \"parts\" list is empty";
     return result;
   }
-  MeshBuilder builder(result.mesh);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     try {
-      add_part(builder, parts[i]);
+      add_part(result.mesh, parts[i], Detail{});
     } catch (const ModelError& e) {
       std::string label = "part " + std::to_string(i);
       if (parts[i].is_object() && parts[i].contains("name") && parts[i]["name"].is_string())
@@ -208,6 +241,13 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
   }
   result.mesh.finish();
   result.ok = true;
+
+  // The far version; the parts were all checked above, so this pass cannot fail.
+  const glm::vec3 size = result.mesh.bounds.size();
+  const Detail low{true, 0.07f * std::max({size.x, size.y, size.z})};
+  for (const json& part : parts) add_part(result.low, part, low);
+  result.low.finish();
+  if (result.low.triangle_count() * 10 > result.mesh.triangle_count() * 9) result.low = {};
   return result;
 }
 

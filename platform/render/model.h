@@ -11,6 +11,7 @@
 //   radius    number               cylinder (bottom), cone (base), sphere, torus (ring)
 //   radius_top number              cylinder only; defaults to radius (0 makes a cone)
 //   height    number               cylinder, cone (along the part's +y, centred)
+//   caps      true | false         cylinder: closed ends (default true; off for hidden ends)
 //   tube, arc number, degrees      torus: tube radius and how much of the ring (360: closed)
 //   segments  3..64                roundness of round shapes (default 12)
 //   position, rotation, scale      placement; rotation is Euler Z, then X, then Y; scale may be a number
@@ -30,6 +31,9 @@ namespace engine {
 struct ModelResult {
   bool ok = false;
   MeshData mesh;
+  /// The same model for far away: round shapes with few sides, small parts left out; empty when
+  /// that would save under a tenth of the triangles.
+  MeshData low;
   /// "render: <source>: part 3: unknown shape 'blob'" when not ok.
   std::string error;
 };

@@ -21,6 +21,10 @@ class NullRenderer : public Renderer {
   float measure_text(std::string_view utf8, float height) const override;
   /// There are no pixels: false, with a "render:" line.
   bool save_screenshot(const std::string& path) override;
+  bool read_pixels(std::vector<std::uint8_t>&, glm::ivec2& size) override {
+    size = {0, 0};
+    return false;
+  }
 
   /// The last frame's draw list, as the backend received it (tests read it).
   const FrameList& last_frame() const { return *last_; }

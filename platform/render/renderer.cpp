@@ -1,5 +1,6 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -106,6 +107,10 @@ MeshId Renderer::mesh(const std::string& name) {
   MeshId id;
   if (model.ok) {
     id = add_mesh(std::move(model.mesh));
+    if (!model.low.vertices.empty()) {
+      const MeshId low = add_mesh(std::move(model.low));
+      far_[id - 1] = low;
+    }
   } else {
     log_error(model.error + " (drawing a fallback cube instead)");
     if (fallback_ == 0) fallback_ = add_mesh(fallback_cube_mesh());
@@ -117,6 +122,7 @@ MeshId Renderer::mesh(const std::string& name) {
 
 MeshId Renderer::add_mesh(MeshData data) {
   meshes_.push_back(std::move(data));
+  far_.push_back(0);
   const auto id = static_cast<MeshId>(meshes_.size());
   upload_mesh(id, meshes_.back());
   return id;
@@ -128,6 +134,7 @@ void Renderer::replace_mesh(MeshId id, MeshData data) {
     return;
   }
   meshes_[id - 1] = std::move(data);
+  far_[id - 1] = 0;  // the new shape has no far version
   upload_mesh(id, meshes_[id - 1]);
 }
 
@@ -151,6 +158,10 @@ void Renderer::begin_frame(const CameraView& camera) {
   }
   frame_.camera = camera;
   frame_.batch_count = 0;
+  eye_ = camera.eye();
+  // A perspective projection's [1][1] is 1 / tan(fov / 2); an orthographic one has w = 1.
+  const bool perspective = camera.projection[3][3] == 0.0f;
+  pixels_per_unit_at_1_ = perspective ? camera.projection[1][1] * static_cast<float>(camera.viewport.y) * 0.5f : 0.0f;
   frame_.shadows.clear();
   frame_.texts_3d.clear();
   frame_.particles.clear();
@@ -182,11 +193,23 @@ MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
 
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, unsigned flags) {
   if (!in_frame_ || mesh == 0 || mesh > meshes_.size()) return;
-  MeshBatch& batch = batch_for(mesh, (flags & kDrawUnlit) != 0, tint.a < 0.999f);
+  const Bounds& b = meshes_[mesh - 1].bounds;
+  MeshId drawn = mesh;
+  if (const MeshId low = far_[mesh - 1]; low != 0 && lod_pixels_ > 0.0f && pixels_per_unit_at_1_ > 0.0f) {
+    const float scale2 = std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
+                                   glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
+                                   glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))});
+    const float radius = 0.5f * glm::length(b.size()) * std::sqrt(scale2);
+    const float distance = glm::distance(glm::vec3(world * glm::vec4(b.center(), 1.0f)), eye_);
+    if (radius * pixels_per_unit_at_1_ < lod_pixels_ * distance) {
+      drawn = low;
+      ++building_.far_instances;
+    }
+  }
+  MeshBatch& batch = batch_for(drawn, (flags & kDrawUnlit) != 0, tint.a < 0.999f);
   batch.instances.push_back({world, tint});
-  building_.triangles += static_cast<long>(meshes_[mesh - 1].triangle_count());
+  building_.triangles += static_cast<long>(meshes_[drawn - 1].triangle_count());
   if (flags & kDrawShadow) {
-    const Bounds& b = meshes_[mesh - 1].bounds;
     const glm::vec3 c = b.center();
     const glm::vec3 foot = glm::vec3(world * glm::vec4(c.x, b.min.y, c.z, 1.0f));
     // The footprint ellipse follows the model's x and z extents as placed, a little wider so the

@@ -45,6 +45,10 @@ struct CameraView {
   glm::vec4 sky_top{0.35f, 0.62f, 0.95f, 1.0f};
   glm::vec4 sky_bottom{0.85f, 0.93f, 1.0f, 1.0f};
   glm::vec4 fog_color{0.80f, 0.90f, 1.0f, 1.0f};
+  /// An endless ground plane drawn behind everything at `ground_height`, fading into the fog;
+  /// alpha 0 leaves the sky's horizon colour below the horizon instead.
+  glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
+  float ground_height = -0.5f;
   /// World units from the eye where fog starts and where it hides everything.
   float fog_start = 60.0f;
   float fog_end = 220.0f;
@@ -116,6 +120,7 @@ struct UiRect {
 struct RenderStats {
   int draw_calls = 0;
   int mesh_instances = 0;  // draw_mesh calls
+  int far_instances = 0;   // of them drawn with the model's far version
   int mesh_batches = 0;    // distinct (mesh, pass) groups
   long triangles = 0;      // of meshes
   int shadows = 0;
@@ -221,6 +226,12 @@ class Renderer {
   /// Off: one draw call per mesh instance (for comparing the two in a benchmark).
   void set_instancing(bool on) { instancing_ = on; }
   bool instancing() const { return instancing_; }
+  /// A model whose bounding radius covers fewer pixels than this on screen is drawn with its far
+  /// version (fewer triangles; the swarm's distant arrows). 0 turns that off.
+  void set_lod_pixels(float radius_pixels) { lod_pixels_ = radius_pixels; }
+  float lod_pixels() const { return lod_pixels_; }
+  /// The far version of a model loaded by name, or 0 if it has none.
+  MeshId far_version(MeshId id) const { return id == 0 || id > far_.size() ? 0 : far_[id - 1]; }
   /// The canvas size of the current (or last) frame in canvas units, and its scale.
   glm::vec2 ui_canvas_size() const;
   float ui_canvas_scale() const;
@@ -228,6 +239,8 @@ class Renderer {
   virtual float measure_text(std::string_view utf8, float height) const = 0;
   /// Writes what the last frame drew to a PNG: call after end_frame(), before the window swaps.
   virtual bool save_screenshot(const std::string& path) = 0;
+  /// What the last frame drew, RGBA rows from the top, `size` in pixels; false if nothing can be read.
+  virtual bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) = 0;
 
  protected:
   /// Backends keep GPU copies: called for each new or replaced mesh.
@@ -241,6 +254,7 @@ class Renderer {
 
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
+  std::vector<MeshId> far_;       // id - 1: the far version, 0 if none
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
   std::vector<int> batch_slot_;   // (mesh * 4 + pass) -> index into frame_.batches, or -1
@@ -249,6 +263,9 @@ class Renderer {
   RenderStats building_;
   bool in_frame_ = false;
   bool instancing_ = true;
+  float lod_pixels_ = 22.0f;
+  glm::vec3 eye_{0.0f};
+  float pixels_per_unit_at_1_ = 0.0f;  // screen pixels of one world unit one unit away; 0: no LOD
 };
 
 // ---- helpers ----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/scene/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "run/camera_follow_helper.h"
+#include "run/road_helper.h"
 #include "run/run_fixture.h"
 
 namespace {
@@ -128,7 +129,13 @@ TEST(GameRun, EveryLevelLoadsWithAJoinedTrackAndItsMarkers) {
     const auto& path = map.path->path;
     ASSERT_EQ(path.size() % 10, 0u);
     EXPECT_LT(glm::length(path.front()), 1e-3f) << "the swarm waits at the world origin";
-    for (size_t i = 1; i < path.size(); ++i) EXPECT_LT(glm::distance(path[i - 1], path[i]), 8.0f) << i;
+    // Consecutive segments join: each starts where the one before it ends.
+    const engine::Transform* previous_end = nullptr;
+    for (const auto& piece : map.path_list)
+      for (const auto& segment : piece->helper) {
+        if (previous_end) EXPECT_LT(glm::distance(segment->child(0)->position(), previous_end->position()), 1e-4f);
+        previous_end = segment->child(2);
+      }
     // The track ends straight along +z, in line with the podium sprint.
     const glm::vec3 end = path.back();
     EXPECT_NEAR(map.destination->position().x, end.x, 1e-3f);

@@ -7,6 +7,7 @@
 
 #include "data/holder.h"
 #include "level/game_pool_controller.h"
+#include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/pool/pool.h"

@@ -13,6 +13,7 @@
 #include "platform/review/review_api.h"
 #include "platform/ui/ui.h"
 #include "screens/game_ui_controller.h"
+#include "services/ads/iron_manager.h"
 #include "support/game_fixture.h"
 
 namespace qf_test {
@@ -23,6 +24,8 @@ class ScreensTest : public ::testing::Test {
     net = &game.eng->add_service(std::make_unique<engine::ScriptedAdNetwork>());
     analytics = &game.eng->add_service(std::make_unique<engine::RecordingAnalytics>());
     review = &game.eng->add_service(std::make_unique<engine::RecordingReview>());
+    // Started as the start scene starts it, so rewarded videos reach their callbacks.
+    IronManager::Instance(game.engine())->Init();
     std::string error;
     holder_object = game.engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error);
     EXPECT_NE(holder_object, nullptr) << error;

@@ -50,6 +50,16 @@ struct UiVertex {
   glm::vec2 params;
 };
 
+// One pass over a label's glyphs: the fill and outline colours its vertices carry.
+struct TextLayer {
+  glm::vec4 fill, outline;
+};
+std::vector<TextLayer> text_layers(const TextStyle& style) {
+  const glm::vec4 c = style.color, o = style.outline_color;
+  if (!style.outline || o.a <= 0.0f) return {{c, glm::vec4(glm::vec3(c), 0.0f)}};
+  return {{glm::vec4(glm::vec3(o), 0.0f), o}, {c, glm::vec4(glm::vec3(c), 0.0f)}};
+}
+
 constexpr GLuint kInstanceLoc = 4;  // model matrix columns at 4..7, tint at 8
 
 class GlRenderer final : public Renderer {
@@ -66,6 +76,7 @@ class GlRenderer final : public Renderer {
     return atlas_.is_open() ? atlas_.measure(decode_utf8(utf8)) * height : 0.0f;
   }
   bool save_screenshot(const std::string& path) override;
+  bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) override;
 
  protected:
   void upload_mesh(MeshId id, const MeshData& mesh) override;
@@ -362,15 +373,19 @@ int GlRenderer::draw_texts_3d(const FrameList& frame, const glm::mat4& view_proj
   for (const TextItem& t : frame.texts_3d) {
     quads_.clear();
     atlas_.layout(t.text, t.style.align, quads_);
-    const glm::vec4 outline = t.style.outline ? t.style.outline_color : glm::vec4(0.0f);
     const float h = t.style.height;
-    for (const GlyphQuad& q : quads_) {
-      auto at = [&](float x, float y) { return glm::vec3(t.world * glm::vec4(x * h, y * h, 0.0f, 1.0f)); };
-      const TextVertex v[4] = {{at(q.p0.x, q.p0.y), {q.uv0.x, q.uv1.y}, t.style.color, outline},
-                               {at(q.p1.x, q.p0.y), {q.uv1.x, q.uv1.y}, t.style.color, outline},
-                               {at(q.p1.x, q.p1.y), {q.uv1.x, q.uv0.y}, t.style.color, outline},
-                               {at(q.p0.x, q.p1.y), {q.uv0.x, q.uv0.y}, t.style.color, outline}};
-      text_vertices_.insert(text_vertices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+    // Outlines of the whole label first, letters over them: a neighbour's outline must not bite
+    // into a letter. The shader takes the fill where red covers, the outline where green does;
+    // each layer gets colours that silence the other.
+    for (const TextLayer& layer : text_layers(t.style)) {
+      for (const GlyphQuad& q : quads_) {
+        auto at = [&](float x, float y) { return glm::vec3(t.world * glm::vec4(x * h, y * h, 0.0f, 1.0f)); };
+        const TextVertex v[4] = {{at(q.p0.x, q.p0.y), {q.uv0.x, q.uv1.y}, layer.fill, layer.outline},
+                                 {at(q.p1.x, q.p0.y), {q.uv1.x, q.uv1.y}, layer.fill, layer.outline},
+                                 {at(q.p1.x, q.p1.y), {q.uv1.x, q.uv0.y}, layer.fill, layer.outline},
+                                 {at(q.p0.x, q.p1.y), {q.uv0.x, q.uv0.y}, layer.fill, layer.outline}};
+        text_vertices_.insert(text_vertices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+      }
     }
   }
   atlas_.upload();
@@ -404,7 +419,7 @@ int GlRenderer::draw_particles(const FrameList& frame, const glm::mat4& view_pro
   glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.particles.size() * sizeof(ParticleQuad)),
                frame.particles.data(), GL_STREAM_DRAW);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(frame.particles.size()));
   glEnable(GL_CULL_FACE);
@@ -430,15 +445,16 @@ void GlRenderer::append_ui_rect(const UiRect& r) {
 void GlRenderer::append_ui_text(const TextItem& t) {
   quads_.clear();
   atlas_.layout(t.text, t.style.align, quads_);
-  const glm::vec4 outline = t.style.outline ? t.style.outline_color : glm::vec4(0.0f);
   const float h = t.style.height;
-  for (const GlyphQuad& q : quads_) {
-    auto at = [&](float x, float y, float u, float v) {
-      return UiVertex{t.position + glm::vec2(x, y) * h, {u, v}, t.style.color, outline, glm::vec4(0.0f), {0.0f, 1.0f}};
-    };
-    const UiVertex v[4] = {at(q.p0.x, q.p0.y, q.uv0.x, q.uv1.y), at(q.p1.x, q.p0.y, q.uv1.x, q.uv1.y),
-                           at(q.p1.x, q.p1.y, q.uv1.x, q.uv0.y), at(q.p0.x, q.p1.y, q.uv0.x, q.uv0.y)};
-    ui_vertices_.insert(ui_vertices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+  for (const TextLayer& layer : text_layers(t.style)) {
+    for (const GlyphQuad& q : quads_) {
+      auto at = [&](float x, float y, float u, float v) {
+        return UiVertex{t.position + glm::vec2(x, y) * h, {u, v}, layer.fill, layer.outline, glm::vec4(0.0f), {0.0f, 1.0f}};
+      };
+      const UiVertex v[4] = {at(q.p0.x, q.p0.y, q.uv0.x, q.uv1.y), at(q.p1.x, q.p0.y, q.uv1.x, q.uv1.y),
+                             at(q.p1.x, q.p1.y, q.uv1.x, q.uv0.y), at(q.p0.x, q.p1.y, q.uv0.x, q.uv0.y)};
+      ui_vertices_.insert(ui_vertices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+    }
   }
 }
 
@@ -509,6 +525,9 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glUniform4fv(sky("u_horizon"), 1, glm::value_ptr(cam.fog_color));
   glUniform3fv(sky("u_sun_dir"), 1, glm::value_ptr(cam.lighting.sun_direction));
   glUniform3fv(sky("u_sun_color"), 1, glm::value_ptr(cam.lighting.sun_color));
+  set_scene_uniforms(sky_program_, cam, view_proj);
+  glUniform4fv(sky("u_ground"), 1, glm::value_ptr(cam.ground_color));
+  glUniform1f(sky("u_ground_height"), cam.ground_height);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++calls;
@@ -577,23 +596,31 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
 
 // ---- screenshot ------------------------------------------------------------------------------
 
-bool GlRenderer::save_screenshot(const std::string& path) {
-  const int w = last_viewport_.x, h = last_viewport_.y;
-  if (w <= 0 || h <= 0) {
-    log_error("render: cannot write " + path + ": no frame has been drawn yet");
-    return false;
-  }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4));
+bool GlRenderer::read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) {
+  size = last_viewport_;
+  const int w = size.x, h = size.y;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   // GL's rows run bottom-up, a picture's top-down; and the window's alpha means nothing.
-  std::vector<std::uint8_t> flipped(pixels.size());
+  rgba.resize(pixels.size());
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y)
-    std::copy_n(&pixels[static_cast<std::size_t>(h - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
-  for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), w, h, 32, static_cast<int>(row),
+    std::copy_n(&pixels[static_cast<std::size_t>(h - 1 - y) * row], row, &rgba[static_cast<std::size_t>(y) * row]);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::save_screenshot(const std::string& path) {
+  std::vector<std::uint8_t> rgba;
+  glm::ivec2 size;
+  if (!read_pixels(rgba, size)) {
+    log_error("render: cannot write " + path + ": no frame has been drawn yet");
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size.x, size.y, 32, size.x * 4,
                                                       SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     log_error("render: cannot write " + path + ": " + SDL_GetError());

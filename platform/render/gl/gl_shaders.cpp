@@ -98,6 +98,11 @@ uniform vec4 u_sky_bottom;
 uniform vec4 u_horizon;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+uniform vec4 u_ground;  // rgb, and alpha: whether there is a ground
+uniform float u_ground_height;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
+FOG
 layout(location = 0) out vec4 o_color;
 void main() {
   vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
@@ -108,6 +113,13 @@ void main() {
   color = mix(color, u_sky_top.rgb, smoothstep(0.05, 0.75, t));
   float s = max(dot(dir, -normalize(u_sun_dir)), 0.0);
   color += u_sun_color * (pow(s, 200.0) * 0.9 + pow(s, 12.0) * 0.18);
+  // Below the horizon: where the ray meets the ground plane, lit as an upward face and fogged
+  // with distance, so that it meets the sky at the horizon without a seam.
+  if (u_ground.a > 0.0 && dir.y < 0.0 && u_eye.y > u_ground_height) {
+    vec3 hit = u_eye + dir * ((u_ground_height - u_eye.y) / dir.y);
+    vec3 lit = u_ground.rgb * (u_sky_light + u_sun_color * clamp(-normalize(u_sun_dir).y * 0.8 + 0.2, 0.0, 1.0));
+    color = mix(lit, u_fog_color.rgb, fog_amount(hit));
+  }
   o_color = vec4(color, 1.0);
 }
 )";
@@ -166,7 +178,10 @@ layout(location = 0) out vec4 o_color;
 void main() {
   float r = length(v_corner);
   float core = 1.0 - smoothstep(0.0, 1.0, r);
-  o_color = vec4(v_color.rgb * (core * core + 0.35 * core), v_color.a * core);
+  // Premultiplied: the glow adds, and a part of it also covers what is behind, so that sparks
+  // keep their colour against a bright sky.
+  float a = v_color.a * core;
+  o_color = vec4(v_color.rgb * a * (0.6 + 0.8 * core), a * 0.55);
 }
 )";
 

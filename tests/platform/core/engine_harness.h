@@ -26,6 +26,10 @@ inline void frames(engine::Engine& e, int n, double dt = 0.02) {
 
 /// Every lifecycle call of every Probe, as "<object>.<label>:<call>", in the order they ran.
 struct Journal {
+  Journal() = default;
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+  ~Journal();
   std::vector<std::string> lines;
   void add(const std::string& line) { lines.push_back(line); }
   /// Lines that end with ":<call>", in order.
@@ -72,6 +76,11 @@ class Probe : public engine::Component {
     if (journal) journal->add(game_object().name() + "." + label + ":" + call);
   }
 };
+
+// Probes of a later test must not write into the journal of one that ended.
+inline Journal::~Journal() {
+  if (Probe::journal == this) Probe::journal = nullptr;
+}
 
 /// Registers Probe under "Probe" with its `label` field, and points it at `journal`.
 inline void register_probe(engine::Engine& e, Journal& journal) {

@@ -138,6 +138,25 @@ TEST_F(Templates, AnInstanceUnderAParentKeepsItsOwnPlacement) {
   EXPECT_TRUE(gate->active_in_hierarchy());
 }
 
+TEST(Registry, ANameRegisteredAgainMakesTheNewTypeWhileOldComponentsKeepTheirs) {
+  auto eng = engine_test::make_engine();
+  eng->registry().add<Holder>("Thing").field("count", &Holder::count);
+  GameObject& o = eng->world().create_object("O");
+  Holder& old = o.add_component<Holder>();
+  ASSERT_NE(old.type(), nullptr);
+  eng->registry().add<engine_test::Probe>("Thing").field("label", &engine_test::Probe::label);
+  EXPECT_EQ(old.type()->name, "Thing") << "the old description stays readable";
+  EXPECT_TRUE(old.type()->fields.count("count"));
+  EXPECT_EQ(eng->registry().find(typeid(Holder)), nullptr);
+  EXPECT_EQ(o.add_component<Holder>().type(), nullptr);
+  std::string error;
+  GameObject* made = eng->templates().instantiate_entry(
+      nlohmann::json::parse(R"({"name":"N","components":[{"component":"Thing","label":"x"}]})"), "inline", nullptr,
+      &error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_NE(made->get_component<engine_test::Probe>(), nullptr);
+}
+
 // ---- Scenes -------------------------------------------------------------------------------
 
 TEST_F(Templates, ScenesReferenceAcrossRootsAndReplaceEachOtherAtTheEndOfAFrame) {

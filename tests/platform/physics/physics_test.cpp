@@ -113,6 +113,28 @@ TEST_F(Contacts, SwitchedOffCollidersTakeNoPart) {
   EXPECT_TRUE(sensor.hits->seen.empty());
 }
 
+TEST_F(Contacts, AColliderSwitchedOffAndOnBetweenTwoStepsStartsAfresh) {
+  // What a pool does with an arrow in one frame: give it back, take it, put it elsewhere.
+  Body sensor = box("Sensor", {0, 0, 0}, {0.1f, 4, 4});
+  Body arrow = box("Arrow", {-30, 0, 0}, glm::vec3(0.2f));
+  step();
+  arrow.object->set_active(false);
+  arrow.object->transform().set_position({30, 0, 0});
+  arrow.object->set_active(true);
+  step();
+  EXPECT_TRUE(sensor.hits->seen.empty()) << "no sweep from where it was before it slept";
+
+  // Switched off and on while overlapping, with no step between: a new contact all the same.
+  arrow.object->transform().set_position({0, 0, 0});
+  step();
+  ASSERT_EQ(sensor.hits->seen.size(), 1u);
+  arrow.collider->set_enabled(false);
+  arrow.collider->set_enabled(true);
+  step();
+  EXPECT_EQ(sensor.hits->seen.size(), 2u);
+  EXPECT_EQ(arrow.hits->seen.size(), 2u);
+}
+
 TEST_F(Contacts, BoxesTurnAndScaleWithTheirObjects) {
   // A plank 4 long along its own x, turned 45 degrees about y: it runs along the diagonal.
   Body plank = box("Plank", {0, 0, 0}, {4, 0.2f, 0.2f});

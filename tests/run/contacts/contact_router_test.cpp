@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/holder.h"
 #include "level/arrows/base_arrow.h"
@@ -9,6 +11,7 @@
 #include "level/podium/podium.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
+#include "platform/device/vibration.h"
 #include "platform/physics/physics.h"
 #include "platform/pool/pool.h"
 #include "platform/scene/particle_system.h"
@@ -29,7 +32,10 @@ struct Rig {
   Podium* step = nullptr;
   engine::GameObject* gates = nullptr;
 
+  engine::RecordingVibration* rumble = nullptr;
+
   Rig() {
+    rumble = &game.engine().add_service(std::make_unique<engine::RecordingVibration>());
     std::string error;
     const nlohmann::json* scene = game.engine().templates().load("tests/level/contact_rig", &error);
     EXPECT_NE(scene, nullptr) << error;
@@ -106,11 +112,22 @@ TEST(ContactRouter, TakenGateIsIgnoredButStillRumbles) {
   BasePortal& left = *rig.gates->transform().find("Left")->game_object().get_component<BasePortal>();
   BasePortal& right = *rig.gates->transform().find("Right")->game_object().get_component<BasePortal>();
   ASSERT_EQ(left.partner.get(), &right);
-  rig.router->on_trigger_portal(left);  // +10
+  // Through the routing, as the sensor's contacts arrive: +10, then X3 closed by its partner.
+  rig.router->on_trigger_enter(*left.sensor());
   EXPECT_EQ(rig.swarm->Arrow_Number(), 14);
-  rig.router->on_trigger_portal(right);  // X3, closed through its partner
-  rig.router->on_trigger_portal(left);
+  rig.router->on_trigger_enter(*right.sensor());
+  rig.router->on_trigger_enter(*left.sensor());
   EXPECT_EQ(rig.swarm->Arrow_Number(), 14);
+  EXPECT_EQ(rig.sounds("increase"), 1);
+  EXPECT_EQ(rig.rumble->requests, (std::vector<int>{15, 15, 15}));
+
+  // With vibration off nothing rumbles; squads ask for 10.
+  Holder::instance->player_data.vibrate_state = false;
+  rig.router->on_trigger_enter(*right.sensor());
+  EXPECT_EQ(rig.rumble->requests.size(), 3u);
+  Holder::instance->player_data.vibrate_state = true;
+  rig.router->on_trigger_enter(*rig.squad->my_checker);
+  EXPECT_EQ(rig.rumble->requests.back(), 10);
 }
 
 TEST(ContactRouter, CleanupReturnsEveryStuckArrowToThePool) {

@@ -127,10 +127,10 @@ TEST(TrackRun, LosesToATrackSquad) {
   run.fly(20.0, 2.4);  // stall right in front of the squad at 20 units
   EXPECT_FALSE(run.controller->is_gaming);
   auto* squad = run.level->transform().find("Enemies/Squad (0)")->game_object().get_component<BaseEnemy>();
-  EXPECT_EQ(squad->hp, 1) << "three arrows, three hits, and nothing more";
+  EXPECT_EQ(squad->hp, 2) << "three arrows, three hits, and nothing more";
   EXPECT_EQ(squad->stuck_arrows(), 3);
   EXPECT_EQ(Holder::instance->player_data.coin, coins);
-  EXPECT_EQ(run.played("collision"), 4) << "one per arrow, and the empty try that ends it";
+  EXPECT_EQ(run.played("collision"), 3) << "one per arrow";
   EXPECT_TRUE(run.swarm->path_tween().paused());
 }
 

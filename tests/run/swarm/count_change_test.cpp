@@ -146,9 +146,12 @@ TEST(SwarmCount, LostRunPausesTheSwarmOnTheTrack) {
   // The next run replaces the paused tween.
   run.swarm().init_arrow_papa();
   run.swarm().active_arrow(run.game().map_helper->path->path);
+  const size_t before = run.engine().tweens().count();
+  run.swarm().active_arrow(run.game().map_helper->path->path);
   run.frames(2);
   EXPECT_TRUE(run.game().is_gaming);
-  EXPECT_EQ(run.engine().tweens().count(), 1u);
+  EXPECT_TRUE(run.swarm().path_tween().active());
+  EXPECT_EQ(run.engine().tweens().count(), before) << "each new run replaces the tween of the one before";
 }
 
 TEST(SwarmCount, DestinationWinsAndStopsTweens) {

@@ -1,0 +1,92 @@
+#include "app/overlays.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/ads/local_ad_network.h"
+#include "platform/core/engine.h"
+#include "platform/render/renderer.h"
+#include "screens/game_ui_controller.h"
+#include "screens/set_layer_helper.h"
+
+namespace KestrelQuiverfall {
+namespace {
+
+// The close button sits in the top-right corner of the canvas (canvas units).
+constexpr float kCloseSize = 140.0f;
+constexpr float kCloseMargin = 60.0f;
+
+glm::vec2 close_center(const engine::Renderer& renderer) {
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  return {canvas.x - kCloseMargin - kCloseSize * 0.5f, canvas.y - kCloseMargin - kCloseSize * 0.5f};
+}
+
+}  // namespace
+
+bool close_open_panel(engine::Engine& engine) {
+  GameUIController* ui = GameUIController::instance;
+  if (!ui || !ui->set_layer) return false;
+  engine::Animator& panel = *ui->set_layer;
+  if (panel.current_state() != "SetLayerInClip") return false;
+  if (auto* helper = panel.game_object().get_component<SetLayerHelper>()) {
+    helper->on_click_close();
+    return true;
+  }
+  (void)engine;
+  return false;
+}
+
+void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
+  auto* ads = engine.service<engine::LocalAdNetwork>();
+  if (!ads || !ads->showing()) return;
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  engine::UiRect shade;
+  shade.position = canvas * 0.5f;
+  shade.size = canvas;
+  shade.color = {0.05f, 0.06f, 0.10f, 0.94f};
+  renderer.draw_ui_rect(shade);
+
+  engine::UiRect card;
+  card.position = {canvas.x * 0.5f, canvas.y * 0.55f};
+  card.size = {canvas.x * 0.8f, 520.0f};
+  card.color = {0.98f, 0.78f, 0.22f, 1.0f};
+  card.corner_radius = 40.0f;
+  renderer.draw_ui_rect(card);
+
+  engine::TextStyle title;
+  title.height = 70.0f;
+  title.color = {0.15f, 0.10f, 0.05f, 1.0f};
+  title.outline = false;
+  renderer.draw_ui_text("Rewarded break", {canvas.x * 0.5f, canvas.y * 0.55f + 120.0f}, title);
+  const float left = ads->seconds_left();
+  engine::TextStyle count = title;
+  count.height = 56.0f;
+  const std::string line = left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                                       : "Reward earned - close to collect";
+  renderer.draw_ui_text(line, {canvas.x * 0.5f, canvas.y * 0.55f - 40.0f}, count);
+
+  engine::UiRect close;
+  close.position = close_center(renderer);
+  close.size = {kCloseSize, kCloseSize};
+  close.color = left > 0.0f ? glm::vec4(0.55f, 0.55f, 0.6f, 1.0f) : glm::vec4(0.95f, 0.95f, 0.98f, 1.0f);
+  close.corner_radius = kCloseSize * 0.5f;
+  renderer.draw_ui_rect(close);
+  engine::TextStyle x = title;
+  x.height = 64.0f;
+  renderer.draw_ui_text("X", close.position, x);
+}
+
+bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel, glm::ivec2 viewport) {
+  auto* ads = engine.service<engine::LocalAdNetwork>();
+  if (!ads || !ads->showing()) return false;
+  const float scale = renderer.ui_canvas_scale();
+  if (scale <= 0.0f) return true;
+  // Canvas units from the bottom-left corner, the canvas centred in the window.
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  const glm::vec2 offset = (glm::vec2(viewport) - canvas * scale) * 0.5f;
+  const glm::vec2 p((pixel.x - offset.x) / scale, (static_cast<float>(viewport.y) - pixel.y - offset.y) / scale);
+  if (glm::distance(p, close_center(renderer)) <= kCloseSize * 0.6f) ads->close_pressed();
+  return true;
+}
+
+}  // namespace KestrelQuiverfall

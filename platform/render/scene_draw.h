@@ -1,0 +1,34 @@
+#pragma once
+// Turns the scene into the renderer's draw list: the first active camera's view, every active
+// mesh renderer (instanced by model), road ribbons, 3D text and particles.
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/handle.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class World;
+
+class SceneDrawer {
+ public:
+  /// Opens the frame with the scene camera's view (a default view when there is none) and
+  /// draws the 3D scene; the caller adds the UI and ends the frame.
+  void begin_and_draw(World& world, Renderer& renderer, glm::ivec2 viewport);
+
+ private:
+  MeshId mesh_for(Renderer& renderer, const std::string& model);
+  std::unordered_map<std::string, MeshId> meshes_;
+  struct Ribbon {
+    ObjectHandle owner;
+    int version = -1;
+    MeshId mesh = 0;
+  };
+  std::map<const void*, Ribbon> ribbons_;
+};
+
+}  // namespace engine

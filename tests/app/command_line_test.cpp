@@ -1,0 +1,83 @@
+// The command line: every bad option is named on stderr and ends the program with exit code 2
+// before a game starts; --help lists every option.
+#include <gtest/gtest.h>
+
+#include "tests/app/program_runner.h"
+
+namespace {
+
+using namespace qf_app_test;
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::vector<std::string> stderr_names;  // each must appear in the message
+};
+
+TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
+  TempDir dir;
+  const std::string missing_script = dir.str("no_such_script.txt");
+  const std::string bad_script = dir.str("bad_script.txt");
+  write_file(bad_script, "# taps\n0.5 down 10 10\n0.6 up 10 10\nsoon up 10 10\n");
+  const std::string bad_action = dir.str("bad_action.txt");
+  write_file(bad_action, "0.5 tap 10 10\n");
+  const std::string short_line = dir.str("short_line.txt");
+  write_file(short_line, "0.5 down 10\n");
+
+  const BadCase cases[] = {
+      {{"--bogus"}, {"--bogus"}},
+      {{"-x"}, {"-x"}},
+      {{"headless"}, {"headless"}},
+      {{"--frames"}, {"--frames", "value"}},
+      {{"--data-dir"}, {"--data-dir", "value"}},
+      {{"--frames", "-1"}, {"--frames", "-1"}},
+      {{"--frames", "abc"}, {"--frames", "abc"}},
+      {{"--frames", "12abc"}, {"--frames", "12abc"}},
+      {{"--screen", "10"}, {"--screen", "10"}},
+      {{"--screen", "100x"}, {"--screen", "100x"}},
+      {{"--screen", "8x8"}, {"--screen", "8x8"}},
+      {{"--levels", "some", "--autoplay"}, {"--levels", "all"}},
+      {{"--runs", "0", "--autoplay"}, {"--runs", "0"}},
+      {{"--runs", "3"}, {"--runs", "--autoplay"}},
+      {{"--level", "-2"}, {"--level", "-2"}},
+      {{"--seed", "x1"}, {"--seed", "x1"}},
+      {{"--script", missing_script}, {missing_script}},
+      {{"--script", bad_script}, {bad_script + ":4", "time"}},
+      {{"--script", bad_action}, {bad_action + ":1", "tap"}},
+      {{"--script", short_line}, {short_line + ":1", "X and Y"}},
+  };
+  for (const BadCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    TempDir data;
+    std::vector<std::string> args = {"--headless", "--data-dir", data.str("d")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = run_program(args, std::chrono::seconds(10));
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    for (const std::string& name : c.stderr_names) EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    // A refused command line starts no game, so no record is written.
+    EXPECT_FALSE(store_has(data.str("d") + "/prefs.sqlite", kRecordKey));
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
+  const ProgramRun run = run_program({"--help"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* option : {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
+                             "--script", "--screenshot", "--screen ", "--seed", "--content", "--verbose", "--help"})
+    EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos) << option << " is not listed";
+
+  // The example of the run-end line shows the same keys as the line itself.
+  const size_t at = run.out.find("{\"event\"");
+  ASSERT_NE(at, std::string::npos) << "no example of the run-end line";
+  const auto example = nlohmann::ordered_json::parse(run.out.substr(at, run.out.find('\n', at) - at), nullptr, false);
+  ASSERT_FALSE(example.is_discarded());
+  std::vector<std::string> keys;
+  for (auto it = example.begin(); it != example.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows", "multiplier", "pot", "reward"}));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Mesh building: every shape's triangles face the way their normals say (culling depends on
+// it), normals are unit length and point outwards, and the road ribbon lies flat and wide.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/render/mesh.h"
+
+namespace engine {
+namespace {
+
+// Checks winding against normals and, for convex shapes, that faces point away from the middle.
+void expect_sane(const MeshData& m, bool convex) {
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  glm::vec3 centre(0.0f);
+  for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
+  int checked = 0;
+  for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+    const Vertex& a = m.vertices[m.indices[i]];
+    const Vertex& b = m.vertices[m.indices[i + 1]];
+    const Vertex& c = m.vertices[m.indices[i + 2]];
+    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    ASSERT_GT(glm::length(face), 1e-9f) << "degenerate triangle " << i / 3;
+    const glm::vec3 n = glm::normalize(face);
+    const glm::vec3 mean = glm::normalize(a.normal + b.normal + c.normal);
+    EXPECT_GT(glm::dot(n, mean), 0.2f) << "triangle " << i / 3 << " is wound against its normals";
+    if (convex) {
+      const glm::vec3 mid = (a.position + b.position + c.position) / 3.0f;
+      EXPECT_GT(glm::dot(n, mid - centre), 0.0f) << "triangle " << i / 3 << " faces inwards";
+    }
+    ++checked;
+  }
+  for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+  EXPECT_GT(checked, 0);
+}
+
+struct ShapeCase {
+  const char* name;
+  bool convex;
+  std::function<void(MeshBuilder&, const glm::mat4&)> build;
+};
+
+TEST(MeshBuilder, ShapesAreWoundOutwardsEvenWhenMirroredOrSquashed) {
+  const MeshBuilder::Style style;
+  const ShapeCase shapes[] = {
+      {"box", true, [&](MeshBuilder& b, const glm::mat4& m) { b.box(m, {1, 2, 3}, style); }},
+      {"cylinder", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.5f, 2, 8, style); }},
+      {"frustum", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.6f, 0.2f, 1, 7, style); }},
+      {"cone", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.0f, 1, 6, style); }},
+      {"upside-down cone", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.0f, 0.5f, 1, 6, style); }},
+      {"sphere", true, [&](MeshBuilder& b, const glm::mat4& m) { b.sphere(m, {1, 0.5f, 2}, 8, style); }},
+      {"wedge", true, [&](MeshBuilder& b, const glm::mat4& m) { b.wedge(m, {1, 0.5f, 0.2f}, style); }},
+      {"torus", false, [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 360, 12, 6, style); }},
+      {"arch", false, [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 180, 12, 6, style); }},
+  };
+  const glm::vec3 offset(2, -1, 3);
+  const struct { const char* name; glm::mat4 m; } placements[] = {
+      {"plain", glm::translate(glm::mat4(1.0f), offset)},
+      {"mirrored", glm::scale(glm::translate(glm::mat4(1.0f), offset), {-1, 1, 1})},
+      {"squashed and turned", part_matrix(offset, {30, 45, 10}, {1, 0.2f, 3})},
+  };
+  for (const ShapeCase& s : shapes) {
+    for (const auto& p : placements) {
+      SCOPED_TRACE(std::string(s.name) + ", " + p.name);
+      MeshData mesh;
+      MeshBuilder builder(mesh);
+      s.build(builder, p.m);
+      mesh.finish();
+      expect_sane(mesh, s.convex);
+    }
+  }
+}
+
+TEST(MeshBuilder, FinishMeasuresBounds) {
+  MeshData mesh;
+  MeshBuilder(mesh).box(glm::translate(glm::mat4(1.0f), {1, 2, 3}), {2, 4, 6}, {});
+  mesh.finish();
+  EXPECT_EQ(mesh.vertices.size(), 24u);
+  EXPECT_EQ(mesh.triangle_count(), 12u);
+  EXPECT_EQ(mesh.bounds.min, glm::vec3(0, 0, 0));
+  EXPECT_EQ(mesh.bounds.max, glm::vec3(2, 4, 6));
+  EXPECT_FALSE(mesh.has_translucent());
+}
+
+TEST(Ribbon, LiesFlatAlongTheCurveWithItsWidth) {
+  // Straight for the first stretch, then a bend.
+  std::vector<glm::vec3> points{{0, 0, 0}};
+  for (int i = 1; i <= 20; ++i)
+    points.push_back({std::sin(static_cast<float>(i - 1) * 0.2f) * 4.0f, 0.0f, static_cast<float>(i) * 2.0f});
+  points.push_back(points.back());  // a repeated point must not make a crease
+  RibbonStyle style;
+  style.width = 6.0f;
+  const MeshData mesh = build_ribbon_mesh(points, style);
+  expect_sane(mesh, false);
+  // The top faces up and stays at the path's height; the curb hangs below.
+  int up = 0;
+  for (const Vertex& v : mesh.vertices) {
+    if (v.normal.y > 0.99f) {
+      ++up;
+      EXPECT_NEAR(v.position.y, 0.0f, 1e-5f);
+    }
+    EXPECT_GE(v.position.y, -style.curb_depth - 1e-5f);
+  }
+  EXPECT_GT(up, 0);
+  // Across the start the road spans the width, centred on the first point.
+  float lo = 1e9f, hi = -1e9f;
+  for (const Vertex& v : mesh.vertices)
+    if (std::abs(v.position.z) < 1e-4f && v.normal.y > 0.99f) {
+      lo = std::min(lo, v.position.x);
+      hi = std::max(hi, v.position.x);
+    }
+  EXPECT_NEAR(hi - lo, 6.0f, 0.05f);
+  EXPECT_NEAR((hi + lo) * 0.5f, 0.0f, 0.05f);
+}
+
+TEST(Ribbon, TooFewPointsGiveAnEmptyMesh) {
+  EXPECT_TRUE(build_ribbon_mesh({}, {}).vertices.empty());
+  EXPECT_TRUE(build_ribbon_mesh({{1, 0, 1}}, {}).vertices.empty());
+  EXPECT_TRUE(build_ribbon_mesh({{1, 0, 1}, {1, 0, 1}}, {}).vertices.empty());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,230 @@
+// The renderer's shared half, seen through the headless backend: mesh loading and caching,
+// batching and draw-call counts (with and without instancing), text and UI bookkeeping, and the
+// camera conventions every backend shares.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/render/null_renderer.h"
+
+namespace engine {
+namespace {
+
+class NullRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("qf_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                      "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "models");
+    write("Box", R"({"parts": [{"shape": "box", "size": [1, 2, 1], "position": [0, 1, 0]}]})");
+    write("Gate", R"({"parts": [{"shape": "box"}, {"shape": "box", "position": [0, 2, 0], "color": [1, 1, 1, 0.4]}]})");
+    write("Broken", R"({"parts": [{"shape": "blob"}]})");
+    previous_ = set_log_sink([this](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Error) errors_.emplace_back(line);
+    });
+    renderer_ = std::make_unique<NullRenderer>(root_.string());
+  }
+  void TearDown() override {
+    set_log_sink(previous_);
+    std::filesystem::remove_all(root_);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(root_ / "models" / (name + ".json")) << text; }
+
+  std::filesystem::path root_;
+  std::vector<std::string> errors_;
+  LogSink previous_;
+  std::unique_ptr<NullRenderer> renderer_;
+};
+
+TEST_F(NullRendererTest, MeshesLoadOnceAndABadOneFallsBackToTheCubeWithOneError) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box");
+  EXPECT_NE(box, 0u);
+  EXPECT_EQ(r.mesh("Box"), box);
+  EXPECT_NEAR(r.mesh_data(box)->bounds.max.y, 2.0f, 1e-5f);
+
+  const MeshId broken = r.mesh("Broken");
+  const MeshId missing = r.mesh("Missing");
+  EXPECT_EQ(broken, missing) << "both get the shared fallback cube";
+  EXPECT_NE(broken, box);
+  r.mesh("Missing");
+  ASSERT_EQ(errors_.size(), 2u) << "each bad name is reported once";
+  EXPECT_NE(errors_[0].find("Broken.json: part 0: unknown shape 'blob'"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[1].find("Missing.json"), std::string::npos) << errors_[1];
+
+  // Names from templates cannot reach outside the models folder.
+  errors_.clear();
+  EXPECT_EQ(r.mesh("../models/Box"), broken);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("not a plain name"), std::string::npos);
+}
+
+TEST_F(NullRendererTest, InstancesOfAMeshShareOneDrawUnlessInstancingIsOff) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box"), gate = r.mesh("Gate");
+  auto frame = [&] {
+    r.begin_frame(CameraView{});
+    for (int i = 0; i < 100; ++i) r.draw_mesh(box, glm::mat4(1.0f));
+    for (int i = 0; i < 3; ++i) r.draw_mesh(gate, glm::mat4(1.0f));
+    r.draw_mesh(box, glm::mat4(1.0f), glm::vec4(1, 1, 1, 0.5f));  // fading: blended pass
+    r.draw_mesh(box, glm::mat4(1.0f), glm::vec4(1.0f), kDrawUnlit);
+    r.end_frame();
+  };
+  frame();
+  const RenderStats s = r.stats();
+  EXPECT_EQ(s.mesh_instances, 105);
+  EXPECT_EQ(s.mesh_batches, 4);
+  EXPECT_EQ(s.triangles, 102 * 12 + 3 * 24);
+  // Sky, box, gate (opaque part and see-through panel), faded box, unlit box.
+  EXPECT_EQ(s.draw_calls, 1 + 1 + 2 + 1 + 1);
+
+  r.set_instancing(false);
+  frame();
+  EXPECT_EQ(r.stats().draw_calls, 1 + 100 + 3 * 2 + 1 + 1);
+  EXPECT_EQ(r.stats().mesh_instances, 105);
+}
+
+TEST_F(NullRendererTest, EachFrameStartsEmptyAndDrawsOutsideAFrameAreIgnored) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box");
+  r.draw_mesh(box, glm::mat4(1.0f));  // before any frame
+  r.begin_frame(CameraView{});
+  r.draw_mesh(box, glm::mat4(1.0f));
+  r.draw_mesh(0, glm::mat4(1.0f));     // no mesh
+  r.draw_mesh(999, glm::mat4(1.0f));   // not a mesh
+  r.end_frame();
+  EXPECT_EQ(r.stats().mesh_instances, 1);
+  r.begin_frame(CameraView{});
+  r.end_frame();
+  EXPECT_EQ(r.stats().mesh_instances, 0);
+  EXPECT_EQ(r.stats().draw_calls, 1);  // the sky alone
+  EXPECT_EQ(renderer_->frames_rendered(), 2);
+}
+
+TEST_F(NullRendererTest, ShadowFootprintFollowsTheModelsBaseAndScale) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box");  // 1 x 2 x 1, standing on y = 0
+  glm::mat4 world(1.0f);
+  world[0] *= 3.0f;  // three times wider
+  world[3] = glm::vec4(5, 10, 0, 1);
+  r.begin_frame(CameraView{});
+  r.draw_mesh(box, world, glm::vec4(1.0f), kDrawShadow);
+  r.draw_shadow({0, 0, 7}, 2.0f);
+  r.end_frame();
+  ASSERT_EQ(renderer_->last_frame().shadows.size(), 2u);
+  const ShadowItem& s = renderer_->last_frame().shadows[0];
+  EXPECT_NEAR(s.center.y, 10.02f, 1e-4f) << "just above the model's lowest point";
+  EXPECT_NEAR(s.center.x, 5.0f, 1e-4f);
+  EXPECT_GT(glm::length(s.axis_x), 2.5f * glm::length(s.axis_z));
+  EXPECT_EQ(r.stats().shadows, 2);
+  EXPECT_EQ(r.stats().draw_calls, 1 + 1 + 1);  // sky, box, all shadows in one
+}
+
+TEST_F(NullRendererTest, TextCountsVisibleCharactersAndSkipsBlankText) {
+  Renderer& r = *renderer_;
+  r.begin_frame(CameraView{});
+  r.draw_text_3d("\xC3\xB7" "3", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);  // "÷3"
+  r.draw_text_3d("X1.0", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);
+  r.draw_text_3d("   ", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);
+  TextStyle ui;
+  ui.height = 40.0f;
+  r.draw_ui_text("TAP TO\nPLAY", {540, 200}, ui);
+  r.end_frame();
+  EXPECT_EQ(r.stats().glyphs, 2 + 4 + 9);
+  EXPECT_EQ(r.stats().texts, 3);
+  ASSERT_EQ(renderer_->last_frame().texts_3d.size(), 2u);
+  EXPECT_EQ(renderer_->last_frame().texts_3d[0].text, U"\u00F73");
+  EXPECT_EQ(r.stats().draw_calls, 1 + 1 + 1);  // sky, all 3D text, the UI
+}
+
+TEST_F(NullRendererTest, UiBatchesBreakOnlyWhereThePictureChanges) {
+  Renderer& r = *renderer_;
+  std::ofstream(root_ / "a.png") << "x";
+  std::ofstream(root_ / "b.png") << "x";
+  const TextureId a = r.load_texture((root_ / "a.png").string());
+  const TextureId b = r.load_texture((root_ / "b.png").string());
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(r.load_texture((root_ / "a.png").string()), a);
+  EXPECT_EQ(r.load_texture((root_ / "none.png").string()), 0u);
+
+  UiRect plain, pic_a, pic_b;
+  pic_a.texture = a;
+  pic_b.texture = b;
+  TextStyle style;
+  r.begin_frame(CameraView{});
+  r.draw_ui_rect(plain);
+  r.draw_ui_text("Hi", {0, 0}, style);
+  r.draw_ui_rect(pic_a);  // joins: the run had no picture yet
+  r.draw_ui_rect(plain);
+  r.draw_ui_rect(pic_a);
+  r.draw_ui_rect(pic_b);  // breaks
+  r.draw_ui_text("Hi", {0, 0}, style);
+  r.draw_ui_rect(pic_a);  // breaks again
+  UiRect invisible;
+  invisible.color.a = 0.0f;
+  r.draw_ui_rect(invisible);  // dropped
+  r.end_frame();
+  const std::vector<UiRun> runs = ui_runs(renderer_->last_frame());
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].texture, a);
+  EXPECT_EQ(runs[0].end - runs[0].begin, 5u);
+  EXPECT_EQ(runs[1].texture, b);
+  EXPECT_EQ(runs[2].texture, a);
+  EXPECT_EQ(r.stats().ui_rects, 6);
+  EXPECT_EQ(r.stats().draw_calls, 1 + 3);
+}
+
+TEST_F(NullRendererTest, HasNoPixels) {
+  EXPECT_FALSE(renderer_->save_screenshot((root_ / "shot.png").string()));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "shot.png"));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind("render: ", 0), 0u);
+}
+
+TEST(CameraView, LooksAlongPlusZWithPlusXOnTheRight) {
+  CameraView cam;
+  cam.viewport = {540, 960};
+  cam.look_at({0, 0, -10}, {0, 0, 0}, 60.0f, 0.3f, 100.0f);
+  auto ndc = [&](glm::vec3 p) {
+    const glm::vec4 c = cam.projection * cam.view * glm::vec4(p, 1.0f);
+    return glm::vec3(c) / c.w;
+  };
+  EXPECT_NEAR(ndc({0, 0, 0}).x, 0.0f, 1e-5f);
+  EXPECT_GT(ndc({1, 0, 0}).x, 0.0f) << "+x is on the right";
+  EXPECT_GT(ndc({0, 1, 0}).y, 0.0f) << "+y is up";
+  EXPECT_LT(ndc({0, 0, 0}).z, ndc({0, 0, 20}).z) << "further is deeper";
+  EXPECT_LT((cam.projection * cam.view * glm::vec4(0, 0, -20, 1)).w, 0.0f) << "behind the eye is clipped";
+  EXPECT_NEAR(glm::distance(cam.eye(), glm::vec3(0, 0, -10)), 0.0f, 1e-4f);
+
+  // Straight down still gives a usable camera.
+  cam.look_at({0, 10, 0}, {0, 0, 0}, 60.0f, 0.3f, 100.0f);
+  const glm::vec3 p = ndc({0, 0, 0});
+  EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+}
+
+TEST(UiScale, FollowsTheWindowBetweenWidthAndHeight) {
+  const glm::vec2 ref(1080, 1920);
+  EXPECT_FLOAT_EQ(ui_scale({1080, 1920}, ref, 0.5f), 1.0f);
+  EXPECT_FLOAT_EQ(ui_scale({540, 960}, ref, 0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(ui_scale({540, 1920}, ref, 0.0f), 0.5f);  // matches the width
+  EXPECT_FLOAT_EQ(ui_scale({540, 1920}, ref, 1.0f), 1.0f);  // matches the height
+  EXPECT_NEAR(ui_scale({540, 1920}, ref, 0.5f), std::sqrt(0.5f), 1e-6f);
+  EXPECT_FLOAT_EQ(ui_scale({0, 0}, ref, 0.5f), 1.0f) << "a minimised window does not divide by zero";
+
+  NullRenderer r;
+  CameraView cam;
+  cam.viewport = {540, 960};
+  r.begin_frame(cam);
+  r.end_frame();
+  EXPECT_EQ(r.ui_canvas_size(), glm::vec2(1080, 1920));
+}
+
+}  // namespace
+}  // namespace engine
