@@ -41,6 +41,12 @@ class App {
   int run(const char* argv0) {
     engine::set_log_verbose(options_.verbose);
     std::string error;
+    // A bad script is a bad command line: refuse it before anything touches the disk.
+    if (!options_.script.empty()) {
+      std::vector<PointerEvent> events;
+      if (!load_pointer_script(options_.script, events, error)) return usage_fail(error);
+      script_.emplace(std::move(events));
+    }
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
@@ -58,16 +64,15 @@ class App {
     if (!install_services(*engine_, options_, data_dir, error)) return fail(error);
     engine_->set_pointer(&pointer_);
 
-    if (!options_.script.empty()) {
-      std::vector<PointerEvent> events;
-      if (!load_pointer_script(options_.script, events, error)) return usage_fail(error);
-      script_.emplace(std::move(events));
-    }
-
     if (!open_frontend(content, error)) return fail(error);
     if (!engine_->scenes().load_now("Start", &error)) return fail(error);
     if (options_.level) {
-      if (Holder* holder = Holder::instance) holder->player_data.realy_level = *options_.level;
+      if (Holder* holder = Holder::instance) {
+        if (*options_.level >= holder->all_)
+          return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map (maps 0.." +
+                            std::to_string(holder->all_ - 1) + ")");
+        holder->player_data.realy_level = *options_.level;
+      }
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
 
@@ -152,7 +157,7 @@ class App {
       if (!pump_events()) break;
       const double game_time = engine_->time().time;
       if (script_) script_->feed(game_time, pointer_);
-      if (autoplay_) autoplay_->drive();
+      if (autoplay_) autoplay_->drive(reporter_);
       pointer_.begin_frame();
       double dt = kHeadlessFrame;
       if (window_) {
@@ -169,7 +174,7 @@ class App {
       });
       reporter_.observe();
       ++frame;
-      if (autoplay_ && autoplay_->finished(reporter_)) break;
+      if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() && !autoplay_) break;
       if (!options_.frames && !script_ && !autoplay_) break;  // nothing drives a headless session

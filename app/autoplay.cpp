@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 #include "app/options.h"
@@ -10,42 +11,77 @@
 #include "data/holder.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
 #include "platform/input/pointer_input.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_frame.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
+#include "screens/game_ui_controller.h"
+#include "screens/upgrade_helper.h"
 
 namespace KestrelQuiverfall {
 
 long long gate_result(int type, int m, long long n) {
   const long long cap = INT_MAX;
   switch (type) {
-    case 0: return std::min(cap, n + m);                           // Increase
-    case 1: return n - m;                                          // Reduce: below 0 loses the run
-    case 2: return std::min(cap, n * std::max(m, 0));              // Multiply
-    case 3: return m == 1 || m == 0 ? n : n - n / m;               // Division
+    case 0: return std::min(cap, n + m);               // add
+    case 1: return n - m;                              // take: below 0 loses the run
+    case 2: return std::min(cap, n * std::max(m, 0));  // multiply
+    case 3: return m <= 1 ? n : n - n / m;             // divide
   }
   return n;
 }
+
+namespace {
+
+/// Where an interface element's centre is on the screen, in pixels from the top-left corner.
+bool element_pixel(engine::GameObject& object, const engine::PointerInput& pointer, glm::vec2& out) {
+  engine::UiFrame frame;
+  engine::Canvas* canvas = nullptr;
+  if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas) return false;
+  const float scale = canvas->scale_for(pointer.screen_width(), pointer.screen_height());
+  const glm::vec2 c = frame.box().center() * scale;
+  out = {c.x, static_cast<float>(pointer.screen_height()) - c.y};
+  return true;
+}
+
+engine::GameObject* find_path(engine::World& world, const std::string& root, const std::string& path) {
+  for (engine::GameObject* r : world.roots())
+    if (r->name() == root && r->active_in_hierarchy())
+      if (engine::Transform* t = r->transform().find(path)) return &t->game_object();
+  return nullptr;
+}
+
+}  // namespace
 
 struct Autoplayer::State {
   engine::Engine& engine;
   engine::ScriptedPointer& pointer;
   Options options;
-  enum class Phase { Boot, WaitScene, WaitReady, Running, AfterRun, Done } phase = Phase::Boot;
+  enum class Phase { StartScreen, WaitGame, Ready, Running, Result, Done } phase = Phase::StartScreen;
   int runs_wanted = 1;
   int runs_started = 0;
-  int maps_total = 0;
+  int runs_claimed = 0;
   bool holding = false;
+  bool tap_release = false;  // a tap went down last frame: lift it now
   float pointer_x = 0.0f;
-  int idle_frames = 0;
+  double wait_until = 0.0;  // game time before which the player only watches
 
   State(engine::Engine& e, engine::ScriptedPointer& p, const Options& o) : engine(e), pointer(p), options(o) {}
 
-  int proportion() const { return pointer.screen_width() / 2; }
+  double now() const { return engine.time().time; }
+  void wait(double seconds) { wait_until = now() + seconds; }
 
-  /// The gate to aim for: of the nearest pair ahead, the one that leaves the most arrows.
+  /// Presses the element now; the release comes with the next frame (a tap).
+  bool tap(engine::GameObject* object) {
+    glm::vec2 p;
+    if (!object || !element_pixel(*object, pointer, p)) return false;
+    pointer.down(p.x, p.y);
+    tap_release = true;
+    return true;
+  }
+
+  /// Of the nearest pair ahead, the gate that leaves the most arrows.
   BasePortal* choose_gate(ArrowPapaController& papa) {
     engine::Transform& swarm = papa.transform();
     struct Ahead {
@@ -63,12 +99,12 @@ struct Autoplayer::State {
     }
     if (ahead.empty()) return nullptr;
     std::sort(ahead.begin(), ahead.end(), [](const Ahead& a, const Ahead& b) { return a.z < b.z; });
-    const float nearest = ahead.front().z;
     BasePortal* best = nullptr;
     long long best_count = LLONG_MIN;
     for (const Ahead& a : ahead) {
-      if (a.z > nearest + 3.0f) break;  // only the pair in front
-      const long long result = gate_result(static_cast<int>(a.gate->type), a.gate->magnification, papa.we_have_arrow_number());
+      if (a.z > ahead.front().z + 3.0f) break;  // only the pair in front
+      const long long result =
+          gate_result(static_cast<int>(a.gate->type), a.gate->magnification, papa.we_have_arrow_number());
       if (result > best_count) {
         best_count = result;
         best = a.gate;
@@ -80,8 +116,9 @@ struct Autoplayer::State {
   void steer(ArrowPapaController& papa) {
     float target = 0.0f;
     if (BasePortal* gate = choose_gate(papa)) {
-      engine::Transform* sensor = gate->son->find("ban1");
-      target = papa.transform().inverse_transform_point(sensor->position()).x;
+      // Aim where the gate will be when the swarm gets there (sweeping gates move meanwhile).
+      const glm::vec3 local = papa.transform().inverse_transform_point(gate->son->find("ban1")->position());
+      target = local.x;
     }
     target = std::clamp(target, -2.0f, 2.0f);
     const float width = static_cast<float>(pointer.screen_width());
@@ -92,12 +129,12 @@ struct Autoplayer::State {
       holding = true;
       return;
     }
-    const float core_x = papa.arrow_core->local_position().x;
-    // A finger moves at most ~1/20 of the screen per frame.
-    float dp = (target - core_x) * static_cast<float>(proportion()) / 4.0f;
-    dp = std::clamp(dp, -width / 20.0f, width / 20.0f);
+    const float core_x = papa.arrow_core ? papa.arrow_core->local_position().x : 0.0f;
+    const float proportion = static_cast<float>(pointer.screen_width() / 2);
+    // A finger moves at most about a twentieth of the screen in a frame.
+    const float dp = std::clamp((target - core_x) * proportion / 4.0f, -width / 20.0f, width / 20.0f);
     if (pointer_x + dp < 0.0f || pointer_x + dp > width) {
-      pointer.up();
+      pointer.up();  // lift and put the finger down again in the middle
       holding = false;
       return;
     }
@@ -109,74 +146,151 @@ struct Autoplayer::State {
     if (holding) pointer.up();
     holding = false;
   }
+
+  /// Between runs: spend coins on the arrow track first (more arrows win more), then coins.
+  bool buy_upgrade() {
+    Holder* holder = Holder::instance;
+    GameUIController* ui = GameUIController::instance;
+    if (!holder || !ui) return false;
+    PlayerData& record = holder->player_data;
+    for (levelType type : {levelType::Arrow, levelType::Coin}) {
+      if (record.coin < record.level_consume(type)) continue;
+      engine::Ref<UpgradeHelper>& button = type == levelType::Arrow ? ui->arrow : ui->coin;
+      if (button && tap(&button->game_object())) return true;
+    }
+    return false;
+  }
+
+  void start_screen() {
+    if (engine.scenes().active() != "Start") {
+      phase = Phase::WaitGame;
+      return;
+    }
+    if (engine::GameObject* button = find_path(engine.world(), "LoginCanvas", "BtnStart")) {
+      if (tap(button)) phase = Phase::WaitGame;
+    } else {
+      engine.scenes().load("QuiverfallGame");  // a start scene with no start button
+      phase = Phase::WaitGame;
+    }
+  }
+
+  void ready() {
+    GameController* game = GameController::instance;
+    GameUIController* ui = GameUIController::instance;
+    if (!game || !game->map_helper) return;
+    if (report_progress && (!GameUIController::instance || GameUIController::instance->can_start_game)) print_progress();
+    if (runs_started >= runs_wanted) {
+      phase = Phase::Done;
+      return;
+    }
+    if (ui) {
+      if (!ui->can_start_game) return;
+      if (buy_upgrade()) {
+        wait(0.4);
+        return;
+      }
+      engine::GameObject* touch = find_path(engine.world(), ui->game_object().transform().root()->game_object().name(),
+                                            "TouchArea");
+      if (!tap(touch)) return;
+    } else {
+      game->start_game();  // a game scene without its main screen
+    }
+    ++runs_started;
+    phase = Phase::Running;
+  }
+
+  void running(const RunReporter& reporter) {
+    GameController* game = GameController::instance;
+    if (!game) return;
+    if (reporter.runs_ended() >= runs_started && !reporter.run_under_way()) {
+      release();
+      phase = Phase::Result;
+      wait(1.2);  // let the result screen slide in, as a player would
+      return;
+    }
+    ArrowPapaController* papa = game->arrow_papa.get();
+    if (game->is_gaming && papa && !papa->ready_to_check_podium) steer(*papa);
+    else release();
+  }
+
+  void result() {
+    GameUIController* ui = GameUIController::instance;
+    if (!ui) {
+      // No result screens: go on as they would, from the map the record now points at.
+      if (GameController* game = GameController::instance) {
+        game->clean_arrow();
+        game->init_map();
+      }
+      ++runs_claimed;
+      phase = Phase::Ready;
+      return;
+    }
+    if (ui->success_layer && ui->success_layer->game_object().active_in_hierarchy()) {
+      engine::Transform* claim = ui->success_layer->game_object().transform().find("Panel/Def");
+      if (claim && tap(&claim->game_object())) after_result();
+    } else if (ui->failed_layer && ui->failed_layer->game_object().active_in_hierarchy()) {
+      engine::Transform* restart = ui->failed_layer->game_object().transform().find("Panel/Restart");
+      if (restart && tap(&restart->game_object())) after_result();
+    } else if (ui->can_start_game) {
+      after_result();  // the screen closed already
+    }
+  }
+
+  void after_result() {
+    ++runs_claimed;
+    phase = Phase::Ready;
+    wait(2.0);  // the screen slides out, the buttons slide in
+    report_progress = true;
+  }
+
+  /// Once the main screen is back: what the runs so far have left in the record.
+  void print_progress() {
+    report_progress = false;
+    if (Holder* holder = Holder::instance)
+      std::cerr << "autoplay: run " << runs_claimed << "/" << runs_wanted << " done; coins " << holder->player_data.coin
+                << ", arrow level " << holder->player_data.arrow_increase << ", coin level "
+                << holder->player_data.coin_increase << ", next level " << holder->player_data.default_model_level + 1
+                << "\n";
+  }
+  bool report_progress = false;
 };
 
 Autoplayer::Autoplayer(engine::Engine& engine, engine::ScriptedPointer& pointer, const Options& options)
     : state_(std::make_unique<State>(engine, pointer, options)) {
   if (options.runs) state_->runs_wanted = *options.runs;
+  if (options.all_levels) {
+    if (Holder* holder = Holder::instance) {
+      holder->player_data.realy_level = 0;
+      state_->runs_wanted = std::max(1, holder->all_);
+    }
+  }
 }
 
 Autoplayer::~Autoplayer() = default;
 
-void Autoplayer::drive() {
+void Autoplayer::drive(const RunReporter& reporter) {
   State& s = *state_;
-  GameController* game = GameController::instance;
+  if (s.tap_release) {
+    s.pointer.up();
+    s.tap_release = false;
+    return;
+  }
+  if (s.now() < s.wait_until) return;
   switch (s.phase) {
-    case State::Phase::Boot:
-      if (Holder* holder = Holder::instance) {
-        s.maps_total = holder->all_;
-        if (s.options.all_levels) {
-          holder->player_data.realy_level = 0;
-          s.runs_wanted = std::max(1, holder->all_);
-        }
-      }
-      s.engine.scenes().load("QuiverfallGame");
-      s.phase = State::Phase::WaitScene;
-      break;
-    case State::Phase::WaitScene:
-      if (game && game->map_helper) s.phase = State::Phase::WaitReady;
-      break;
-    case State::Phase::WaitReady:
-      if (game && !game->is_gaming) {
-        ++s.runs_started;
-        game->start_game();
-        s.phase = State::Phase::Running;
+    case State::Phase::StartScreen: s.start_screen(); break;
+    case State::Phase::WaitGame:
+      if (GameController::instance && GameController::instance->map_helper) {
+        s.phase = State::Phase::Ready;
+        s.wait(0.6);
       }
       break;
-    case State::Phase::Running:
-      if (!game) break;
-      if (game->is_gaming) {
-        if (ArrowPapaController* papa = game->arrow_papa.get(); papa && !papa->ready_to_check_podium) s.steer(*papa);
-        else s.release();
-      } else if (s.runs_started > 0 && game->arrow_papa && game->arrow_papa->ready_to_check_podium == false &&
-                 s.idle_frames++ < 40) {
-        // still waiting for the 0.5 s start delay
-      }
-      break;
-    case State::Phase::AfterRun:
-    case State::Phase::Done:
-      break;
+    case State::Phase::Ready: s.ready(); break;
+    case State::Phase::Running: s.running(reporter); break;
+    case State::Phase::Result: s.result(); break;
+    case State::Phase::Done: break;
   }
 }
 
-bool Autoplayer::finished(const RunReporter& reporter) const {
-  State& s = *state_;
-  if (s.phase == State::Phase::Running && reporter.runs_ended() >= s.runs_started && s.runs_started > 0 &&
-      !reporter.run_under_way()) {
-    s.release();
-    if (reporter.runs_ended() >= s.runs_wanted) return true;
-    // Next run: the next map after a win (as the success screen would), the same after a loss.
-    if (GameController* game = GameController::instance) {
-      if (Holder* holder = Holder::instance; holder && s.options.all_levels) {
-        holder->player_data.realy_level = reporter.runs_ended() % std::max(1, holder->all_);
-      }
-      game->clean_arrow();
-      game->init_map();
-    }
-    s.idle_frames = 0;
-    s.phase = State::Phase::WaitReady;
-  }
-  return false;
-}
+bool Autoplayer::finished() const { return state_->phase == State::Phase::Done; }
 
 }  // namespace KestrelQuiverfall

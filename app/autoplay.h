@@ -19,9 +19,9 @@ class Autoplayer {
   Autoplayer(engine::Engine& engine, engine::ScriptedPointer& pointer, const Options& options);
   ~Autoplayer();
   /// Before each frame: presses, drags and releases the pointer.
-  void drive();
-  /// True once the runs asked for are played.
-  bool finished(const RunReporter& reporter) const;
+  void drive(const RunReporter& reporter);
+  /// True once the runs asked for are played and their result screens closed.
+  bool finished() const;
   int exit_code() const { return 0; }
 
  private:

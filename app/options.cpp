@@ -40,7 +40,8 @@ Options:
   --help                this text
 
 Whenever a run ends one JSON line is printed on standard output, e.g.
-  {"event":"run_end","map":0,"level":1,"result":"won","arrows":12,"multiplier":1.4,"pot":37}
+  {"event":"run_end","map":0,"level":1,"result":"won","arrows":12,"multiplier":1.4,"pot":37,"reward":51}
+(reward: what the success screen pays plainly, the multiplier times the pot, truncated).
 Exit codes: 0 done, 1 failed to start, 2 bad command line.
 )";
 }

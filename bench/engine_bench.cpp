@@ -1,6 +1,6 @@
 // What the engine layer costs on its own: a frame of a big scene graph, a physics step of a
 // swarm among gates, and building a template of a few hundred objects.
-//   BM_EngineFrame        one frame of 5000 objects (a quarter of them moving, three levels deep)
+//   BM_EngineFrame        one frame of 5000 objects, three levels deep; one in five drifts and carries its children
 //   BM_PhysicsStep        one fixed step of N box colliders, most of them moving
 //   BM_InstantiateTemplate build + wake + destroy of a template of ~300 objects (parsed or cached)
 // The main() of quiverfall_bench is in another file of bench/.

@@ -99,7 +99,10 @@ void ArrowPapaController::init_arrow_papa() {
   if (CameraFollowHelper* camera = CameraFollowHelper::instance) camera->set_default_offset();
 
   clean_arrow_core();
-  if (engine::BoxCollider* sensor = core_collider()) sensor->center = {0.0f, 0.0f, 0.0f};
+  if (engine::BoxCollider* sensor = core_collider()) {
+    sensor->center = {0.0f, 0.0f, 0.0f};
+    sensor->teleported();  // standing on the new track's start is a placement, not a flight
+  }
   if (engine::Transform* core = arrow_core.get()) {
     core->set_local_scale({1.0f, 1.0f, arrow_core_scale_z_axis});
     core->set_local_position({0.0f, kCoreHeight, 0.0f});

@@ -1,9 +1,9 @@
 // A look at the renderer on its own: a run-like scene (road, a swarm of 4000 arrows, gates with
 // their labels, a squad, the podium staircase, fireworks, a UI on top) or every model in a grid.
 //
-//   render_demo [--view scene|grid|arrows] [--screenshot FILE] [--frames N] [--no-instancing]
+//   render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N] [--no-instancing]
 //               [--bench N] [--size WxH] [--content DIR] [--msaa N]
-//               [--skin NAME] [--far]
+//               [--skin NAME] [--far] [--lod PIXELS]
 //
 // --bench N draws N frames of the 4000 arrows with instancing and N without and prints the mean
 // frame time of each (the window swaps every frame, which waits for the drawing to finish).
@@ -44,6 +44,7 @@ struct Options {
   bool instancing = true;
   int width = 540, height = 960;
   int msaa = 4;
+  float lod = -1.0f;  // far-version threshold in pixels; -1 keeps the renderer's own
   bool far = false;  // grid views draw the models' far versions
   std::string skin;  // all arrows in one skin (as in a run); empty: a mix of all twelve
 };
@@ -57,7 +58,7 @@ bool parse(int argc, char** argv, Options& o) {
     if (a == "--far") { o.far = true; continue; }
     if (a == "--help") return false;
     if (a != "--view" && a != "--screenshot" && a != "--frames" && a != "--bench" && a != "--size" && a != "--content" &&
-        a != "--msaa" && a != "--skin") {
+        a != "--msaa" && a != "--skin" && a != "--lod") {
       std::fprintf(stderr, "render_demo: unknown option %s\n", a.c_str());
       return false;
     }
@@ -70,6 +71,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--screenshot") o.screenshot = v;
     else if (a == "--content") o.content = v;
     else if (a == "--skin") o.skin = v;
+    else if (a == "--lod") o.lod = std::strtof(v, &end);
     else if (a == "--frames") o.frames = static_cast<int>(std::strtol(v, &end, 10));
     else if (a == "--msaa") o.msaa = static_cast<int>(std::strtol(v, &end, 10));
     else if (a == "--bench") o.bench = static_cast<int>(std::strtol(v, &end, 10));
@@ -82,8 +84,8 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.view != "scene" && o.view != "grid" && o.view != "arrows") {
-    std::fprintf(stderr, "render_demo: --view is scene, grid or arrows\n");
+  if (o.view != "scene" && o.view != "close" && o.view != "grid" && o.view != "arrows" && o.view != "shop") {
+    std::fprintf(stderr, "render_demo: --view is scene, close, grid, arrows or shop\n");
     return false;
   }
   if (o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192) {
@@ -156,8 +158,8 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
 
   // Two pairs of gates with their labels on the panels.
   struct GateSpot { const char* model; const char* label; float side; float z; };
-  const GateSpot gates[] = {{"GatePlus", "+10", -1.5f, 24}, {"GateMultiply", "X2", 1.5f, 24},
-                            {"GateMinus", "-5", -1.5f, 38}, {"GateDivide", "\xC3\xB7" "3", 1.5f, 38}};
+  const GateSpot gates[] = {{"GatePlus", "+10", -1.6f, 24}, {"GateMultiply", "X2", 1.6f, 24},
+                            {"GateMinus", "-5", -1.6f, 38}, {"GateDivide", "\xC3\xB7" "3", 1.6f, 38}};
   for (const GateSpot& g : gates) {
     const glm::vec3 at(road_x(g.z) + g.side, 0, g.z);
     r.draw_mesh(r.mesh(g.model), place(at, {0, 0, 0}, glm::vec3(0.98f)), glm::vec4(1.0f), kDrawShadow);
@@ -300,10 +302,45 @@ void draw_ui(Renderer& r) {
   r.draw_ui_text("Pick the better gate: X2 beats \xC3\xB7" "3", {canvas.x * 0.5f, 420.0f}, hint);
 }
 
+// The shop's skin cards: a picture of each arrow made by the renderer, on a rounded card.
+void draw_shop(Renderer& r, const std::vector<TextureId>& pictures) {
+  const glm::vec2 canvas = r.ui_canvas_size();
+  UiRect back;
+  back.position = canvas * 0.5f;
+  back.size = canvas;
+  back.color = {0.16f, 0.12f, 0.3f, 0.85f};
+  r.draw_ui_rect(back);
+  TextStyle title;
+  title.height = 64.0f;
+  r.draw_ui_text("SKINS", {canvas.x * 0.5f, canvas.y - 150.0f}, title);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const int row = static_cast<int>(i) / 3, col = static_cast<int>(i) % 3;
+    const glm::vec2 at(canvas.x * 0.5f + (static_cast<float>(col) - 1.0f) * 320.0f, canvas.y - 400.0f - static_cast<float>(row) * 380.0f);
+    UiRect card;
+    card.position = at;
+    card.size = {290.0f, 340.0f};
+    card.corner_radius = 36.0f;
+    card.color = i == 3 ? glm::vec4(1.0f, 0.8f, 0.25f, 1.0f) : glm::vec4(0.95f, 0.95f, 1.0f, 1.0f);
+    r.draw_ui_rect(card);
+    UiRect pic;
+    pic.position = at + glm::vec2(0, 25);
+    pic.size = {250.0f, 250.0f};
+    pic.texture = pictures[i];
+    r.draw_ui_rect(pic);
+    TextStyle name;
+    name.height = 24.0f;
+    name.color = {0.2f, 0.2f, 0.3f, 1.0f};
+    name.outline = false;
+    r.draw_ui_text(kArrows[i], at + glm::vec2(0, -135), name);
+  }
+}
+
 CameraView camera_for(const std::string& view, glm::ivec2 viewport) {
   CameraView cam;
   cam.viewport = viewport;
-  if (view != "scene") {
+  if (view == "close") {
+    cam.look_at({road_x(4) + 1.5f, 5.0f, 4.0f}, {road_x(40), 1.0f, 40.0f}, 55.0f, 0.3f, 400.0f);
+  } else if (view != "scene") {
     cam.look_at({0, 0.0f, -19.0f}, {0, 0.0f, 0}, 50.0f, 0.3f, 200.0f);
     cam.ground_color.a = 0.0f;
   } else cam.look_at({road_x(-9) * 0.5f, 7.5f, -9.0f}, {road_x(14), 0.5f, 14.0f}, 60.0f, 0.3f, 400.0f);
@@ -332,8 +369,8 @@ double mean_frame_ms(SdlWindow& window, Renderer& r, const Swarm& swarm, int fra
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: render_demo [--view scene|grid|arrows] [--screenshot FILE] [--frames N] "
-                         "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N] [--skin NAME] [--far]\n");
+    std::fprintf(stderr, "usage: render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N] "
+                         "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N] [--skin NAME] [--far] [--lod PIXELS]\n");
     return 2;
   }
   SdlWindow window;
@@ -350,6 +387,7 @@ int main(int argc, char** argv) {
   if (!renderer) return 1;
   Renderer& r = *renderer;
   r.set_instancing(opt.instancing);
+  if (opt.lod >= 0.0f) r.set_lod_pixels(opt.lod);
   if (opt.far) r.set_lod_pixels(0.0f);  // the grid picks the versions itself
 
   const Swarm swarm = make_swarm(r, 4000, 0.0f, opt.skin);
@@ -362,7 +400,8 @@ int main(int argc, char** argv) {
     const RenderStats b = r.stats();
     std::printf("render_demo: 4000 arrows, %dx%d px, %d frames each\n", window.drawable_size().x,
                 window.drawable_size().y, opt.bench);
-    std::printf("  instanced:     %7.2f ms a frame, %d draw calls, %ld triangles\n", inst, a.draw_calls, a.triangles);
+    std::printf("  instanced:     %7.2f ms a frame, %d draw calls, %ld triangles (%d arrows far)\n", inst, a.draw_calls,
+                a.triangles, a.far_instances);
     std::printf("  not instanced: %7.2f ms a frame, %d draw calls\n", plain, b.draw_calls);
     return 0;
   }
@@ -374,6 +413,10 @@ int main(int argc, char** argv) {
   road.color = {0.42f, 0.46f, 0.58f, 1.0f};
   const MeshId road_mesh = r.build_ribbon(path, road);
 
+  std::vector<TextureId> pictures;
+  if (opt.view == "shop")
+    for (const char* name : kArrows) pictures.push_back(r.render_picture(r.mesh(name), {128, 128}, {40.0f, 90.0f, 30.0f}));
+
   const int frames = opt.frames >= 0 ? opt.frames : (opt.screenshot.empty() ? -1 : 3);
   bool running = true;
   double frame_ms = 0.0;
@@ -384,9 +427,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const float t = static_cast<float>(f) / 60.0f;
     r.begin_frame(camera_for(opt.view, window.drawable_size()));
-    if (opt.view != "scene") draw_grid(r, t, opt.view == "arrows", opt.far);
-    else draw_scene(r, swarm, road_mesh, t);
+    if (opt.view == "grid" || opt.view == "arrows") draw_grid(r, t, opt.view == "arrows", opt.far);
+    else if (opt.view != "shop") draw_scene(r, swarm, road_mesh, t);
     if (opt.view == "scene") draw_ui(r);
+    if (opt.view == "shop") draw_shop(r, pictures);
     r.end_frame();
     frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const bool last = frames >= 0 && f == frames - 1;

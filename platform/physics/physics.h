@@ -25,6 +25,9 @@ class BoxCollider : public Component {
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
+  /// The object was placed, not moved: the next step starts its sweep where the box stands,
+  /// so a jump back to the start of a track does not touch everything on the way.
+  void teleported() { has_previous_ = false; }
   std::uint32_t collider_id() const { return id_; }
 
  private:

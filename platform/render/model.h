@@ -2,10 +2,10 @@
 // Procedural models from data: content/models/<name>.json is a list of simple parts compiled into
 // one mesh with vertex colours and normals.
 //
-//   { "parts": [ { "shape": "cylinder", "radius": 0.03, "height": 0.8,
+//   { "about": "a note for people", "parts": [ { "shape": "cylinder", "radius": 0.03, "height": 0.8,
 //                  "position": [0, 0, -0.1], "rotation": [90, 0, 0], "color": [0.8, 0.1, 0.1] } ] }
 //
-// Part fields (world units, degrees):
+// Keys beside "parts" are left for people ("about"). Part fields (world units, degrees):
 //   shape     box | cylinder | cone | sphere | torus | wedge
 //   size      [x, y, z]            box, wedge; sphere (an ellipsoid of that full size)
 //   radius    number               cylinder (bottom), cone (base), sphere, torus (ring)

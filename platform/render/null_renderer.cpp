@@ -20,6 +20,16 @@ TextureId NullRenderer::load_texture(const std::string& path) {
   return static_cast<TextureId>(textures_.size());
 }
 
+TextureId NullRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3&) {
+  if (!mesh_data(mesh) || size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096) {
+    log_error("render: cannot make a picture of mesh " + std::to_string(mesh) + " at " + std::to_string(size.x) +
+              "x" + std::to_string(size.y));
+    return 0;
+  }
+  textures_.push_back("<picture of mesh " + std::to_string(mesh) + ">");
+  return static_cast<TextureId>(textures_.size());
+}
+
 float NullRenderer::measure_text(std::string_view utf8, float height) const {
   std::size_t longest = 0, line = 0;
   for (char32_t c : decode_utf8(utf8)) {

@@ -14,6 +14,8 @@ class NullRenderer : public Renderer {
 
   /// An id for an existing file (it is not decoded); 0 with a "render:" line if it is missing.
   TextureId load_texture(const std::string& path) override;
+  /// An id for a picture that is not drawn (0 for a bad mesh or size).
+  TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
   /// Unknown without decoding: {0, 0}.
   glm::ivec2 texture_size(TextureId) const override { return {0, 0}; }
   /// Estimated from the letter count (a glyph is about 0.62 of the cap height at this font's

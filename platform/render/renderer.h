@@ -199,6 +199,10 @@ class Renderer {
   virtual TextureId load_texture(const std::string& path) = 0;
   /// Pixels; {0, 0} for an unknown id.
   virtual glm::ivec2 texture_size(TextureId id) const = 0;
+  /// A picture of a model for the UI (the shop's skin pictures): the model turned by
+  /// `euler_degrees`, fitted into `size` pixels, lit as in the scene, on a clear background.
+  /// Call outside begin_frame/end_frame. 0 with a "render:" line if it cannot be made.
+  virtual TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) = 0;
 
   // The frame.
   void begin_frame(const CameraView& camera);
@@ -263,7 +267,7 @@ class Renderer {
   RenderStats building_;
   bool in_frame_ = false;
   bool instancing_ = true;
-  float lod_pixels_ = 22.0f;
+  float lod_pixels_ = 32.0f;
   glm::vec3 eye_{0.0f};
   float pixels_per_unit_at_1_ = 0.0f;  // screen pixels of one world unit one unit away; 0: no LOD
 };

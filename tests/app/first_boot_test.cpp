@@ -30,9 +30,17 @@ TEST(FirstBoot, WritesExactlyTheFirstTimeRecordAndTheNextBootWritesNothing) {
   EXPECT_EQ(stored_text(db.string(), kRecordKey), first_time_text());
   EXPECT_FALSE(store_has(db.string(), kRecoveryKey));
 
-  // Any write by the next boot lands in the file at its last close (the log is folded back
-  // then), so it would change the bytes or at least the modification time, set far back here
-  // so that a write within the same clock tick still shows.
+  // The next boot must only read. A save of the very text that is stored would leave no trace
+  // in the file (SQLite skips a row rewritten with the same bytes), so the player's record is
+  // stored in a form the game never writes itself: spaced out, with a key it does not know and
+  // a balance of its own. Any save replaces that with the compact form. A write lands in the
+  // file at the last close (the log is folded back then), so the modification time, set far
+  // back here so that a write within the same clock tick still shows, and the bytes are compared.
+  nlohmann::ordered_json player = nlohmann::ordered_json::parse(first_time_text());
+  player["coin"] = 250;
+  player["saved_by"] = "an older build";
+  const std::string player_text = player.dump(2);
+  store_put(db.string(), kRecordKey, player_text);
   ASSERT_FALSE(fs::exists(wal)) << "a closed store keeps no write-ahead log";
   const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5);
   fs::last_write_time(db, long_ago);
@@ -45,7 +53,7 @@ TEST(FirstBoot, WritesExactlyTheFirstTimeRecordAndTheNextBootWritesNothing) {
   if (fs::exists(wal)) {
     EXPECT_LE(fs::file_size(wal), 32u) << "the second boot logged a write";
   }
-  EXPECT_EQ(stored_text(db.string(), kRecordKey), first_time_text());
+  EXPECT_EQ(stored_text(db.string(), kRecordKey), player_text) << "the second boot saved the record";
   EXPECT_EQ(second.err.find("data:"), std::string::npos) << "a good record loads quietly: " << second.err;
 }
 

@@ -1,5 +1,5 @@
 // The line the program prints when a run ends: one JSON object with fixed keys in a fixed order,
-// and the same seed gives the same line.
+// one per run played, and the same seed gives the same line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,45 +10,87 @@ namespace {
 
 using namespace qf_app_test;
 
-// Two minutes of game time: far more than the first map's track takes at the swarm's speed.
-constexpr const char* kFrameBound = "7200";
-
-ProgramRun autoplay_first_map(const std::string& seed) {
+// Two minutes of game time per run asked for: far more than a map's track takes at the swarm's
+// speed, so a program that stops only at this bound has not finished its runs.
+ProgramRun autoplay(std::vector<std::string> args, int runs) {
   TempDir dir;
-  return run_program({"--headless", "--autoplay", "--level", "0", "--seed", seed, "--data-dir", dir.str("data"), "--frames",
-                      kFrameBound});
+  args.insert(args.begin(), {"--headless", "--autoplay", "--data-dir", dir.str("data")});
+  args.insert(args.end(), {"--frames", std::to_string(7200 * runs)});
+  return run_program(args);
 }
 
-TEST(RunEndLine, OneAutoplayedRunPrintsOneWellFormedLineAndTheSameSeedTheSameLine) {
-  const ProgramRun first = autoplay_first_map("5");
-  ASSERT_FALSE(first.timed_out);
-  ASSERT_EQ(first.exit_code, 0) << first.err;
-  const std::vector<std::string> lines = first.out_lines();
-  ASSERT_EQ(lines.size(), 1u) << "stdout:\n" << first.out << "stderr:\n" << first.err;
-
-  const nlohmann::ordered_json line = nlohmann::ordered_json::parse(lines[0], nullptr, false);
-  ASSERT_TRUE(line.is_object()) << lines[0];
+// Checks one printed line and returns it parsed (null when it is not a JSON object).
+nlohmann::ordered_json check_run_end_line(const std::string& text) {
+  SCOPED_TRACE(text);
+  const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (!line.is_object()) {
+    ADD_FAILURE() << "not a JSON object";
+    return nullptr;
+  }
   std::vector<std::string> keys;
   for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows", "multiplier", "pot", "reward"}));
   EXPECT_EQ(line.value("event", ""), "run_end");
-  EXPECT_EQ(line.value("map", -1), 0);
-  EXPECT_EQ(line.value("level", -1), 1) << "a first boot plays level 1";
   const std::string result = line.value("result", "");
   EXPECT_TRUE(result == "won" || result == "lost") << result;
-  ASSERT_TRUE(line["arrows"].is_number_integer() && line["pot"].is_number_integer() && line["reward"].is_number_integer() &&
-              line["multiplier"].is_number())
-      << lines[0];
-  EXPECT_GE(line["arrows"].get<long long>(), 0);
-  EXPECT_GE(line["pot"].get<long long>(), 0);
+  for (const char* whole : {"map", "level", "arrows", "pot", "reward"}) {
+    if (!line.contains(whole) || !line[whole].is_number_integer()) {
+      ADD_FAILURE() << whole << " is not a whole number";
+      return nullptr;
+    }
+    EXPECT_GE(line[whole].get<long long>(), 0) << whole;
+  }
+  if (!line["multiplier"].is_number()) {
+    ADD_FAILURE() << "multiplier is not a number";
+    return nullptr;
+  }
   // The reward is what the success screen pays plainly: multiplier x pot, truncated; nothing for a loss.
   const long long expected_reward =
       result == "won" ? static_cast<long long>(std::trunc(line["multiplier"].get<float>() * line["pot"].get<float>())) : 0;
-  EXPECT_EQ(line["reward"].get<long long>(), expected_reward) << lines[0];
+  EXPECT_EQ(line["reward"].get<long long>(), expected_reward);
+  return line;
+}
 
-  const ProgramRun again = autoplay_first_map("5");
+TEST(RunEndLine, OneAutoplayedRunPrintsOneWellFormedLineAndTheSameSeedTheSameLine) {
+  const ProgramRun first = autoplay({"--level", "0", "--seed", "5"}, 1);
+  ASSERT_FALSE(first.timed_out);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::vector<std::string> lines = first.out_lines();
+  ASSERT_EQ(lines.size(), 1u) << "stdout:\n" << first.out << "stderr:\n" << first.err;
+  const nlohmann::ordered_json line = check_run_end_line(lines[0]);
+  ASSERT_TRUE(line.is_object());
+  EXPECT_EQ(line.value("map", -1), 0);
+  EXPECT_EQ(line.value("level", -1), 1) << "a first boot plays level 1";
+
+  const ProgramRun again = autoplay({"--level", "0", "--seed", "5"}, 1);
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(again.out, first.out) << "the same seed plays the same run";
+}
+
+TEST(RunEndLine, EveryAutoplayedRunPrintsItsLineAndTheProgramStopsAfterTheLast) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> maps;  // of the lines, in order; empty: not checked
+  };
+  const Case cases[] = {
+      {{"--runs", "2"}, {}},
+      {{"--levels", "all"}, {0, 1, 2}},  // the shipped maps, each once from the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const size_t runs = c.maps.empty() ? std::stoul(c.args[1]) : c.maps.size();
+    const ProgramRun run = autoplay(c.args, static_cast<int>(runs));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = run.out_lines();
+    EXPECT_EQ(lines.size(), runs) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const nlohmann::ordered_json line = check_run_end_line(lines[i]);
+      if (!c.maps.empty() && line.is_object() && i < c.maps.size()) {
+        EXPECT_EQ(line.value("map", -1), c.maps[i]) << lines[i];
+      }
+    }
+  }
 }
 
 }  // namespace

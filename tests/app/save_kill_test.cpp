@@ -63,7 +63,7 @@ TEST(SaveUnderKill, TheStoredRecordIsWholeAfterEveryKill) {
       // Anywhere in the first boot: opening the store, the first-time saves, the first taps.
       std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
     } else {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       std::error_code ec;
       while (std::chrono::steady_clock::now() < give_up && !(fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

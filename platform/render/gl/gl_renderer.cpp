@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/transform.h"
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_shaders.h"
 #include "platform/render/gl/glyph_atlas.h"
@@ -69,6 +70,7 @@ class GlRenderer final : public Renderer {
 
   bool init();
   TextureId load_texture(const std::string& path) override;
+  TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
   glm::ivec2 texture_size(TextureId id) const override {
     return id == 0 || id > pictures_.size() ? glm::ivec2(0) : pictures_[id - 1].size;
   }
@@ -97,6 +99,7 @@ class GlRenderer final : public Renderer {
   GlRendererOptions options_;
   mutable GlyphAtlas atlas_;
   bool font_missing_logged_ = false;
+  bool frame_error_logged_ = false;
   GLuint mesh_program_ = 0, sky_program_ = 0, shadow_program_ = 0, particle_program_ = 0;
   GLuint text_program_ = 0, ui_program_ = 0;
   GLuint empty_vao_ = 0;
@@ -283,6 +286,94 @@ TextureId GlRenderer::load_texture(const std::string& path) {
   return static_cast<TextureId>(pictures_.size());
 }
 
+TextureId GlRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) {
+  const MeshData* data = mesh_data(mesh);
+  if (!data || data->indices.empty() || size.x <= 0 || size.y <= 0 || size.x > 2048 || size.y > 2048) {
+    log_error("render: cannot make a picture of mesh " + std::to_string(mesh) + " at " + std::to_string(size.x) + "x" +
+              std::to_string(size.y));
+    return 0;
+  }
+  // Drawn at twice the size: the mipmaps then smooth the edges that no multisampling softens here.
+  const glm::ivec2 px = size * 2;
+  Picture p;
+  p.size = px;
+  p.path = "<picture of mesh " + std::to_string(mesh) + ">";
+  glGenTextures(1, &p.id);
+  glBindTexture(GL_TEXTURE_2D, p.id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.x, px.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLuint depth = 0, fbo = 0;
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, px.x, px.y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.id, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    // The model's bounding sphere, centred and turned, fills the narrower side of the view.
+    const Bounds& b = data->bounds;
+    const float radius = std::max(0.5f * glm::length(b.size()), 1e-4f);
+    const glm::mat4 world = glm::mat4_cast(quat_from_euler_degrees(euler_degrees)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / radius)) * glm::translate(glm::mat4(1.0f), -b.center());
+    const float fov = 30.0f;
+    const float aspect = static_cast<float>(px.x) / static_cast<float>(px.y);
+    const float half = std::atan(std::tan(glm::radians(fov * 0.5f)) * std::min(aspect, 1.0f));
+    CameraView cam;
+    cam.viewport = px;
+    cam.look_at({0, 0, -1.02f / std::sin(half)}, {0, 0, 0}, fov, 0.05f, 50.0f);
+    cam.fog_start = cam.fog_end = 1e6f;
+    const glm::vec3 saved_eye = eye_;
+    eye_ = cam.eye();
+    glViewport(0, 0, px.x, px.y);
+    glClearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glUseProgram(mesh_program_);
+    set_scene_uniforms(mesh_program_, cam, cam.projection * cam.view);
+    glUniform1f(glGetUniformLocation(mesh_program_, "u_unlit"), 0.0f);
+    const MeshInstance one{world, glm::vec4(1.0f)};
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+    const GpuMesh& g = gpu_meshes_[mesh - 1];
+    bind_instances(g, 0);
+    if (g.opaque > 0) glDrawElementsInstanced(GL_TRIANGLES, g.opaque, GL_UNSIGNED_INT, nullptr, 1);
+    if (g.total > g.opaque) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDrawElementsInstanced(GL_TRIANGLES, g.total - g.opaque, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<std::size_t>(g.opaque) * sizeof(std::uint32_t)), 1);
+      glDepthMask(GL_TRUE);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glBindVertexArray(0);
+    eye_ = saved_eye;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &depth);
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    log_error("render: cannot draw a picture of mesh " + std::to_string(mesh) + " (no usable offscreen target)");
+    glDeleteTextures(1, &p.id);
+    return 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, p.id);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  pictures_.push_back(p);
+  return static_cast<TextureId>(pictures_.size());
+}
+
 // ---- the frame -------------------------------------------------------------------------------
 
 void GlRenderer::set_scene_uniforms(GLuint program, const CameraView& cam, const glm::mat4& view_proj) {
@@ -433,9 +524,10 @@ void GlRenderer::append_ui_rect(const UiRect& r) {
   const float a = glm::radians(r.rotation_degrees);
   const float c = std::cos(a), s = std::sin(a);
   const float radius = std::clamp(r.corner_radius, 0.0f, std::min(half.x, half.y));
+  const float kind = r.texture != 0 ? 2.0f : 0.0f;
   auto corner = [&](glm::vec2 p, glm::vec2 uv) {
     const glm::vec2 placed = r.position + glm::vec2(p.x * c - p.y * s, p.x * s + p.y * c);
-    return UiVertex{placed, uv, r.color, glm::vec4(0.0f), glm::vec4(p - centre, half), {radius, 0.0f}};
+    return UiVertex{placed, uv, r.color, glm::vec4(0.0f), glm::vec4(p - centre, half), {radius, kind}};
   };
   const UiVertex v[4] = {corner({lo.x, lo.y}, {r.uv.x, r.uv.w}), corner({hi.x, lo.y}, {r.uv.z, r.uv.w}),
                          corner({hi.x, hi.y}, {r.uv.z, r.uv.y}), corner({lo.x, hi.y}, {r.uv.x, r.uv.y})};
@@ -542,11 +634,20 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
     const MeshBatch& batch = frame.batches[b];
     batch_first_[b] = instances_.size();
     instances_.insert(instances_.end(), batch.instances.begin(), batch.instances.end());
-    if (!batch.translucent && batch.translucent_indices == 0) continue;
-    auto depth = [&](const MeshInstance& i) { return glm::distance(glm::vec3(i.world[3]), eye_); };
+    auto depth = [&](const MeshInstance& i) {
+      const glm::vec3 d = glm::vec3(i.world[3]) - eye_;
+      return glm::dot(d, d);
+    };
     auto first = instances_.begin() + static_cast<std::ptrdiff_t>(batch_first_[b]);
+    if (!batch.translucent && batch.translucent_indices == 0) {
+      // Near to far, so that the depth test throws away the hidden parts of a dense swarm before
+      // they are shaded.
+      if (batch.instances.size() > 16)
+        std::sort(first, instances_.end(), [&](const MeshInstance& a, const MeshInstance& c) { return depth(a) < depth(c); });
+      continue;
+    }
     std::sort(first, instances_.end(), [&](const MeshInstance& a, const MeshInstance& c) { return depth(a) > depth(c); });
-    batch_far[b] = first == instances_.end() ? 0.0f : depth(*first);
+    batch_far[b] = first == instances_.end() ? 0.0f : depth(*first);  // squared: only compared
     translucent_order_.push_back(b);
   }
   std::sort(translucent_order_.begin(), translucent_order_.end(),
@@ -587,10 +688,9 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   stats.draw_calls = calls;
-  if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
-    static bool logged = false;
-    if (!logged) log_error("render: GL error " + std::to_string(err) + " during a frame");
-    logged = true;
+  if (const GLenum err = glGetError(); err != GL_NO_ERROR && !frame_error_logged_) {
+    log_error("render: GL error " + std::to_string(err) + " during a frame (further ones are not reported)");
+    frame_error_logged_ = true;
   }
 }
 

@@ -19,7 +19,8 @@ struct GlRendererOptions {
 };
 
 /// nullptr, with a "render:" line saying why, when there is no usable GL context or a shader
-/// does not build. Text still works without a font (it draws nothing, logged once).
+/// does not build. Without a font the renderer still works and text is skipped (logged once).
+/// The renderer frees GL objects when destroyed: destroy it before the window's context.
 std::unique_ptr<Renderer> create_gl_renderer(const GlRendererOptions& options = {});
 
 }  // namespace engine

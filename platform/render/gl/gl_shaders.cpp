@@ -72,9 +72,9 @@ void main() {
   // Wrapped diffuse keeps the shaded side soft, as a casual game wants.
   float diffuse = clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0);
   vec3 hemi = mix(u_ground_light, u_sky_light, n.y * 0.5 + 0.5);
-  float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.25;
+  float shine = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.25;
   float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.22;
-  vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (spec + rim) * u_sun_color;
+  vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
   vec3 color = mix(lit, v_color.rgb * 1.1, max(v_emissive, u_unlit));
   color = mix(color, u_fog_color.rgb, fog_amount(v_world));
   o_color = vec4(color, v_color.a);
@@ -228,7 +228,7 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_outline;
 layout(location = 4) in vec4 a_shape;     // position inside the rect from its centre, half size
-layout(location = 5) in vec2 a_params;    // corner radius, kind (0 rect, 1 text)
+layout(location = 5) in vec2 a_params;    // corner radius, kind (0 plain rect, 1 text, 2 picture)
 uniform vec2 u_canvas;
 out vec2 v_uv;
 out vec4 v_color;
@@ -256,14 +256,15 @@ uniform sampler2D u_atlas;
 uniform float u_pixels_per_unit;
 layout(location = 0) out vec4 o_color;
 void main() {
-  if (v_params.y > 0.5) {
+  if (v_params.y > 0.5 && v_params.y < 1.5) {
     vec2 g = texture(u_atlas, v_uv).rg;
     vec3 rgb = mix(v_outline.rgb, v_color.rgb, g.r);
     float a = max(g.r * v_color.a, g.g * v_outline.a);
     o_color = vec4(rgb, a);
     return;
   }
-  vec4 c = v_color * texture(u_picture, v_uv);
+  // Plain rects share a draw with pictures, so only a picture's own quads look at the picture.
+  vec4 c = v_params.y > 1.5 ? v_color * texture(u_picture, v_uv) : v_color;
   float r = v_params.x;
   if (r > 0.0) {
     vec2 q = abs(v_shape.xy) - v_shape.zw + r;

@@ -202,3 +202,45 @@ TEST_F(GlRendererTest, PicturesLoadAndABadOneIsRefused) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(GlRendererTest, ModelPicturesShowInTheUiAndPlainRectsIgnoreTheRunsPicture) {
+  Renderer& r = *renderer_;
+  const TextureId pic = r.render_picture(r.mesh("RedArrow"), {32, 32}, {40, 90, 30});
+  ASSERT_NE(pic, 0u);
+  EXPECT_EQ(r.texture_size(pic), glm::ivec2(64, 64)) << "drawn at twice the size asked";
+  EXPECT_EQ(r.render_picture(0, {32, 32}, {}), 0u);
+  EXPECT_EQ(r.render_picture(box_, {0, 32}, {}), 0u);
+
+  r.begin_frame(camera());
+  const glm::vec2 canvas = r.ui_canvas_size();
+  UiRect shot;
+  shot.position = {canvas.x * 0.5f, canvas.y * 0.75f};
+  shot.size = {canvas.x, canvas.y * 0.5f};
+  shot.texture = pic;
+  r.draw_ui_rect(shot);
+  UiRect plain;  // the same draw as the picture, but must stay a flat green
+  plain.position = {canvas.x * 0.5f, canvas.y * 0.25f};
+  plain.size = {canvas.x, canvas.y * 0.5f};
+  plain.color = {0.0f, 1.0f, 0.0f, 1.0f};
+  r.draw_ui_rect(plain);
+  r.end_frame();
+  EXPECT_EQ(r.stats().draw_calls, 1 + 1);
+  glm::ivec2 size;
+  const std::vector<std::uint8_t> px = grab(size);
+  int red = 0, not_green = 0;
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4];
+      if (y < size.y / 2 - 2 && p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;
+      if (y > size.y / 2 + 2 && !(p[0] < 10 && p[1] > 245 && p[2] < 10)) ++not_green;
+    }
+  }
+  EXPECT_GT(red, 20) << "the red arrow shows in the picture";
+  EXPECT_EQ(not_green, 0);
+}
+
+}  // namespace
+}  // namespace engine

@@ -108,12 +108,19 @@ TEST(ShippedModels, ArrowsPointAlongZAndFitTheSwarmSize) {
                            "BlackArrow", "CentipedeArrow", "GreenArrow", "MagicWandArrow", "BarbecueArrow",
                            "BaguetteArrow"}) {
     SCOPED_TRACE(name);
-    const Bounds b = load_bounds(name);
+    const ModelResult r = load_model_file(model_path(name));
+    ASSERT_TRUE(r.ok) << r.error;
+    const Bounds& b = r.mesh.bounds;
     EXPECT_NEAR(b.size().z, 1.0f, 0.08f);
     EXPECT_LE(b.size().x, 0.3f);
     EXPECT_LE(b.size().y, 0.3f);
     EXPECT_NEAR(b.center().z, 0.0f, 0.05f);
     EXPECT_NEAR(b.center().x, 0.0f, 0.05f);
+    // The far version is a real saving and keeps the arrow's length, so the swarm does not
+    // shrink where it switches.
+    ASSERT_FALSE(r.low.vertices.empty());
+    EXPECT_LT(r.low.triangle_count() * 10, r.mesh.triangle_count() * 9);
+    EXPECT_NEAR(r.low.bounds.size().z, b.size().z, 0.08f);
   }
 }
 

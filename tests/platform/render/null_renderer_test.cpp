@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
@@ -23,6 +24,8 @@ class NullRendererTest : public ::testing::Test {
     write("Box", R"({"parts": [{"shape": "box", "size": [1, 2, 1], "position": [0, 1, 0]}]})");
     write("Gate", R"({"parts": [{"shape": "box"}, {"shape": "box", "position": [0, 2, 0], "color": [1, 1, 1, 0.4]}]})");
     write("Broken", R"({"parts": [{"shape": "blob"}]})");
+    write("Pole", R"({"parts": [{"shape": "cylinder", "radius": 0.1, "height": 2, "segments": 16},
+                                {"shape": "sphere", "radius": 0.05, "position": [0, 1, 0]}]})");
     previous_ = set_log_sink([this](LogLevel level, std::string_view line) {
       if (level == LogLevel::Error) errors_.emplace_back(line);
     });
@@ -86,6 +89,35 @@ TEST_F(NullRendererTest, InstancesOfAMeshShareOneDrawUnlessInstancingIsOff) {
   frame();
   EXPECT_EQ(r.stats().draw_calls, 1 + 100 + 3 * 2 + 1 + 1);
   EXPECT_EQ(r.stats().mesh_instances, 105);
+}
+
+TEST_F(NullRendererTest, SmallOnScreenModelsUseTheirFarVersion) {
+  Renderer& r = *renderer_;
+  const MeshId pole = r.mesh("Pole");
+  const MeshId far = r.far_version(pole);
+  ASSERT_NE(far, 0u);
+  EXPECT_LT(r.mesh_data(far)->triangle_count() * 2, r.mesh_data(pole)->triangle_count());
+  EXPECT_EQ(r.far_version(r.mesh("Box")), 0u) << "a box has nothing to simplify";
+  CameraView cam;
+  cam.look_at({0, 0, -5}, {0, 0, 0}, 60.0f, 0.3f, 1000.0f);
+  auto frame = [&](const CameraView& c) {
+    r.begin_frame(c);
+    r.draw_mesh(pole, glm::mat4(1.0f));                                        // near: full
+    r.draw_mesh(pole, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 500)));  // far: simpler
+    r.end_frame();
+  };
+  frame(cam);
+  EXPECT_EQ(r.stats().far_instances, 1);
+  EXPECT_EQ(r.stats().mesh_batches, 2);
+  EXPECT_EQ(r.stats().triangles, static_cast<long>(r.mesh_data(pole)->triangle_count() + r.mesh_data(far)->triangle_count()));
+  r.set_lod_pixels(0.0f);
+  frame(cam);
+  EXPECT_EQ(r.stats().far_instances, 0);
+  r.set_lod_pixels(32.0f);
+  CameraView flat = cam;
+  flat.projection = glm::mat4(1.0f);  // orthographic: size does not shrink with distance
+  frame(flat);
+  EXPECT_EQ(r.stats().far_instances, 0);
 }
 
 TEST_F(NullRendererTest, EachFrameStartsEmptyAndDrawsOutsideAFrameAreIgnored) {
@@ -178,6 +210,18 @@ TEST_F(NullRendererTest, UiBatchesBreakOnlyWhereThePictureChanges) {
   EXPECT_EQ(runs[2].texture, a);
   EXPECT_EQ(r.stats().ui_rects, 6);
   EXPECT_EQ(r.stats().draw_calls, 1 + 3);
+}
+
+TEST_F(NullRendererTest, PicturesOfModelsGetIdsWithoutPixels) {
+  Renderer& r = *renderer_;
+  const TextureId a = r.render_picture(r.mesh("Box"), {64, 64}, {});
+  const TextureId b = r.render_picture(r.mesh("Box"), {64, 64}, {0, 90, 0});
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(r.render_picture(0, {64, 64}, {}), 0u);
+  EXPECT_EQ(r.render_picture(r.mesh("Box"), {-1, 64}, {}), 0u);
+  EXPECT_EQ(errors_.size(), 2u);
 }
 
 TEST_F(NullRendererTest, HasNoPixels) {

@@ -182,6 +182,7 @@ TEST(SwarmWall, PodiumEntryWithNoArrowsStillSprints) {
 TEST(SwarmWall, SprintRunsStraightToTheDestinationInSprintTime) {
   RunFixture run;
   run.play_scene(5);
+  run.sensor().set_enabled(false);  // only the sprint itself: no podium fight on the way
   auto& swarm = run.swarm();
   const glm::vec3 dest = run.game().map_helper->destination->position();
   swarm.transform().set_position({3.0f, 0.7f, dest.z - 50.0f});
