@@ -133,7 +133,9 @@ TEST(GameRun, EveryLevelLoadsWithAJoinedTrackAndItsMarkers) {
     const engine::Transform* previous_end = nullptr;
     for (const auto& piece : map.path_list)
       for (const auto& segment : piece->helper) {
-        if (previous_end) EXPECT_LT(glm::distance(segment->child(0)->position(), previous_end->position()), 1e-4f);
+        if (previous_end) {
+          EXPECT_LT(glm::distance(segment->child(0)->position(), previous_end->position()), 1e-4f);
+        }
         previous_end = segment->child(2);
       }
     // The track ends straight along +z, in line with the podium sprint.
