@@ -16,7 +16,8 @@ ProgramRun autoplay(std::vector<std::string> args, int runs) {
   TempDir dir;
   args.insert(args.begin(), {"--headless", "--autoplay", "--data-dir", dir.str("data")});
   args.insert(args.end(), {"--frames", std::to_string(7200 * runs)});
-  return run_program(args);
+  // Only a guard against a hang: a sanitizer build plays far slower than a release one.
+  return run_program(args, std::chrono::seconds(60 * runs));
 }
 
 // Checks one printed line and returns it parsed (null when it is not a JSON object).
