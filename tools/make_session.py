@@ -3,11 +3,15 @@
 
     python3 tools/make_session.py          # rewrites content/tests/session/{Map_0,Map_1,Map_2}.json
                                            # and content/tests/session/session.txt
+                                           # (Holder.json and ads.json there are kept by hand)
 
 The maps are short straight tracks whose gates and track squads span the road, so the swarm never
 has to be steered; their squads and podium steps are chosen so that every run's pot, multiplier,
 reward and track pay can be worked out by hand (the table in session_test.cpp does). The script is
 built from named steps; each step's time comes from the game's own timings below, plus a margin.
+
+The script is for headless runs: there the ad break counts down in game time and closes itself.
+In a window the break waits for its close button, which scripted taps cannot reach.
 
 Screen: 1080x1920 pixels, the canvas 1080x1920 units, so one unit is one pixel. An element at
 canvas offset (x, y) from the canvas centre (anchors and pivot 0.5) is at pixel
@@ -29,7 +33,8 @@ RESULT_OUT = 0.3          # SuccessLayerOutClip / FailedLayerOutClip: the panel 
 SLIDE_IN = 0.5            # show_ui: the buttons slide back; only then can a run start again
 AD_BREAK = 5.0            # content/tests/session/ads.json "ads_video_seconds" (game time headless)
 PANEL_SLIDE = 0.3         # SetLayerInClip / SetLayerOutClip
-MARGIN = 0.5              # slack after every wait: frame rounding and 50 Hz contacts
+MARGIN = 0.5              # slack after every wait (the session still plays with none: the waits
+                          # above are conservative); it absorbs small timing changes in content
 
 # ---- geometry of the pieces (units) ---------------------------------------------------------------
 CORE_HALF_DEPTH = 0.25 * 3  # the swarm's sensor: 0.5 deep, core scale z 3

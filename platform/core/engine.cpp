@@ -14,7 +14,7 @@ namespace engine {
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
-      sequences_(&time_.time, &time_.real_time),
+      sequences_(&time_.time, &time_.real_time, &time_.frame),
       templates_(*this, config_.content_root),
       scenes_(*this),
       tweens_(std::make_unique<TweenManager>()),
@@ -33,6 +33,7 @@ void Engine::set_prefs(std::unique_ptr<PreferenceStore> prefs) { prefs_ = std::m
 
 void Engine::frame(double real_dt, const std::function<void()>& render) {
   real_dt = std::max(0.0, real_dt);
+  sequences_.set_in_frame(true);
   const double dt = std::min(real_dt, time_.max_delta);
   time_.real_delta = real_dt;
   time_.real_time += real_dt;
@@ -66,6 +67,7 @@ void Engine::frame(double real_dt, const std::function<void()>& render) {
   std::string error;
   if (scenes_.pending() && !scenes_.apply_pending(&error)) log_error("core: scene load failed: " + error);
   ++time_.frame;
+  sequences_.set_in_frame(false);
 }
 
 }  // namespace engine

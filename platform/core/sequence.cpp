@@ -31,6 +31,7 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) {
   auto& promise = h.promise();
   promise.wait.kind = kind;
   promise.wait.predicate = std::move(predicate);
+  promise.wait.frame = promise.scheduler->frame() - (promise.scheduler->in_frame() ? 0 : 1);
   if (kind == WaitKind::GameTime) promise.wait.until = promise.scheduler->game_time() + seconds;
   if (kind == WaitKind::RealTime) promise.wait.until = promise.scheduler->real_time() + seconds;
 }
@@ -96,6 +97,8 @@ bool SequenceScheduler::ready(const Entry& e, SequencePhase phase) const {
       return phase == SequencePhase::FixedStep;
     case WaitKind::EndOfFrame:
       return phase == SequencePhase::EndOfFrame;
+    case WaitKind::NextFrame:
+      return phase == SequencePhase::AfterUpdate && frame() > w.frame;
     case WaitKind::Until:
       return phase == SequencePhase::AfterUpdate && (!w.predicate || w.predicate());
   }

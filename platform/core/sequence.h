@@ -17,11 +17,12 @@ namespace engine {
 class Component;
 class SequenceScheduler;
 
-enum class WaitKind { None, GameTime, RealTime, FixedStep, EndOfFrame, Until };
+enum class WaitKind { None, GameTime, RealTime, FixedStep, EndOfFrame, Until, NextFrame };
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
   double until = 0.0;  // game or real seconds, for the timed kinds
+  long long frame = 0;  // the frame the sequence suspended in
   std::function<bool()> predicate;
 };
 
@@ -87,13 +88,14 @@ inline WaitAwaiter end_of_frame() { return {WaitKind::EndOfFrame, 0.0, {}}; }
 /// temporary twice, so a capture that owns something (a shared_ptr, a string) is freed early.
 inline WaitAwaiter until(std::function<bool()> predicate) { return {WaitKind::Until, 0.0, std::move(predicate)}; }
 /// Resumes in the next frame.
-inline WaitAwaiter next_frame() { return until([] { return true; }); }
+inline WaitAwaiter next_frame() { return {WaitKind::NextFrame, 0.0, {}}; }
 
 enum class SequencePhase { FixedStep, AfterUpdate, EndOfFrame };
 
 class SequenceScheduler {
  public:
-  SequenceScheduler(const double* game_time, const double* real_time) : game_time_(game_time), real_time_(real_time) {}
+  SequenceScheduler(const double* game_time, const double* real_time, const long long* frame = nullptr)
+      : game_time_(game_time), real_time_(real_time), frame_(frame) {}
   ~SequenceScheduler();
 
   /// Runs the sequence at once up to its first wait. Refused (empty handle) when the owner's
@@ -109,6 +111,11 @@ class SequenceScheduler {
 
   double game_time() const { return *game_time_; }
   double real_time() const { return *real_time_; }
+  long long frame() const { return frame_ ? *frame_ : 0; }
+  /// Set by the frame loop while a frame runs: a sequence that waits for the next frame from
+  /// outside any frame resumes in the very next one.
+  void set_in_frame(bool in_frame) { in_frame_ = in_frame; }
+  bool in_frame() const { return in_frame_; }
 
  private:
   struct Entry {
@@ -122,6 +129,8 @@ class SequenceScheduler {
 
   const double* game_time_;
   const double* real_time_;
+  const long long* frame_;
+  bool in_frame_ = false;
   std::vector<Entry> entries_;
   std::uint64_t next_id_ = 1;
   int depth_ = 0;

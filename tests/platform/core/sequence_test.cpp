@@ -190,3 +190,30 @@ TEST_F(Sequences, AWaitThatStopsAnotherSequenceStillResumesOnTime) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Starts a next-frame wait from inside its own update, once.
+class StartsInUpdate : public engine::Component {
+ public:
+  Lines* log = nullptr;
+  bool started_once = false;
+  void update() override {
+    if (started_once) return;
+    started_once = true;
+    start_sequence(wait_then_note(log, &engine().time(), engine::next_frame(), "next"));
+  }
+};
+
+TEST(SequencesInUpdate, NextFrameStartedDuringUpdateWaitsForTheFollowingFrame) {
+  auto eng = engine_test::make_engine();
+  Lines log;
+  auto& starter = eng->world().create_object("Starter").add_component<StartsInUpdate>();
+  starter.log = &log;
+  eng->frame(1.0 / 60.0);  // frame 0: the update starts the wait
+  EXPECT_EQ(log, Lines{}) << "the wait began in this frame's update";
+  eng->frame(1.0 / 60.0);
+  EXPECT_EQ(log, (Lines{"next 1"}));
+}
+
+}  // namespace
