@@ -156,7 +156,11 @@ class App {
       if (options_.frames && frame >= *options_.frames) break;
       if (!pump_events()) break;
       const double game_time = engine_->time().time;
-      if (script_) script_->feed(game_time, pointer_);
+      if (script_) {
+        script_->feed(game_time, pointer_, [&](float x, float y) {
+          return window_ && ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
+        });
+      }
       if (autoplay_) autoplay_->drive(reporter_);
       pointer_.begin_frame();
       double dt = kHeadlessFrame;

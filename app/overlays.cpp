@@ -54,15 +54,15 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   renderer.draw_ui_rect(card);
 
   engine::TextStyle title;
-  title.height = 70.0f;
+  title.height = 56.0f;
   title.color = {0.15f, 0.10f, 0.05f, 1.0f};
   title.outline = false;
   renderer.draw_ui_text("Rewarded break", {canvas.x * 0.5f, canvas.y * 0.55f + 120.0f}, title);
   const float left = ads->seconds_left();
   engine::TextStyle count = title;
-  count.height = 56.0f;
+  count.height = 38.0f;
   const std::string line = left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                                       : "Reward earned - close to collect";
+                                       : "Reward earned - tap X";
   renderer.draw_ui_text(line, {canvas.x * 0.5f, canvas.y * 0.55f - 40.0f}, count);
 
   engine::UiRect close;

@@ -50,7 +50,8 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
   return true;
 }
 
-void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer) {
+void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
+                         const std::function<bool(float, float)>& takes_tap) {
   // One press or release per frame: a down and an up due in the same frame are split over two,
   // so that the game sees the tap.
   bool pressed_or_released = false;
@@ -58,7 +59,11 @@ void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer) {
     const PointerEvent& e = events_[next_];
     if (e.action != PointerEvent::Action::Move && pressed_or_released) break;
     switch (e.action) {
-      case PointerEvent::Action::Down: pointer.down(e.x, e.y); pressed_or_released = true; break;
+      case PointerEvent::Action::Down:
+        if (takes_tap && takes_tap(e.x, e.y)) break;
+        pointer.down(e.x, e.y);
+        pressed_or_released = true;
+        break;
       case PointerEvent::Action::Move: pointer.move(e.x, e.y); break;
       case PointerEvent::Action::Up: pointer.move(e.x, e.y); pointer.up(); pressed_or_released = true; break;
     }

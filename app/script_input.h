@@ -1,6 +1,7 @@
 #pragma once
 // Timed pointer events read from a file, fed into the real input path so that a whole session
 // can be played headless exactly as a finger would.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
 class PointerScript {
  public:
   explicit PointerScript(std::vector<PointerEvent> events) : events_(std::move(events)) {}
-  void feed(double game_time, engine::ScriptedPointer& pointer);
+  /// `takes_tap` (optional) may claim a press before the game sees it (an overlay's button).
+  void feed(double game_time, engine::ScriptedPointer& pointer, const std::function<bool(float, float)>& takes_tap = {});
   bool done() const { return next_ >= events_.size(); }
 
  private:

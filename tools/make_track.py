@@ -12,6 +12,11 @@ What the level designers place by hand lives under the children "Gates", "Enemie
 "Podiums"; when a Map file already exists those children are kept as they are, so the
 script can be run again after the tracks change.
 
+The markers get their looks here too (a chequered line at the check, an arch and two flags at
+the destination), and "Scenery" scatters trees, bushes and rocks on both sides of the road and
+of the podium area. The scatter is seeded per level, so a run of the script writes the same
+maps every time; it has no colliders, it is only drawn.
+
     python3 tools/make_track.py            # writes every level
     python3 tools/make_track.py --check    # only reports lengths, writes nothing
 """
@@ -19,6 +24,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import sys
 
@@ -30,6 +36,19 @@ ROAD_WIDTH = 7.0          # the steering band is +-2 plus the swarm's own radius
 CHECK_BEFORE_END = 6.0    # the check line stands this far before the track's end
 PODIUM_AREA = 70.0        # from the track's end to the destination behind the top step
 KEPT = ("Gates", "Enemies", "Podiums")
+
+# Scenery. Every object is drawn every frame, so a map keeps to a few hundred of them.
+SCENERY_SEED = 7100       # + the level index
+ROAD_CLEAR = ROAD_WIDTH / 2 + 1.4   # the ribbon's white edge and a verge stay bare
+PODIUM_CLEAR = 6.6        # the podium steps are 10 wide, the finish arch a little wider
+ROWS = [                  # (spacing along the road, nearest and farthest offset from its middle, models)
+    (4.5, 5.2, 8.0, [("Bush", 4), ("Rock", 3), ("TreeRound", 3), ("TreePine", 2)]),
+    (6.0, 9.0, 16.0, [("TreeRound", 5), ("TreePine", 5), ("Rock", 1)]),
+]
+# Half the footprint of each model (world units at scale 1): what must stay off the road.
+FOOTPRINT = {"TreeRound": 1.0, "TreePine": 1.0, "Bush": 0.8, "Rock": 0.9}
+SCALE = {"TreeRound": (0.9, 1.35), "TreePine": (0.9, 1.5), "Bush": (0.8, 1.3), "Rock": (0.7, 1.4)}
+ARCH_SCALE = 1.45         # the 7-wide arch spread over the 10-wide podium steps
 
 # Control polygons, (x, z) in world units. Each ends on a long straight run along +z, so the
 # podium sprint (straight along z at the destination's x) continues the track without a jump.
@@ -133,15 +152,93 @@ def build(index, level, old):
             container("Enemies"),
             {"name": "Check", "tag": "Check", "transform": {"position": [r(end[0]), 0, r(end[1] - CHECK_BEFORE_END)]},
              "components": [{"component": "BoxCollider", "center": [0, 2.5, 0], "size": [16, 6, 0.5]},
-                            {"component": "CheckHelper"}]},
+                            {"component": "CheckHelper"}],
+             # The model is drawn for a 6-wide road.
+             "children": [look("Line", "CheckLine", scale=[r(ROAD_WIDTH / 6.0), 1, 1])]},
             container("Podiums", end_pos),
             {"name": "end_target", "transform": {"position": end_pos}},
             {"name": "destination", "tag": "Destination",
              "transform": {"position": [r(end[0]), 0, r(end[1] + PODIUM_AREA)]},
              "components": [{"component": "BoxCollider", "center": [0, 2.5, 0], "size": [16, 6, 2]},
-                            {"component": "DestinationHelper"}]},
+                            {"component": "DestinationHelper"}],
+             "children": [look("Arch", "FinishArch", scale=[ARCH_SCALE] * 3),
+                          look("Flag (0)", "DestinationFlag", (-PODIUM_CLEAR, 0, 0)),
+                          look("Flag (1)", "DestinationFlag", (PODIUM_CLEAR, 0, 0))]},
+            {"name": "Scenery", "children": scenery(index, pts, end)},
         ],
     }
+
+
+def dense(pts, step=0.5):
+    """The sampled track cut into pieces of at most `step` units, for distance tests."""
+    out = [pts[0]]
+    for a, b in zip(pts, pts[1:]):
+        n = max(1, int(math.ceil(math.dist(a, b) / step)))
+        out.extend((a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(1, n + 1))
+    return out
+
+
+def scenery(index, pts, end):
+    """Seeded roadside objects along the track and the straight podium area behind its end."""
+    rng = random.Random(SCENERY_SEED + index)
+    road = dense(pts)
+    # The podium area continues the road straight along +z up to the destination and a bit on.
+    tail = [(end[0], end[1] + d) for d in range(1, int(PODIUM_AREA) + 12)]
+    guide = pts + tail
+
+    def clear_of_road(x, z, radius):
+        near_road = min((x - px) ** 2 + (z - pz) ** 2 for px, pz in road)
+        if near_road < (ROAD_CLEAR + radius) ** 2:
+            return False
+        on_podium = end[1] - 2.0 < z < end[1] + PODIUM_AREA + 12 and abs(x - end[0]) < PODIUM_CLEAR + radius
+        return not on_podium
+
+    objects = []
+    for spacing, near, far, models in ROWS:
+        names = [m for m, w in models for _ in range(w)]
+        for side in (-1, 1):
+            walked, i = rng.uniform(0, spacing), 1
+            while True:
+                while i < len(guide) and walked > math.dist(guide[0], guide[i]) + 0.0 and i < len(guide):
+                    break
+                # Position `walked` units along the guide line.
+                acc, k = 0.0, 1
+                while k < len(guide):
+                    seg = math.dist(guide[k - 1], guide[k])
+                    if acc + seg >= walked:
+                        break
+                    acc += seg
+                    k += 1
+                if k >= len(guide):
+                    break
+                a, b = guide[k - 1], guide[k]
+                f = (walked - acc) / max(1e-9, math.dist(a, b))
+                cx, cz = a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f
+                dx, dz = (b[0] - a[0]), (b[1] - a[1])
+                length = math.hypot(dx, dz) or 1.0
+                rx, rz = dz / length, -dx / length  # the road's right, looking along +z
+                model = rng.choice(names)
+                lo, hi = SCALE[model]
+                scale = rng.uniform(lo, hi)
+                offset = rng.uniform(near, far) * side
+                x, z = cx + rx * offset, cz + rz * offset + rng.uniform(-0.3, 0.3) * spacing
+                yaw = rng.uniform(0, 360)
+                if clear_of_road(x, z, FOOTPRINT[model] * scale):
+                    objects.append({"name": "%s (%d)" % (model, len(objects)),
+                                    "transform": {"position": [r(x), 0, r(z)], "rotation": [0, round(yaw, 1), 0],
+                                                  "scale": [round(scale, 3)] * 3},
+                                    "components": [{"component": "MeshRenderer", "model": model,
+                                                    "blob_shadow": model != "Rock"}]})
+                walked += spacing * rng.uniform(0.75, 1.25)
+    return objects
+
+
+def look(name, model, position=(0, 0, 0), scale=None):
+    entry = {"name": name, "transform": {"position": list(position)},
+             "components": [{"component": "MeshRenderer", "model": model}]}
+    if scale is not None:
+        entry["transform"]["scale"] = scale
+    return entry
 
 
 def dumps(value):
