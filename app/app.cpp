@@ -164,7 +164,9 @@ class App {
       if (autoplay_) autoplay_->drive(reporter_);
       pointer_.begin_frame();
       double dt = kHeadlessFrame;
-      if (window_) {
+      // A window paces the game by the clock, except for a run of a given length (--frames):
+      // that one steps 1/60 s a frame like a headless run, so its frames repeat exactly.
+      if (window_ && !options_.frames) {
         const auto now = std::chrono::steady_clock::now();
         dt = std::chrono::duration<double>(now - last).count();
         last = now;

@@ -94,7 +94,8 @@ struct Autoplayer::State {
       engine::Transform* sensor = gate->son ? gate->son->find("ban1") : nullptr;
       if (!sensor) continue;
       const glm::vec3 local = swarm.inverse_transform_point(sensor->position());
-      if (local.z < -0.5f || local.z > 40.0f) continue;
+      // Far gates on a curve sit far to one side; a player aims only at what is close ahead.
+      if (local.z < -0.5f || local.z > 16.0f) continue;
       ahead.push_back({gate, local.z});
     }
     if (ahead.empty()) return nullptr;

@@ -24,7 +24,8 @@ Options:
   --headless            no window, no GPU, no sound card; fixed 1/60 s frames
   --data-dir DIR        folder of the saved record and the analytics log
                         (default: $XDG_DATA_HOME/quiverfall or ~/.local/share/quiverfall)
-  --frames N            stop after N frames
+  --frames N            stop after N frames (each frame then steps 1/60 s of game time,
+                        also in a window, so that the same input gives the same frames)
   --level K             make map K the current map before the game scene loads
   --autoplay            play by itself through the same input path as a finger
   --levels all          with --autoplay: play every map once

@@ -28,6 +28,11 @@ std::string run_end_line(const RunEnd& run) {
   return line.dump();
 }
 
+bool RunReporter::run_under_way() const {
+  const GameController* game = GameController::instance;
+  return under_way_ || (game && game->run_starting());
+}
+
 void RunReporter::observe() {
   GameController* game = GameController::instance;
   if (!game) return;

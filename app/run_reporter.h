@@ -24,7 +24,8 @@ class RunReporter {
   /// Call after every frame.
   void observe();
   int runs_ended() const { return runs_ended_; }
-  bool run_under_way() const { return under_way_; }
+  /// From the start of a run (its start delay included) to its end.
+  bool run_under_way() const;
   const RunEnd& last() const { return last_; }
   std::function<void(const RunEnd&)> on_end;
 

@@ -73,8 +73,10 @@ void GameController::init_map() {
 
 void GameController::start_game() {
   if (GameUIController* ui = GameUIController::instance) ui->hide_ui();
-  start_sequence(active_arrow());
+  start_run_ = start_sequence(active_arrow());
 }
+
+bool GameController::run_starting() const { return engine().sequences().running(start_run_); }
 
 engine::Sequence GameController::active_arrow() {
   co_await engine::wait_real_seconds(kStartDelay);

@@ -24,6 +24,8 @@ class GameController : public engine::Component {
 
   void init_map();
   void start_game();
+  /// Between start_game() and the swarm setting off (the start delay).
+  bool run_starting() const;
   engine::Sequence active_arrow();
   /// Adds to the podium pot (it accumulates).
   void get_enemy_residual_value(int value);
@@ -38,6 +40,7 @@ class GameController : public engine::Component {
   void on_application_pause(bool paused) override;
 
  private:
+  engine::SequenceHandle start_run_;
   int enemy_residual_value = 0;
   float magnification = 0.0f;
 };

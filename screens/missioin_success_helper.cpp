@@ -62,6 +62,7 @@ void MissioinSuccessHelper::init_self() {
   const GameController* gc = GameController::instance;
   coin = gc ? reward_for(gc->Magnification(), gc->Residual()) : 0;
   if (default_get_text) default_get_text->text = std::to_string(coin);
+  if (reward_text) reward_text->text = std::to_string(coin);
   if (double_get_text) double_get_text->text = std::to_string(tripled(coin));
 }
 

@@ -17,6 +17,8 @@ class MissioinSuccessHelper : public engine::Component {
  public:
   engine::Ref<engine::UiText> double_get_text;
   engine::Ref<engine::UiText> default_get_text;
+  /// The reward panel's own figure (optional): the same amount, shown large above the buttons.
+  engine::Ref<engine::UiText> reward_text;
   engine::Ref<engine::Animator> item;
   engine::Ref<engine::Animator> doub;
   engine::Ref<engine::Transform> def;

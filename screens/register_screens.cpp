@@ -65,6 +65,7 @@ void register_screens_components(engine::Registry& registry) {
   registry.add<MissioinSuccessHelper>("MissioinSuccessHelper")
       .field("double_get_text", &MissioinSuccessHelper::double_get_text)
       .field("default_get_text", &MissioinSuccessHelper::default_get_text)
+      .field("reward_text", &MissioinSuccessHelper::reward_text)
       .field("item", &MissioinSuccessHelper::item)
       .field("doub", &MissioinSuccessHelper::doub)
       .field("def", &MissioinSuccessHelper::def)

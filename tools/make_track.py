@@ -193,35 +193,30 @@ def scenery(index, pts, end):
         on_podium = end[1] - 2.0 < z < end[1] + PODIUM_AREA + 12 and abs(x - end[0]) < PODIUM_CLEAR + radius
         return not on_podium
 
+    cum = [0.0]
+    for a, b in zip(guide, guide[1:]):
+        cum.append(cum[-1] + math.dist(a, b))
+
+    def along(d):
+        """The point `d` units along the guide line and the direction of the road there."""
+        k = next(k for k in range(1, len(guide)) if cum[k] >= d)
+        a, b = guide[k - 1], guide[k]
+        f = (d - cum[k - 1]) / max(1e-9, cum[k] - cum[k - 1])
+        length = math.dist(a, b) or 1.0
+        return a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, (b[0] - a[0]) / length, (b[1] - a[1]) / length
+
     objects = []
     for spacing, near, far, models in ROWS:
         names = [m for m, w in models for _ in range(w)]
         for side in (-1, 1):
-            walked, i = rng.uniform(0, spacing), 1
-            while True:
-                while i < len(guide) and walked > math.dist(guide[0], guide[i]) + 0.0 and i < len(guide):
-                    break
-                # Position `walked` units along the guide line.
-                acc, k = 0.0, 1
-                while k < len(guide):
-                    seg = math.dist(guide[k - 1], guide[k])
-                    if acc + seg >= walked:
-                        break
-                    acc += seg
-                    k += 1
-                if k >= len(guide):
-                    break
-                a, b = guide[k - 1], guide[k]
-                f = (walked - acc) / max(1e-9, math.dist(a, b))
-                cx, cz = a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f
-                dx, dz = (b[0] - a[0]), (b[1] - a[1])
-                length = math.hypot(dx, dz) or 1.0
-                rx, rz = dz / length, -dx / length  # the road's right, looking along +z
+            walked = rng.uniform(0, spacing)
+            while walked < cum[-1]:
+                cx, cz, dx, dz = along(walked)
                 model = rng.choice(names)
-                lo, hi = SCALE[model]
-                scale = rng.uniform(lo, hi)
+                scale = rng.uniform(*SCALE[model])
                 offset = rng.uniform(near, far) * side
-                x, z = cx + rx * offset, cz + rz * offset + rng.uniform(-0.3, 0.3) * spacing
+                # The road's right, looking along it, is (dz, -dx).
+                x, z = cx + dz * offset, cz - dx * offset
                 yaw = rng.uniform(0, 360)
                 if clear_of_road(x, z, FOOTPRINT[model] * scale):
                     objects.append({"name": "%s (%d)" % (model, len(objects)),

@@ -139,7 +139,9 @@ TEST(ShippedModels, GatesAndStepsHaveTheirTrackSizes) {
     const ModelResult r = load_model_file(model_path(name));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_NEAR(r.mesh.bounds.size().x, 3.4f, 0.3f);
-    EXPECT_NEAR(r.mesh.bounds.max.y, 3.3f, 0.4f);
+    // The top bar stays below the camera's eye (3.2 above the road) so the view passes under it.
+    EXPECT_LT(r.mesh.bounds.max.y, 3.1f);
+    EXPECT_GT(r.mesh.bounds.max.y, 2.4f);
     EXPECT_NEAR(r.mesh.bounds.min.y, 0.0f, 0.01f);
     EXPECT_TRUE(r.mesh.has_translucent()) << "the panel is see-through";
   }

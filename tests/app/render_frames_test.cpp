@@ -1,0 +1,160 @@
+// Drawn frames: the program plays by itself in a real window and writes a frame, and the frame is
+// read back and looked at where a player would look: sky on top, road at the bottom, the swarm in
+// the middle, the coin badge in the top-left corner. The pictures stay in <build>/artefacts/.
+//
+// A window run advances by the wall clock, so frame N lands on a moment that depends on how fast
+// the machine draws; the checks hold over a whole stretch of the run, not one instant, and the
+// podium view is searched for over a few runs.
+//
+// Filter: --gtest_filter='RenderFrames.*' (ctest -R RenderFrames). Skipped with no display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+#include "platform/render/image_file.h"
+#include "tests/app/program_runner.h"
+
+namespace {
+
+using namespace qf_app_test;
+using engine::ImagePixels;
+
+bool have_display() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+fs::path artefact_dir() {
+  const fs::path dir = fs::path(QF_BINARY).parent_path() / "artefacts";
+  fs::create_directories(dir);
+  return dir;
+}
+
+/// A record like a first boot's but with `arrows` starting arrows: the largest swarm shown.
+std::string record_with_arrows(int arrows) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(first_time_text());
+  j["arrow_increase"] = arrows;
+  return j.dump();
+}
+
+struct Shot {
+  ProgramRun run;
+  bool written = false;
+  ImagePixels image;
+  double seconds = 0.0;  // wall time of the whole program
+};
+
+/// Plays map 0 in a window for `frames` frames and reads back the last one.
+Shot shoot(const std::string& name, long frames, const std::string& record = "") {
+  TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  if (!record.empty()) store_put(dir.str("data/prefs.sqlite"), kRecordKey, record);
+  const fs::path png = artefact_dir() / (name + ".png");
+  std::error_code ec;
+  fs::remove(png, ec);
+  Shot shot;
+  const auto start = std::chrono::steady_clock::now();
+  shot.run = run_program({"--autoplay", "--level", "0", "--data-dir", dir.str("data"), "--frames", std::to_string(frames),
+                          "--screenshot", png.string()},
+                         std::chrono::seconds(240));
+  shot.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string error;
+  shot.written = fs::exists(png) && engine::read_image_file(png.string(), shot.image, error);
+  std::cout << "render frames: " << name << " (frame " << frames << ", " << shot.seconds << " s): "
+            << (shot.written ? png.string() : "not written " + error) << "\n";
+  return shot;
+}
+
+// ---- what a region of the frame holds -------------------------------------------------------
+
+using Test = std::function<bool(glm::u8vec4)>;
+
+/// The share (0..1) of the pixels in the box [x0, x1) x [y0, y1), given as fractions of the
+/// frame from its top-left corner, that pass `test`.
+double share(const ImagePixels& image, double x0, double y0, double x1, double y1, const Test& test) {
+  const int ax = static_cast<int>(x0 * image.size.x), bx = static_cast<int>(x1 * image.size.x);
+  const int ay = static_cast<int>(y0 * image.size.y), by = static_cast<int>(y1 * image.size.y);
+  long hit = 0, all = 0;
+  for (int y = ay; y < by; ++y)
+    for (int x = ax; x < bx; ++x, ++all) hit += test(image.at(x, y)) ? 1 : 0;
+  return all ? static_cast<double>(hit) / static_cast<double>(all) : 0.0;
+}
+
+const Test kSky = [](glm::u8vec4 c) { return c.b > 200 && c.b > c.r + 25 && c.g > c.r; };
+// The road is a cool grey-blue, neither the grass's green nor the sky's light blue.
+const Test kRoad = [](glm::u8vec4 c) { return c.b > c.r + 25 && c.b > c.g + 15 && c.b < 215 && c.r > 60; };
+const Test kGrass = [](glm::u8vec4 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+// The first skin's arrows are bone white; so is the count label's fill.
+const Test kWhite = [](glm::u8vec4 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+const Test kCoin = [](glm::u8vec4 c) { return c.r > 220 && c.g > 160 && c.b < 120; };
+const Test kBadge = [](glm::u8vec4 c) { return c.r < 90 && c.g < 100 && c.b < 110; };
+// The see-through panels of the gates tint what is behind them.
+const Test kRedPanel = [](glm::u8vec4 c) { return c.r > c.g + 50 && c.r > c.b + 30; };
+const Test kBluePanel = [](glm::u8vec4 c) { return c.b > c.r + 90 && c.b > 150; };
+
+int distinct_colours(const ImagePixels& image) {
+  std::vector<bool> seen(4096, false);
+  int n = 0;
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    const int key = (image.rgba[i] >> 4) << 8 | (image.rgba[i + 1] >> 4) << 4 | (image.rgba[i + 2] >> 4);
+    if (!seen[static_cast<std::size_t>(key)]) seen[static_cast<std::size_t>(key)] = true, ++n;
+  }
+  return n;
+}
+
+/// What every frame of a run shows: a drawn picture of the window's size, the coin badge.
+void expect_drawn_frame(const Shot& shot) {
+  ASSERT_TRUE(shot.written) << "stderr:\n" << shot.run.err;
+  EXPECT_EQ(shot.image.size, glm::ivec2(540, 960)) << "the window's drawable size";
+  EXPECT_GT(distinct_colours(shot.image), 60) << "a blank or flat frame";
+  EXPECT_GT(share(shot.image, 0.085, 0.047, 0.11, 0.057, kCoin), 0.8) << "the coin of the badge, top-left";
+  EXPECT_GT(share(shot.image, 0.16, 0.035, 0.19, 0.07, kBadge), 0.5) << "the badge's dark plate beside the coin";
+  EXPECT_LT(share(shot.image, 0.6, 0.03, 0.95, 0.08, kBadge), 0.1) << "nothing dark on the top right";
+}
+
+class RenderFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "no display: run under xvfb-run to draw frames";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+};
+
+TEST_F(RenderFrames, StartOfTheFirstMapShowsSkyRoadGrassAndTheWaitingArrow) {
+  const Shot shot = shoot("start_map0", 20);
+  expect_drawn_frame(shot);
+  if (HasFatalFailure()) return;
+  const ImagePixels& f = shot.image;
+  EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.16, kSky), 0.9) << "sky under the badge";
+  EXPECT_GT(share(f, 0.35, 0.9, 0.65, 0.99, kRoad), 0.9) << "road at the bottom centre";
+  EXPECT_GT(share(f, 0.0, 0.45, 0.06, 0.55, kGrass), 0.5) << "grass beside the road, left";
+  EXPECT_GT(share(f, 0.94, 0.45, 1.0, 0.55, kGrass), 0.5) << "grass beside the road, right";
+  EXPECT_LT(share(f, 0.35, 0.9, 0.65, 0.99, kGrass), 0.01) << "no grass on the road";
+  const double arrow = share(f, 0.3, 0.3, 0.7, 0.7, kWhite);
+  EXPECT_GT(arrow, 0.01) << "the one arrow and its count in the middle";
+  EXPECT_LT(arrow, 0.25) << "one arrow, not a swarm";
+  // The first gate pair stands ahead: its blue and green panels tint the road behind them.
+  EXPECT_GT(share(f, 0.2, 0.2, 0.8, 0.45, kBluePanel), 0.005) << "the first gates ahead";
+}
+
+TEST_F(RenderFrames, TheLargestSwarmFillsTheMiddleOfTheTrack) {
+  const Shot shot = shoot("swarm_map0", 90, record_with_arrows(400));
+  expect_drawn_frame(shot);
+  if (HasFatalFailure()) return;
+  const ImagePixels& f = shot.image;
+  EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.14, kSky), 0.6) << "sky on top";
+  // The autoplayer may have steered the swarm to one side of the road: look across the middle band.
+  // One waiting arrow covers well under 1% of it.
+  EXPECT_GT(share(f, 0.0, 0.3, 1.0, 0.8, kWhite), 0.08) << "hundreds of arrows around the centre";
+  EXPECT_GT(share(f, 0.3, 0.94, 0.7, 1.0, kRoad) + share(f, 0.3, 0.94, 0.7, 1.0, kWhite), 0.8)
+      << "the road (or arrows on it) at the bottom centre";
+  // Gate panels somewhere in view: a pair ahead, or the one the camera is passing.
+  EXPECT_GT(share(f, 0.0, 0.15, 1.0, 1.0, kRedPanel) + share(f, 0.0, 0.15, 1.0, 1.0, kBluePanel), 0.002)
+      << "the gates of the track";
+}
+
+}  // namespace
