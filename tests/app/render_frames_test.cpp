@@ -2,9 +2,10 @@
 // read back and looked at where a player would look: sky on top, road at the bottom, the swarm in
 // the middle, the coin badge in the top-left corner. The pictures stay in <build>/artefacts/.
 //
-// A window run advances by the wall clock, so frame N lands on a moment that depends on how fast
-// the machine draws; the checks hold over a whole stretch of the run, not one instant, and the
-// podium view is searched for over a few runs.
+// A window run of a given length steps 1/60 s of game time a frame, like a headless run, so
+// frame N is the same moment of the game on every machine: the frame numbers below were found
+// with headless runs of the same flags (--headless --screen 540x960), and the checks look where
+// the autoplayer has put things at that moment.
 //
 // Filter: --gtest_filter='RenderFrames.*' (ctest -R RenderFrames). Skipped with no display.
 #include <gtest/gtest.h>
@@ -134,27 +135,59 @@ TEST_F(RenderFrames, StartOfTheFirstMapShowsSkyRoadGrassAndTheWaitingArrow) {
   EXPECT_GT(share(f, 0.0, 0.45, 0.06, 0.55, kGrass), 0.5) << "grass beside the road, left";
   EXPECT_GT(share(f, 0.94, 0.45, 1.0, 0.55, kGrass), 0.5) << "grass beside the road, right";
   EXPECT_LT(share(f, 0.35, 0.9, 0.65, 0.99, kGrass), 0.01) << "no grass on the road";
-  const double arrow = share(f, 0.3, 0.3, 0.7, 0.7, kWhite);
-  EXPECT_GT(arrow, 0.01) << "the one arrow and its count in the middle";
-  EXPECT_LT(arrow, 0.25) << "one arrow, not a swarm";
+  // Before the tap the one arrow waits on the road's centre line, with nothing beside it.
+  EXPECT_GT(share(f, 0.47, 0.48, 0.53, 0.56, kWhite), 0.1) << "the waiting arrow, centred";
+  EXPECT_LT(share(f, 0.35, 0.48, 0.45, 0.56, kWhite), 0.01) << "one arrow, not a swarm (left of it)";
+  EXPECT_LT(share(f, 0.55, 0.48, 0.65, 0.56, kWhite), 0.01) << "one arrow, not a swarm (right of it)";
   // The first gate pair stands ahead: its blue and green panels tint the road behind them.
   EXPECT_GT(share(f, 0.2, 0.2, 0.8, 0.45, kBluePanel), 0.005) << "the first gates ahead";
 }
 
-TEST_F(RenderFrames, TheLargestSwarmFillsTheMiddleOfTheTrack) {
+TEST_F(RenderFrames, TheLargestSwarmSteersIntoTheDoublingGate) {
   const Shot shot = shoot("swarm_map0", 90, record_with_arrows(400));
   expect_drawn_frame(shot);
   if (HasFatalFailure()) return;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.14, kSky), 0.6) << "sky on top";
-  // The autoplayer may have steered the swarm to one side of the road: look across the middle band.
-  // One waiting arrow covers well under 1% of it.
-  EXPECT_GT(share(f, 0.0, 0.3, 1.0, 0.8, kWhite), 0.08) << "hundreds of arrows around the centre";
+  // Twenty frames into the run the autoplayer has steered the swarm right, into the X2 gate (twice
+  // 400 beats 400 + 10): a mirrored picture or steering would put it on the left.
+  EXPECT_GT(share(f, 0.5, 0.4, 1.0, 0.8, kWhite), 0.25) << "hundreds of arrows right of the centre";
+  EXPECT_LT(share(f, 0.0, 0.4, 0.45, 0.8, kWhite), 0.1) << "left of the centre only the road's white edge";
   EXPECT_GT(share(f, 0.3, 0.94, 0.7, 1.0, kRoad) + share(f, 0.3, 0.94, 0.7, 1.0, kWhite), 0.8)
       << "the road (or arrows on it) at the bottom centre";
   // Gate panels somewhere in view: a pair ahead, or the one the camera is passing.
   EXPECT_GT(share(f, 0.0, 0.15, 1.0, 1.0, kRedPanel) + share(f, 0.0, 0.15, 1.0, 1.0, kBluePanel), 0.002)
       << "the gates of the track";
+}
+
+// A headless run of map 0 from a first boot crosses the check line on frame 1510 (and wins on
+// ×2.0 on frame 1636); the camera then swings up and back for 2 s. One second into the swing it
+// looks down the staircase from above it, over the swarm's wall of arrows.
+constexpr long kCheckLineFrame = 1510;
+
+TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
+  const Shot shot = shoot("podium_map0", kCheckLineFrame + 60);
+  expect_drawn_frame(shot);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(shot.run.out.find("run_end"), std::string::npos) << "the run is still under way:\n" << shot.run.out;
+  const ImagePixels& f = shot.image;
+  EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
+  // The steps are white, wider than the road, and nearest the camera they fill the bottom.
+  EXPECT_GT(share(f, 0.3, 0.9, 0.7, 1.0, kWhite), 0.8) << "the lowest steps at the bottom centre";
+  EXPECT_LT(share(f, 0.3, 0.9, 0.7, 1.0, kRoad), 0.05) << "the road is behind the camera now";
+  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6) << "the staircase up the middle";
+  EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005) << "the red squads standing on the steps";
+  // Each step's multiplier is written at both of its ends, over the grass: the X1.4 and X1.2 rows,
+  // boxes that hold only grass and the label.
+  struct Label {
+    double x0, y0, x1, y1;
+  };
+  for (const Label& l : {Label{0.1, 0.8, 0.25, 0.835}, Label{0.0, 0.88, 0.18, 0.93}}) {
+    EXPECT_GT(share(f, l.x0, l.y0, l.x1, l.y1, kWhite), 0.06) << "a step's label on the left, at y " << l.y0;
+    EXPECT_GT(share(f, 1.0 - l.x1, l.y0, 1.0 - l.x0, l.y1, kWhite), 0.06) << "a step's label on the right, at y " << l.y0;
+  }
+  EXPECT_GT(share(f, 0.0, 0.45, 0.3, 0.75, kGrass), 0.4) << "grass beside the staircase, left";
+  EXPECT_GT(share(f, 0.7, 0.45, 1.0, 0.75, kGrass), 0.4) << "grass beside the staircase, right";
 }
 
 }  // namespace
