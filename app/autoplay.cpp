@@ -117,7 +117,7 @@ struct Autoplayer::State {
   void steer(ArrowPapaController& papa) {
     float target = 0.0f;
     if (BasePortal* gate = choose_gate(papa)) {
-      // Aim where the gate will be when the swarm gets there (sweeping gates move meanwhile).
+      // Aim at the gate's sensor as it stands now; re-aimed every frame, which follows a sweep.
       const glm::vec3 local = papa.transform().inverse_transform_point(gate->son->find("ban1")->position());
       target = local.x;
     }
