@@ -24,12 +24,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/preference_store.h"
+#include "support/skin_table.h"
 
 extern char** environ;
 
 namespace qf_app_test {
 
 namespace fs = std::filesystem;
+using qf_test::skins_text_from_table;
 
 inline const std::string kRecordKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
 inline const std::string kRecoveryKey = kRecordKey + ".unreadable";
@@ -225,18 +227,6 @@ inline const std::vector<std::string>& record_keys() {
   return keys;
 }
 
-/// The saved form of the skin table of content/data/skins.json, built from that file.
-inline std::string skins_text_from_table() {
-  const auto table = nlohmann::json::parse(read_file(fs::path(QF_SOURCE_DIR) / "content/data/skins.json"))["skins"];
-  std::string out = "[";
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (i) out += ",";
-    out += "{\"unlock_type\":\"" + table[i]["unlock_type"].get<std::string>() + "\",\"unlock\":" +
-           (table[i]["unlock"].get<bool>() ? "true" : "false") +
-           ",\"unlock_need\":" + std::to_string(table[i]["unlock_need"].get<int>()) + "}";
-  }
-  return out + "]";
-}
 
 inline std::string first_time_text() {
   return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_level\":0,"

@@ -12,8 +12,11 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "support/game_fixture.h"
+#include "support/skin_table.h"
 
 namespace {
+
+using qf_test::skins_text_from_table;
 
 using KestrelQuiverfall::Holder;
 using KestrelQuiverfall::PlayerData;
@@ -33,20 +36,6 @@ struct LogCapture {
 };
 
 // The saved form of the skin table, built from the content file field by field.
-std::string skins_text_from_table() {
-  std::ifstream in(std::string(QF_SOURCE_DIR) + "/content/data/skins.json");
-  std::stringstream s;
-  s << in.rdbuf();
-  const auto table = nlohmann::json::parse(s.str())["skins"];
-  std::string out = "[";
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (i) out += ",";
-    out += "{\"unlock_type\":\"" + table[i]["unlock_type"].get<std::string>() + "\",\"unlock\":" +
-           (table[i]["unlock"].get<bool>() ? "true" : "false") +
-           ",\"unlock_need\":" + std::to_string(table[i]["unlock_need"].get<int>()) + "}";
-  }
-  return out + "]";
-}
 
 std::string first_start_text() {
   return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_level\":0,"

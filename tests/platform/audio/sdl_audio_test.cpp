@@ -3,6 +3,8 @@
 // line and a null, never a crash or a failed start.
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,24 +20,10 @@
 
 namespace {
 
+using qf_test::LogCapture;
+
 const std::filesystem::path kAudioDir = std::filesystem::path(QF_SOURCE_DIR) / "content" / "audio";
 
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
-  bool has_line_starting(const std::string& prefix) const {
-    for (const auto& l : lines)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  engine::LogSink previous_;
-};
 
 // Sets SDL_AUDIODRIVER for one test and puts the old value back.
 class AudioDriver {

@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "support/log_capture.h"
 
 namespace engine_test {
 
@@ -88,24 +89,7 @@ inline void register_probe(engine::Engine& e, Journal& journal) {
   e.registry().add<Probe>("Probe").field("label", &Probe::label).field("record_frames", &Probe::record_frames);
 }
 
-/// Records log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  bool any_containing(std::string_view text) const {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
 
- private:
-  engine::LogSink previous_;
-};
+using LogCapture = qf_test::LogCapture;
 
 }  // namespace engine_test

@@ -3,6 +3,8 @@
 // disk refuses is reported without losing what was saved before.
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,24 +20,10 @@
 
 namespace {
 
+using qf_test::LogCapture;
+
 namespace fs = std::filesystem;
 
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
-  bool has_line_starting(const std::string& prefix) const {
-    for (const auto& l : lines)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  engine::LogSink previous_;
-};
 
 std::string read_bytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
