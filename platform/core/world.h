@@ -94,4 +94,14 @@ class World {
   bool components_dirty_ = false;
 };
 
+/// The live component T if there is one, else a new object `name` carrying one, marked to survive
+/// scene loads: how the process-wide services find or make themselves.
+template <class T>
+T& find_or_create_persistent(World& world, std::string name) {
+  if (T* live = world.find_first<T>()) return *live;
+  GameObject& object = world.create_object(std::move(name));
+  world.dont_destroy_on_load(object);
+  return object.add_component<T>();
+}
+
 }  // namespace engine

@@ -8,10 +8,7 @@ ShowInterstitialScript* ShowInterstitialScript::instance = nullptr;
 
 ShowInterstitialScript* ShowInterstitialScript::Instance(engine::Engine& engine) {
   if (instance) return instance;
-  if (auto* live = engine.world().find_first<ShowInterstitialScript>()) return instance = live;
-  engine::GameObject& object = engine.world().create_object("ShowInterstitialScript");
-  engine.world().dont_destroy_on_load(object);
-  return &object.add_component<ShowInterstitialScript>();
+  return instance = &engine::find_or_create_persistent<ShowInterstitialScript>(engine.world(), "ShowInterstitialScript");
 }
 
 void ShowInterstitialScript::awake() {

@@ -11,10 +11,7 @@ engine::ObjectHandle ShowRewardedVideoScript::callback_owner;
 
 ShowRewardedVideoScript* ShowRewardedVideoScript::Instance(engine::Engine& engine) {
   if (instance) return instance;
-  if (auto* live = engine.world().find_first<ShowRewardedVideoScript>()) return instance = live;
-  engine::GameObject& object = engine.world().create_object("ShowRewardedVideoScript");
-  engine.world().dont_destroy_on_load(object);
-  return &object.add_component<ShowRewardedVideoScript>();
+  return instance = &engine::find_or_create_persistent<ShowRewardedVideoScript>(engine.world(), "ShowRewardedVideoScript");
 }
 
 void ShowRewardedVideoScript::awake() {

@@ -14,12 +14,8 @@ TdScenes* TdScenes::instance = nullptr;
 
 TdScenes& TdScenes::Instance(engine::World& world) {
   if (instance) return *instance;
-  if (TdScenes* live = world.find_first<TdScenes>()) return *(instance = live);
-  engine::GameObject& object = world.create_object("TdScenes");
-  TdScenes& reporter = object.add_component<TdScenes>();
-  world.dont_destroy_on_load(object);
-  instance = &reporter;
-  return reporter;
+  instance = &engine::find_or_create_persistent<TdScenes>(world, "TdScenes");
+  return *instance;
 }
 
 void TdScenes::awake() {
