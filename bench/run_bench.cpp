@@ -14,7 +14,7 @@
 #include "platform/prefs/preference_store.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "run/arrow_core_check_helper.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 #include "data/holder.h"
 #include "data/skin_data.h"
 #include "platform/core/log.h"
-#include "run/game_controller.h"
-#include "screens/game_ui_controller.h"
 
 namespace KestrelQuiverfall {
 namespace {
@@ -144,14 +142,10 @@ bool PlayerData::overwrite_from_json(const nlohmann::json& value, std::string& e
 
 // ---- Coins ----
 
-void PlayerData::refresh_coin_label() const {
-  if (GameUIController* ui = GameUIController::instance) ui->update_coin(false, 1);
-}
-
 std::int32_t PlayerData::get_coin(std::int32_t num) {
-  if (GameUIController* ui = GameUIController::instance) ui->play_sound("obtainCoin");
+  coin_earned.emit();
   coin = saturate(static_cast<std::int64_t>(coin) + num, 0);
-  refresh_coin_label();
+  coin_changed.emit();
   save();
   return coin;
 }
@@ -163,7 +157,7 @@ bool PlayerData::consume_coin(std::int32_t num) {
   }
   if (coin < num) return false;
   coin -= num;
-  refresh_coin_label();
+  coin_changed.emit();
   save();
   return true;
 }
@@ -212,7 +206,7 @@ bool PlayerData::upgrade_item(levelType type, bool video) {
   if (!video && !consume_coin(level_consume(type))) return false;
   *level += 1;
   if (type == levelType::Arrow)
-    if (GameController* game = GameController::instance) game->upgrade_arrow();
+    arrow_upgraded.emit();
   save();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/data_model.h"
+#include "platform/core/signal.h"
 
 namespace KestrelQuiverfall {
 
@@ -44,14 +45,22 @@ class PlayerData : public DataModel {
   std::int32_t choice_arrow = 0;
   std::vector<skinMessage> skins;
 
+  // What the record announces to the layers above it (not saved, not copied with the values).
+  /// Coins are being earned (the screens play "obtainCoin").
+  engine::Signal<> coin_earned;
+  /// The coin balance changed (the screens refresh the counter, silently).
+  engine::Signal<> coin_changed;
+  /// The arrow track went up one level (the waiting swarm takes one more arrow).
+  engine::Signal<> arrow_upgraded;
+
   void init_with_first_time() override;
   void init_with_fire_base() override {}
   /// First-time values without saving: what keys missing from a stored text fall back to.
   void set_first_time_values();
 
   // ---- Coins ----
-  /// Plays "obtainCoin", adds `num` (the balance stays within 0..INT32_MAX), refreshes the coin
-  /// label, saves. Returns the new balance.
+  /// Announces `coin_earned`, adds `num` (the balance stays within 0..INT32_MAX), announces
+  /// `coin_changed`, saves. Returns the new balance.
   std::int32_t get_coin(std::int32_t num);
   /// Spends `num` coins when the balance suffices (saves then); false and nothing changed
   /// otherwise, and for a negative amount.
@@ -93,7 +102,6 @@ class PlayerData : public DataModel {
 
  private:
   bool valid_skin(std::int32_t index, const char* operation) const;
-  void refresh_coin_label() const;
 };
 
 }  // namespace KestrelQuiverfall

@@ -1,9 +1,8 @@
-#include "app/game_registry.h"
+#include "data/register_data.h"
+
 #include "data/holder.h"
 #include "data/skin_data.h"
 #include "platform/core/registry.h"
-#include "services/analytics/td_scenes.h"
-#include "services/vibration/jni_android.h"
 
 namespace KestrelQuiverfall {
 
@@ -15,9 +14,6 @@ void register_data_components(engine::Registry& registry) {
       .field("clip_list", &Holder::clip_list)
       .field("upgrade_consume", &Holder::upgrade_consume);
   registry.add<SkinData>("SkinData").field("table", &SkinData::table);
-  // The service kit's two small bridges live with the record they read.
-  registry.add<::TdScenes>("TdScenes");
-  registry.add<::JniAndroid>("JniAndroid");
 }
 
 }  // namespace KestrelQuiverfall

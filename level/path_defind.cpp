@@ -1,8 +1,8 @@
 #include "level/path_defind.h"
 
 #include "platform/core/log.h"
-#include "run/map_helper.h"
-#include "run/road_helper.h"
+#include "level/map_helper.h"
+#include "level/road_helper.h"
 
 namespace KestrelQuiverfall {
 

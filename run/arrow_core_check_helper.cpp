@@ -1,27 +1,12 @@
 #include "run/arrow_core_check_helper.h"
 
-#include "level/portals/base_portal.h"
-#include "platform/physics/physics.h"
-
-namespace KestrelQuiverfall {
-
-// ---- Markers -----------------------------------------------------------------------------
-
-void PortalTriggerHelper::on_trigger_enter(engine::BoxCollider& other) {
-  engine::Transform* son = transform().parent();
-  engine::Transform* gate = son ? son->parent() : nullptr;
-  if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr) portal->on_trigger_contact(other);
-}
-
-}  // namespace KestrelQuiverfall
-
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
+#include "level/portals/base_portal.h"
 #include "level/podium/podium.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -29,8 +14,7 @@ void PortalTriggerHelper::on_trigger_enter(engine::BoxCollider& other) {
 #include "platform/scene/particle_system.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
-#include "screens/game_ui_controller.h"
+#include "level/map_helper.h"
 #include "services/analytics/td_scenes.h"
 #include "services/vibration/jni_android.h"
 
@@ -53,7 +37,6 @@ void bank(BaseEnemy& enemy) {
 void reward(BaseEnemy& enemy) {
   const std::int32_t value = enemy.extract_residual_value();
   if (GameController* game = GameController::Instance()) game->killed_enemy_rewarded(value);
-  if (GameUIController* ui = GameUIController::instance) ui->update_coin(true, 1);
 }
 }  // namespace
 

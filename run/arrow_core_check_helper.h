@@ -4,6 +4,7 @@
 // with squads run to their end inside the contact.
 #include <string>
 
+#include "level/contact_tag.h"
 #include "platform/core/game_object.h"
 
 namespace engine {
@@ -16,15 +17,6 @@ class ArrowPapaController;
 class BaseEnemy;
 class BasePortal;
 class Podium;
-
-/// Contact tags, compared exactly.
-namespace contact_tag {
-inline constexpr const char* destination = "Destination";
-inline constexpr const char* podium = "Podium";
-inline constexpr const char* check = "Check";
-inline constexpr const char* enemy = "Enemy";
-inline constexpr const char* portal = "Portal";
-}  // namespace contact_tag
 
 class ArrowCoreCheckHelper : public engine::Component {
  public:
@@ -42,22 +34,6 @@ class ArrowCoreCheckHelper : public engine::Component {
   /// Asks for a rumble when the player has vibration on (10 for squads and steps, 15 for gates).
   void vibrate(int times);
   engine::Ref<ArrowPapaController> papa;
-};
-
-/// The end marker behind the last step; only its tag matters.
-class DestinationHelper : public engine::Component {};
-/// The line in front of the podium area; only its tag matters.
-class CheckHelper : public engine::Component {};
-/// A collider that belongs to a squad; only its tag matters.
-class EnemyCollisionHelper : public engine::Component {
- public:
-  engine::Ref<BaseEnemy> papa;
-};
-/// On a gate's sensor "ban1": hands every trigger contact to the gate two levels up, where
-/// gates pair with their neighbours.
-class PortalTriggerHelper : public engine::Component {
- public:
-  void on_trigger_enter(engine::BoxCollider& other) override;
 };
 
 }  // namespace KestrelQuiverfall

@@ -17,8 +17,7 @@
 #include "run/arrow_number_helper.h"
 #include "run/camera_follow_helper.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
-#include "screens/game_ui_controller.h"
+#include "level/map_helper.h"
 #include "services/analytics/td_scenes.h"
 
 namespace KestrelQuiverfall {
@@ -374,14 +373,10 @@ void ArrowPapaController::division_arrow(int m) {
 // ---- End of a run --------------------------------------------------------------------------
 
 void ArrowPapaController::arrow_exhausted(bool on_podium) {
-  if (GameController* game = GameController::Instance()) game->is_gaming = false;
-  if (on_podium) {
-    engine().tweens().kill_all();
-    if (GameUIController* ui = GameUIController::instance) ui->show_mission_success();
-  } else {
-    m_path.pause();
-    if (GameUIController* ui = GameUIController::instance) ui->show_mission_failed();
-  }
+  // The motion stops before the screens hear of the end.
+  if (on_podium) engine().tweens().kill_all();
+  else m_path.pause();
+  if (GameController* game = GameController::Instance()) game->end_run(on_podium);
 }
 
 void ArrowPapaController::trigger_destination() {

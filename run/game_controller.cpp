@@ -10,8 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "run/arrow_papa_controller.h"
-#include "run/map_helper.h"
-#include "screens/game_ui_controller.h"
+#include "level/map_helper.h"
 #include "services/ads/iron_manager.h"
 #include "services/analytics/td_scenes.h"
 
@@ -25,7 +24,12 @@ GameController* GameController::instance = nullptr;
 
 void GameController::awake() { instance = this; }
 
-void GameController::start() { init_map(); }
+void GameController::start() {
+  // An arrow bought between runs joins the swarm waiting on the track.
+  if (Holder* holder = Holder::instance)
+    arrow_upgraded_ = holder->player_data.arrow_upgraded.connect([this] { upgrade_arrow(); });
+  init_map();
+}
 
 void GameController::on_destroy() {
   if (instance == this) instance = nullptr;
@@ -72,7 +76,7 @@ void GameController::init_map() {
 }
 
 void GameController::start_game() {
-  if (GameUIController* ui = GameUIController::instance) ui->hide_ui();
+  game_started.emit();
   start_run_ = start_sequence(active_arrow());
 }
 
@@ -97,6 +101,12 @@ void GameController::get_enemy_residual_value(int value) {
 
 void GameController::killed_enemy_rewarded(int value) {
   if (Holder* holder = Holder::instance) holder->player_data.get_coin(value);
+  squad_paid.emit();
+}
+
+void GameController::end_run(bool won) {
+  is_gaming = false;
+  run_ended.emit(won);
 }
 
 void GameController::update_magnification(float _magnification) { magnification = _magnification; }

@@ -3,6 +3,7 @@
 // runs, and keeps the two figures the success screen turns into coins.
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
+#include "platform/core/signal.h"
 
 namespace KestrelQuiverfall {
 
@@ -13,6 +14,14 @@ class GameController : public engine::Component {
  public:
   static GameController* instance;
   static GameController* Instance() { return instance; }
+
+  // What the run announces to the screens above it.
+  /// A run was asked to start: the buttons slide out.
+  engine::Signal<> game_started;
+  /// The run is over: true when it was won (on a step or at the destination).
+  engine::Signal<bool> run_ended;
+  /// A squad on the track fell and paid its coins into the record.
+  engine::Signal<> squad_paid;
 
   /// True while the swarm flies the track.
   bool is_gaming = false;
@@ -30,6 +39,8 @@ class GameController : public engine::Component {
   /// Adds to the podium pot (it accumulates).
   void get_enemy_residual_value(int value);
   void killed_enemy_rewarded(int value);
+  /// Ends the run: `is_gaming` false, then `run_ended` is announced.
+  void end_run(bool won);
   void update_magnification(float _magnification);
   void clean_arrow();
   void upgrade_arrow();
@@ -41,6 +52,7 @@ class GameController : public engine::Component {
 
  private:
   engine::SequenceHandle start_run_;
+  engine::Connection arrow_upgraded_;
   int enemy_residual_value = 0;
   float magnification = 0.0f;
 };

@@ -1,20 +1,14 @@
-#include "app/game_registry.h"
+#include "run/register_run.h"
+
 #include "platform/core/registry.h"
 #include "platform/scene/mesh_renderer.h"
 #include "platform/scene/particle_system.h"
-#include "level/path_defind.h"
+#include "run/arrow_core_check_helper.h"
 #include "run/arrow_number_helper.h"
 #include "run/arrow_papa_controller.h"
 #include "run/arrow_papa_move_helper.h"
-#include "run/button_helper.h"
 #include "run/camera_follow_helper.h"
 #include "run/game_controller.h"
-#include "run/game_helper.h"
-#include "run/map_helper.h"
-#include "run/road_helper.h"
-#if QF_HAS_SHOP_LAYER
-#include "screens/shop_layer_helper.h"
-#endif
 
 namespace KestrelQuiverfall {
 
@@ -38,18 +32,7 @@ void register_run_components(engine::Registry& registry) {
       .field("arrow_cluster", &ArrowNumberHelper::arrow_cluster);
   registry.add<ArrowPapaMoveHelper>("ArrowPapaMoveHelper").field("papa", &ArrowPapaMoveHelper::papa);
   registry.add<CameraFollowHelper>("CameraFollowHelper").field("target", &CameraFollowHelper::target);
-  registry.add<MapHelper>("MapHelper")
-      .field("end_target", &MapHelper::end_target)
-      .field("destination", &MapHelper::destination)
-      .field("path", &MapHelper::path)
-      .field("path_list", &MapHelper::path_list);
-  registry.add<RoadHelper>("RoadHelper").field("helper", &RoadHelper::helper);
-  registry.add<GameHelper>("GameHelper");
-  auto button = registry.add<ButtonHelper>("ButtonHelper");
-  button.field("on_main", &ButtonHelper::on_main).field("is_left", &ButtonHelper::is_left);
-#if QF_HAS_SHOP_LAYER
-  button.field("papa", &ButtonHelper::papa);
-#endif
+  registry.add<ArrowCoreCheckHelper>("ArrowCoreCheckHelper");
 }
 
 }  // namespace KestrelQuiverfall

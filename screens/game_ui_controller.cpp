@@ -42,14 +42,35 @@ void GameUIController::awake() {
   // The facade decides whether the more-games and rate buttons have anywhere to go.
   if (IronManager* iron = IronManager::Instance(engine())) iron->SetTowButton(more.get(), share.get());
   audio_player = get_component<engine::AudioSource>();
+  connect_to_record();
 }
 
 void GameUIController::start() {
+  connect_to_run();
   update_coin(false, 1);
   update_level();
 }
 
+void GameUIController::connect_to_record() {
+  if (Holder* holder = Holder::instance) {
+    PlayerData& record = holder->player_data;
+    connections_.push_back(record.coin_earned.connect([this] { play_sound("obtainCoin"); }));
+    connections_.push_back(record.coin_changed.connect([this] { update_coin(false, 1); }));
+  }
+}
+
+void GameUIController::connect_to_run() {
+  if (GameController* game = GameController::instance) {
+    connections_.push_back(game->game_started.connect([this] { hide_ui(); }));
+    connections_.push_back(game->run_ended.connect([this](bool won) {
+      won ? show_mission_success() : show_mission_failed();
+    }));
+    connections_.push_back(game->squad_paid.connect([this] { update_coin(true, 1); }));
+  }
+}
+
 void GameUIController::on_destroy() {
+  connections_.clear();
   if (instance == this) instance = nullptr;
 }
 

@@ -2,11 +2,13 @@
 // The heads-up layer of the game scene: coin and level labels, the start prompt, the buttons that
 // slide out for a run and back after it, the panels and the result layers.
 #include <string>
+#include <vector>
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
+#include "platform/core/signal.h"
 
 namespace engine {
 class UiText;
@@ -62,7 +64,13 @@ class GameUIController : public engine::Component {
   void on_destroy() override;
 
  private:
+  /// Listens to the record, which outlives every scene: the coin label follows it.
+  void connect_to_record();
+  /// Listens to the run of this scene (found once every object of the scene is awake): the
+  /// buttons slide out, the result layers open.
+  void connect_to_run();
   engine::Ref<engine::AudioSource> audio_player;
+  std::vector<engine::Connection> connections_;
 };
 
 }  // namespace KestrelQuiverfall

@@ -1,6 +1,8 @@
-#include "app/game_registry.h"
+#include "screens/register_screens.h"
+
 #include "platform/core/registry.h"
 #include "platform/ui/ui.h"
+#include "screens/button_helper.h"
 #include "screens/coin_animation.h"
 #include "screens/game_ui_controller.h"
 #include "screens/login_controller.h"
@@ -108,6 +110,9 @@ void register_screens_components(engine::Registry& registry) {
       .handler("on_click_close", &SetLayerHelper::on_click_close)
       .handler("on_set_layer_in_stage", &SetLayerHelper::on_set_layer_in_stage)
       .handler("on_set_layer_out_stage", &SetLayerHelper::on_set_layer_out_stage);
+  registry.add<ButtonHelper>("ButtonHelper")
+      .field("on_main", &ButtonHelper::on_main)
+      .field("is_left", &ButtonHelper::is_left);
 }
 
 }  // namespace KestrelQuiverfall

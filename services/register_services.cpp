@@ -1,9 +1,12 @@
-#include "app/game_registry.h"
+#include "services/register_services.h"
+
 #include "platform/core/registry.h"
 #include "services/ads/iron_manager.h"
 #include "services/ads/show_interstitial_script.h"
 #include "services/ads/show_rewarded_video_script.h"
 #include "services/review/google_in_app_review.h"
+#include "services/analytics/td_scenes.h"
+#include "services/vibration/jni_android.h"
 
 namespace KestrelQuiverfall {
 
@@ -15,6 +18,8 @@ void register_services_components(engine::Registry& registry) {
       .handler("OpenReview", &IronManager::OpenReview);
   registry.add<ShowRewardedVideoScript>("ShowRewardedVideoScript");
   registry.add<ShowInterstitialScript>("ShowInterstitialScript");
+  registry.add<::TdScenes>("TdScenes");
+  registry.add<::JniAndroid>("JniAndroid");
   registry.add<GoogleInAppReview>("GoogleInAppReview").handler("OpenReview", &GoogleInAppReview::OpenReview);
 }
 

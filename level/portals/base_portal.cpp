@@ -6,7 +6,8 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/mesh_renderer.h"
-#include "run/arrow_core_check_helper.h"
+#include "level/contact_tag.h"
+#include "level/portals/portal_trigger_helper.h"
 
 namespace KestrelQuiverfall {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/scene/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "run/camera_follow_helper.h"
-#include "run/road_helper.h"
+#include "level/road_helper.h"
 #include "run/run_fixture.h"
 
 namespace {

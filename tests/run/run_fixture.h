@@ -13,7 +13,7 @@
 #include "platform/pool/pool.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace qf_test {

@@ -5,7 +5,7 @@
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/scene/mesh_renderer.h"
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/tween/tween.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace {

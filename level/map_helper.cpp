@@ -1,10 +1,10 @@
-#include "run/map_helper.h"
+#include "level/map_helper.h"
 
 #include "level/enemies/base_enemy.h"
 #include "level/path_defind.h"
 #include "platform/core/world.h"
 #include "platform/scene/mesh_renderer.h"
-#include "run/road_helper.h"
+#include "level/road_helper.h"
 
 namespace KestrelQuiverfall {
 

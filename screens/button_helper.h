@@ -3,16 +3,7 @@
 // right arrows. It listens to the UiButton on its own object.
 #include "platform/core/game_object.h"
 
-// The shop's arrows reach the shop layer once it is part of the build.
-#if __has_include("screens/shop_layer_helper.h")
-#define QF_HAS_SHOP_LAYER 1
-#else
-#define QF_HAS_SHOP_LAYER 0
-#endif
-
 namespace KestrelQuiverfall {
-
-class ShopLayerHelper;
 
 class ButtonHelper : public engine::Component {
  public:
@@ -20,10 +11,6 @@ class ButtonHelper : public engine::Component {
   bool on_main = false;
   /// The shop's left arrow (else its right one).
   bool is_left = false;
-#if QF_HAS_SHOP_LAYER
-  /// The shop whose pages the arrows turn.
-  engine::Ref<ShopLayerHelper> papa;
-#endif
 
   void on_pointer_down();
   void on_pointer_exit();

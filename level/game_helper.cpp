@@ -1,4 +1,4 @@
-#include "run/game_helper.h"
+#include "level/game_helper.h"
 
 #include "platform/core/world.h"
 

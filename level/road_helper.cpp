@@ -1,4 +1,4 @@
-#include "run/road_helper.h"
+#include "level/road_helper.h"
 
 namespace KestrelQuiverfall {
 
