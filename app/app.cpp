@@ -15,12 +15,12 @@
 #include "app/script_input.h"
 #include "app/services_setup.h"
 #include "data/holder.h"
+#include "platform/ads/local_ad_network.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/pointer_input.h"
 #include "platform/prefs/preference_store.h"
-#include "platform/ads/local_ad_network.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
@@ -36,7 +36,8 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 
 class App {
  public:
-  explicit App(Options options) : options_(std::move(options)), pointer_(options_.screen_width, options_.screen_height) {}
+  explicit App(Options options)
+      : options_(std::move(options)), pointer_(options_.screen_width, options_.screen_height) {}
 
   int run(const char* argv0) {
     engine::set_log_verbose(options_.verbose);
@@ -69,8 +70,9 @@ class App {
     if (options_.level) {
       if (Holder* holder = Holder::instance) {
         if (*options_.level >= holder->all_)
-          return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map (maps 0.." +
-                            std::to_string(holder->all_ - 1) + ")");
+          return usage_fail("--level " + std::to_string(*options_.level) +
+                            ": there is no such map (maps 0.." + std::to_string(holder->all_ - 1) +
+                            ")");
         holder->player_data.realy_level = *options_.level;
       }
     }
@@ -120,13 +122,19 @@ class App {
         continue;
       if (engine::route_pointer_event(event, pointer_)) continue;
       switch (event.type) {
-        case engine::WindowEvent::Quit: return false;
+        case engine::WindowEvent::Quit:
+          return false;
         case engine::WindowEvent::KeyEscape:
           if (!close_top_panel()) return false;
           break;
-        case engine::WindowEvent::Paused: engine_->set_paused(true); break;
-        case engine::WindowEvent::Resumed: engine_->set_paused(false); break;
-        default: break;
+        case engine::WindowEvent::Paused:
+          engine_->set_paused(true);
+          break;
+        case engine::WindowEvent::Resumed:
+          engine_->set_paused(false);
+          break;
+        default:
+          break;
       }
     }
     return true;
@@ -142,7 +150,9 @@ class App {
   }
 
   void draw() {
-    const glm::ivec2 viewport = window_ ? window_->drawable_size() : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
+    const glm::ivec2 viewport = window_
+                                    ? window_->drawable_size()
+                                    : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
@@ -158,7 +168,8 @@ class App {
       const double game_time = engine_->time().time;
       if (script_) {
         script_->feed(game_time, pointer_, [&](float x, float y) {
-          return window_ && ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
+          return window_ &&
+                 ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
         });
       }
       if (autoplay_) autoplay_->drive(reporter_);
@@ -171,7 +182,8 @@ class App {
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
       }
-      const bool shoot = !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
+      const bool shoot =
+          !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
       engine_->frame(dt, [&] {
         draw();
         if (shoot && !renderer_->save_screenshot(options_.screenshot))
@@ -182,7 +194,9 @@ class App {
       ++frame;
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
-      if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() && !autoplay_) break;
+      if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&
+          !autoplay_)
+        break;
       if (!options_.frames && !script_ && !autoplay_) break;  // nothing drives a headless session
     }
     if (autoplay_) return autoplay_->exit_code();

@@ -24,10 +24,14 @@ namespace KestrelQuiverfall {
 long long gate_result(int type, int m, long long n) {
   const long long cap = INT_MAX;
   switch (type) {
-    case 0: return std::min(cap, n + m);               // add
-    case 1: return n - m;                              // take: below 0 loses the run
-    case 2: return std::min(cap, n * std::max(m, 0));  // multiply
-    case 3: return m <= 1 ? n : n - n / m;             // divide
+    case 0:
+      return std::min(cap, n + m);  // add
+    case 1:
+      return n - m;  // take: below 0 loses the run
+    case 2:
+      return std::min(cap, n * std::max(m, 0));  // multiply
+    case 3:
+      return m <= 1 ? n : n - n / m;  // divide
   }
   return n;
 }
@@ -35,17 +39,20 @@ long long gate_result(int type, int m, long long n) {
 namespace {
 
 /// Where an interface element's centre is on the screen, in pixels from the top-left corner.
-bool element_pixel(engine::GameObject& object, const engine::PointerInput& pointer, glm::vec2& out) {
+bool element_pixel(engine::GameObject& object, const engine::PointerInput& pointer,
+                   glm::vec2& out) {
   engine::UiFrame frame;
   engine::Canvas* canvas = nullptr;
-  if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas) return false;
+  if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas)
+    return false;
   const float scale = canvas->scale_for(pointer.screen_width(), pointer.screen_height());
   const glm::vec2 c = frame.box().center() * scale;
   out = {c.x, static_cast<float>(pointer.screen_height()) - c.y};
   return true;
 }
 
-engine::GameObject* find_path(engine::World& world, const std::string& root, const std::string& path) {
+engine::GameObject* find_path(engine::World& world, const std::string& root,
+                              const std::string& path) {
   for (engine::GameObject* r : world.roots())
     if (r->name() == root && r->active_in_hierarchy())
       if (engine::Transform* t = r->transform().find(path)) return &t->game_object();
@@ -58,7 +65,14 @@ struct Autoplayer::State {
   engine::Engine& engine;
   engine::ScriptedPointer& pointer;
   Options options;
-  enum class Phase { StartScreen, WaitGame, Ready, Running, Result, Done } phase = Phase::StartScreen;
+  enum class Phase {
+    StartScreen,
+    WaitGame,
+    Ready,
+    Running,
+    Result,
+    Done
+  } phase = Phase::StartScreen;
   int runs_wanted = 1;
   int runs_started = 0;
   int runs_claimed = 0;
@@ -67,7 +81,20 @@ struct Autoplayer::State {
   float pointer_x = 0.0f;
   double wait_until = 0.0;  // game time before which the player only watches
 
-  State(engine::Engine& e, engine::ScriptedPointer& p, const Options& o) : engine(e), pointer(p), options(o) {}
+  State(engine::Engine& e, engine::ScriptedPointer& p, const Options& o)
+      : engine(e), pointer(p), options(o) {}
+
+  /// The singletons the player works with, looked up once per tick (scene loads replace them).
+  struct Live {
+    engine::Ref<Holder> holder;
+    engine::Ref<GameController> game;
+    engine::Ref<GameUIController> ui;
+  } live;
+  void refresh() {
+    live.holder = Holder::instance;
+    live.game = GameController::instance;
+    live.ui = GameUIController::instance;
+  }
 
   double now() const { return engine.time().time; }
   void wait(double seconds) { wait_until = now() + seconds; }
@@ -104,8 +131,8 @@ struct Autoplayer::State {
     long long best_count = LLONG_MIN;
     for (const Ahead& a : ahead) {
       if (a.z > ahead.front().z + 3.0f) break;  // only the pair in front
-      const long long result =
-          gate_result(static_cast<int>(a.gate->type), a.gate->magnification, papa.we_have_arrow_number());
+      const long long result = gate_result(static_cast<int>(a.gate->type), a.gate->magnification,
+                                           papa.we_have_arrow_number());
       if (result > best_count) {
         best_count = result;
         best = a.gate;
@@ -118,7 +145,8 @@ struct Autoplayer::State {
     float target = 0.0f;
     if (BasePortal* gate = choose_gate(papa)) {
       // Aim at the gate's sensor as it stands now; re-aimed every frame, which follows a sweep.
-      const glm::vec3 local = papa.transform().inverse_transform_point(gate->son->find("ban1")->position());
+      const glm::vec3 local =
+          papa.transform().inverse_transform_point(gate->son->find("ban1")->position());
       target = local.x;
     }
     target = std::clamp(target, -2.0f, 2.0f);
@@ -133,7 +161,8 @@ struct Autoplayer::State {
     const float core_x = papa.arrow_core ? papa.arrow_core->local_position().x : 0.0f;
     const float proportion = static_cast<float>(pointer.screen_width() / 2);
     // A finger moves at most about a twentieth of the screen in a frame.
-    const float dp = std::clamp((target - core_x) * proportion / 4.0f, -width / 20.0f, width / 20.0f);
+    const float dp =
+        std::clamp((target - core_x) * proportion / 4.0f, -width / 20.0f, width / 20.0f);
     if (pointer_x + dp < 0.0f || pointer_x + dp > width) {
       pointer.up();  // lift and put the finger down again in the middle
       holding = false;
@@ -150,8 +179,8 @@ struct Autoplayer::State {
 
   /// Between runs: spend coins on the arrow track first (more arrows win more), then coins.
   bool buy_upgrade() {
-    Holder* holder = Holder::instance;
-    GameUIController* ui = GameUIController::instance;
+    Holder* holder = live.holder.get();
+    GameUIController* ui = live.ui.get();
     if (!holder || !ui) return false;
     PlayerData& record = holder->player_data;
     for (levelType type : {levelType::Arrow, levelType::Coin}) {
@@ -176,10 +205,10 @@ struct Autoplayer::State {
   }
 
   void ready() {
-    GameController* game = GameController::instance;
-    GameUIController* ui = GameUIController::instance;
+    GameController* game = live.game.get();
+    GameUIController* ui = live.ui.get();
     if (!game || !game->map_helper) return;
-    if (report_progress && (!GameUIController::instance || GameUIController::instance->can_start_game)) print_progress();
+    if (report_progress && (!ui || ui->can_start_game)) print_progress();
     if (runs_started >= runs_wanted) {
       phase = Phase::Done;
       return;
@@ -190,8 +219,8 @@ struct Autoplayer::State {
         wait(0.4);
         return;
       }
-      engine::GameObject* touch = find_path(engine.world(), ui->game_object().transform().root()->game_object().name(),
-                                            "TouchArea");
+      engine::GameObject* touch = find_path(
+          engine.world(), ui->game_object().transform().root()->game_object().name(), "TouchArea");
       if (!tap(touch)) return;
     } else {
       game->start_game();  // a game scene without its main screen
@@ -201,7 +230,7 @@ struct Autoplayer::State {
   }
 
   void running(const RunReporter& reporter) {
-    GameController* game = GameController::instance;
+    GameController* game = live.game.get();
     if (!game) return;
     if (reporter.runs_ended() >= runs_started && !reporter.run_under_way()) {
       release();
@@ -210,15 +239,17 @@ struct Autoplayer::State {
       return;
     }
     ArrowPapaController* papa = game->arrow_papa.get();
-    if (game->is_gaming && papa && !papa->ready_to_check_podium) steer(*papa);
-    else release();
+    if (game->is_gaming && papa && !papa->ready_to_check_podium)
+      steer(*papa);
+    else
+      release();
   }
 
   void result() {
-    GameUIController* ui = GameUIController::instance;
+    GameUIController* ui = live.ui.get();
     if (!ui) {
       // No result screens: go on as they would, from the map the record now points at.
-      if (GameController* game = GameController::instance) {
+      if (GameController* game = live.game.get()) {
         game->clean_arrow();
         game->init_map();
       }
@@ -230,7 +261,8 @@ struct Autoplayer::State {
       engine::Transform* claim = ui->success_layer->game_object().transform().find("Panel/Def");
       if (claim && tap(&claim->game_object())) after_result();
     } else if (ui->failed_layer && ui->failed_layer->game_object().active_in_hierarchy()) {
-      engine::Transform* restart = ui->failed_layer->game_object().transform().find("Panel/Restart");
+      engine::Transform* restart =
+          ui->failed_layer->game_object().transform().find("Panel/Restart");
       if (restart && tap(&restart->game_object())) after_result();
     } else if (ui->can_start_game) {
       after_result();  // the screen closed already
@@ -247,20 +279,23 @@ struct Autoplayer::State {
   /// Once the main screen is back: what the runs so far have left in the record.
   void print_progress() {
     report_progress = false;
-    if (Holder* holder = Holder::instance)
-      std::cerr << "autoplay: run " << runs_claimed << "/" << runs_wanted << " done; coins " << holder->player_data.coin
-                << ", arrow level " << holder->player_data.arrow_increase << ", coin level "
-                << holder->player_data.coin_increase << ", next level " << holder->player_data.default_model_level + 1
-                << "\n";
+    if (Holder* holder = live.holder.get())
+      std::cerr << "autoplay: run " << runs_claimed << "/" << runs_wanted << " done; coins "
+                << holder->player_data.coin << ", arrow level "
+                << holder->player_data.arrow_increase << ", coin level "
+                << holder->player_data.coin_increase << ", next level "
+                << holder->player_data.default_model_level + 1 << "\n";
   }
   bool report_progress = false;
 };
 
-Autoplayer::Autoplayer(engine::Engine& engine, engine::ScriptedPointer& pointer, const Options& options)
+Autoplayer::Autoplayer(engine::Engine& engine, engine::ScriptedPointer& pointer,
+                       const Options& options)
     : state_(std::make_unique<State>(engine, pointer, options)) {
   if (options.runs) state_->runs_wanted = *options.runs;
   if (options.all_levels) {
-    if (Holder* holder = Holder::instance) {
+    state_->refresh();
+    if (Holder* holder = state_->live.holder.get()) {
       holder->player_data.realy_level = 0;
       state_->runs_wanted = std::max(1, holder->all_);
     }
@@ -271,6 +306,7 @@ Autoplayer::~Autoplayer() = default;
 
 void Autoplayer::drive(const RunReporter& reporter) {
   State& s = *state_;
+  s.refresh();
   if (s.tap_release) {
     s.pointer.up();
     s.tap_release = false;
@@ -278,17 +314,26 @@ void Autoplayer::drive(const RunReporter& reporter) {
   }
   if (s.now() < s.wait_until) return;
   switch (s.phase) {
-    case State::Phase::StartScreen: s.start_screen(); break;
+    case State::Phase::StartScreen:
+      s.start_screen();
+      break;
     case State::Phase::WaitGame:
-      if (GameController::instance && GameController::instance->map_helper) {
+      if (GameController* game = s.live.game.get(); game && game->map_helper) {
         s.phase = State::Phase::Ready;
         s.wait(0.6);
       }
       break;
-    case State::Phase::Ready: s.ready(); break;
-    case State::Phase::Running: s.running(reporter); break;
-    case State::Phase::Result: s.result(); break;
-    case State::Phase::Done: break;
+    case State::Phase::Ready:
+      s.ready();
+      break;
+    case State::Phase::Running:
+      s.running(reporter);
+      break;
+    case State::Phase::Result:
+      s.result();
+      break;
+    case State::Phase::Done:
+      break;
   }
 }
 

@@ -76,12 +76,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--frames") {
       if (!(v = need_value(i, a))) return std::nullopt;
       long long n = 0;
-      if (!parse_number(v, n) || n < 0) return error = "--frames needs a whole number of 0 or more, not '" + std::string(v) + "'", std::nullopt;
+      if (!parse_number(v, n) || n < 0)
+        return error = "--frames needs a whole number of 0 or more, not '" + std::string(v) + "'",
+               std::nullopt;
       o.frames = n;
     } else if (a == "--level") {
       if (!(v = need_value(i, a))) return std::nullopt;
       int n = 0;
-      if (!parse_number(v, n) || n < 0) return error = "--level needs a map index of 0 or more, not '" + std::string(v) + "'", std::nullopt;
+      if (!parse_number(v, n) || n < 0)
+        return error = "--level needs a map index of 0 or more, not '" + std::string(v) + "'",
+               std::nullopt;
       o.level = n;
     } else if (a == "--levels") {
       if (!(v = need_value(i, a))) return std::nullopt;
@@ -90,7 +94,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--runs") {
       if (!(v = need_value(i, a))) return std::nullopt;
       int n = 0;
-      if (!parse_number(v, n) || n < 1) return error = "--runs needs a whole number of 1 or more, not '" + std::string(v) + "'", std::nullopt;
+      if (!parse_number(v, n) || n < 1)
+        return error = "--runs needs a whole number of 1 or more, not '" + std::string(v) + "'",
+               std::nullopt;
       o.runs = n;
     } else if (a == "--script") {
       if (!(v = need_value(i, a))) return std::nullopt;
@@ -100,15 +106,18 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.screenshot = v;
     } else if (a == "--seed") {
       if (!(v = need_value(i, a))) return std::nullopt;
-      if (!parse_number(v, o.seed)) return error = "--seed needs a whole number, not '" + std::string(v) + "'", std::nullopt;
+      if (!parse_number(v, o.seed))
+        return error = "--seed needs a whole number, not '" + std::string(v) + "'", std::nullopt;
     } else if (a == "--screen") {
       if (!(v = need_value(i, a))) return std::nullopt;
       const std::string_view s = v;
       const size_t x = s.find('x');
       int w = 0, h = 0;
-      if (x == std::string_view::npos || !parse_number(s.substr(0, x), w) || !parse_number(s.substr(x + 1), h) || w < 16 ||
-          h < 16 || w > 16384 || h > 16384)
-        return error = "--screen needs WIDTHxHEIGHT in pixels (16..16384), not '" + std::string(v) + "'", std::nullopt;
+      if (x == std::string_view::npos || !parse_number(s.substr(0, x), w) ||
+          !parse_number(s.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384)
+        return error = "--screen needs WIDTHxHEIGHT in pixels (16..16384), not '" + std::string(v) +
+                       "'",
+               std::nullopt;
       o.screen_width = w;
       o.screen_height = h;
       o.screen_given = true;
@@ -117,9 +126,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs) && !o.autoplay) return error = "--levels and --runs go with --autoplay", std::nullopt;
-  if (o.all_levels && o.level) return error = "--levels all and --level K exclude each other", std::nullopt;
-  if (o.autoplay && !o.script.empty()) return error = "--autoplay and --script exclude each other", std::nullopt;
+  if ((o.all_levels || o.runs) && !o.autoplay)
+    return error = "--levels and --runs go with --autoplay", std::nullopt;
+  if (o.all_levels && o.level)
+    return error = "--levels all and --level K exclude each other", std::nullopt;
+  if (o.autoplay && !o.script.empty())
+    return error = "--autoplay and --script exclude each other", std::nullopt;
   return o;
 }
 

@@ -9,20 +9,20 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool verbose = false;
-  std::string data_dir;              // empty: the per-user data folder
-  std::optional<long long> frames;   // stop after this many frames
-  std::optional<int> level;          // map index made current before the game scene loads
+  std::string data_dir;             // empty: the per-user data folder
+  std::optional<long long> frames;  // stop after this many frames
+  std::optional<int> level;         // map index made current before the game scene loads
   bool autoplay = false;
-  bool all_levels = false;           // --levels all
-  std::optional<int> runs;           // autoplay: runs to play
-  std::string script;                // timed pointer events
-  std::string screenshot;            // PNG of the last frame
+  bool all_levels = false;  // --levels all
+  std::optional<int> runs;  // autoplay: runs to play
+  std::string script;       // timed pointer events
+  std::string screenshot;   // PNG of the last frame
   std::optional<long long> screenshot_frame;
   unsigned long long seed = 1;
-  int screen_width = 1080;           // headless screen, pixels
+  int screen_width = 1080;  // headless screen, pixels
   int screen_height = 1920;
   bool screen_given = false;
-  std::string content_dir;           // empty: found next to the program or in the source tree
+  std::string content_dir;  // empty: found next to the program or in the source tree
 };
 
 /// Parses argv; on a bad option returns nullopt with `error` set (the caller exits with 2).

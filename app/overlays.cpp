@@ -61,14 +61,16 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   const float left = ads->seconds_left();
   engine::TextStyle count = title;
   count.height = 38.0f;
-  const std::string line = left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                                       : "Reward earned - tap X";
+  const std::string line =
+      left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                  : "Reward earned - tap X";
   renderer.draw_ui_text(line, {canvas.x * 0.5f, canvas.y * 0.55f - 40.0f}, count);
 
   engine::UiRect close;
   close.position = close_center(renderer);
   close.size = {kCloseSize, kCloseSize};
-  close.color = left > 0.0f ? glm::vec4(0.55f, 0.55f, 0.6f, 1.0f) : glm::vec4(0.95f, 0.95f, 0.98f, 1.0f);
+  close.color =
+      left > 0.0f ? glm::vec4(0.55f, 0.55f, 0.6f, 1.0f) : glm::vec4(0.95f, 0.95f, 0.98f, 1.0f);
   close.corner_radius = kCloseSize * 0.5f;
   renderer.draw_ui_rect(close);
   engine::TextStyle x = title;
@@ -76,7 +78,8 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   renderer.draw_ui_text("X", close.position, x);
 }
 
-bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel, glm::ivec2 viewport) {
+bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,
+                        glm::ivec2 viewport) {
   auto* ads = engine.service<engine::LocalAdNetwork>();
   if (!ads || !ads->showing()) return false;
   const float scale = renderer.ui_canvas_scale();
@@ -84,7 +87,8 @@ bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm:
   // Canvas units from the bottom-left corner, the canvas centred in the window.
   const glm::vec2 canvas = renderer.ui_canvas_size();
   const glm::vec2 offset = (glm::vec2(viewport) - canvas * scale) * 0.5f;
-  const glm::vec2 p((pixel.x - offset.x) / scale, (static_cast<float>(viewport.y) - pixel.y - offset.y) / scale);
+  const glm::vec2 p((pixel.x - offset.x) / scale,
+                    (static_cast<float>(viewport.y) - pixel.y - offset.y) / scale);
   if (glm::distance(p, close_center(renderer)) <= kCloseSize * 0.6f) ads->close_pressed();
   return true;
 }

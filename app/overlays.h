@@ -18,6 +18,7 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer);
 
 /// While the break shows it takes every tap: true when the break is showing (the tap then went
 /// to its close button or nowhere). `pixel` from the window's top-left corner.
-bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel, glm::ivec2 viewport);
+bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,
+                        glm::ivec2 viewport);
 
 }  // namespace KestrelQuiverfall

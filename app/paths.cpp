@@ -17,15 +17,18 @@ std::string find_content_dir(const std::string& given, const char* argv0) {
   if (const char* env = std::getenv("QUIVERFALL_CONTENT"); env && holds_game(env)) return env;
   std::error_code ec;
   const fs::path exe = fs::weakly_canonical(fs::path(argv0 ? argv0 : ""), ec);
-  for (const fs::path& candidate : {exe.parent_path() / ".." / "content", exe.parent_path() / "content"})
+  for (const fs::path& candidate :
+       {exe.parent_path() / ".." / "content", exe.parent_path() / "content"})
     if (holds_game(candidate)) return fs::weakly_canonical(candidate, ec).string();
   const fs::path source = fs::path(QF_SOURCE_DIR) / "content";
   return holds_game(source) ? source.string() : std::string();
 }
 
 std::string default_data_dir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quiverfall";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quiverfall";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/quiverfall";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/quiverfall";
   return "quiverfall-data";
 }
 

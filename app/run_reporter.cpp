@@ -28,13 +28,18 @@ std::string run_end_line(const RunEnd& run) {
   return line.dump();
 }
 
+GameController* RunReporter::game() const {
+  if (!game_) game_ = GameController::instance;
+  return game_.get();
+}
+
 bool RunReporter::run_under_way() const {
-  const GameController* game = GameController::instance;
+  const GameController* game = this->game();
   return under_way_ || (game && game->run_starting());
 }
 
 void RunReporter::observe() {
-  GameController* game = GameController::instance;
+  GameController* game = this->game();
   if (!game) return;
   if (!under_way_ && game->is_gaming) {
     under_way_ = true;

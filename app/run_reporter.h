@@ -3,7 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/handle.h"
+
 namespace KestrelQuiverfall {
+
+class GameController;
 
 struct RunEnd {
   int map = 0;
@@ -30,6 +34,9 @@ class RunReporter {
   std::function<void(const RunEnd&)> on_end;
 
  private:
+  /// The game scene's controller, found on first use and kept while it lives.
+  GameController* game() const;
+  mutable engine::Ref<GameController> game_;
   bool under_way_ = false;
   int runs_ended_ = 0;
   RunEnd current_;

@@ -8,7 +8,8 @@
 
 namespace KestrelQuiverfall {
 
-bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events, std::string& error) {
+bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
+                         std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "script: cannot read " + path;
@@ -32,21 +33,27 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     try {
       size_t used = 0;
       e.time = std::stod(first, &used);
-      if (used != first.size() || !(e.time >= 0.0)) return fail("the time must be seconds of 0 or more");
+      if (used != first.size() || !(e.time >= 0.0))
+        return fail("the time must be seconds of 0 or more");
     } catch (...) {
       return fail("the time must be seconds of 0 or more");
     }
     if (!(fields >> action)) return fail("expected ACTION (down, move or up)");
-    if (action == "down") e.action = PointerEvent::Action::Down;
-    else if (action == "move") e.action = PointerEvent::Action::Move;
-    else if (action == "up") e.action = PointerEvent::Action::Up;
-    else return fail("unknown action '" + action + "' (down, move or up)");
+    if (action == "down")
+      e.action = PointerEvent::Action::Down;
+    else if (action == "move")
+      e.action = PointerEvent::Action::Move;
+    else if (action == "up")
+      e.action = PointerEvent::Action::Up;
+    else
+      return fail("unknown action '" + action + "' (down, move or up)");
     if (!(fields >> e.x >> e.y)) return fail("expected X and Y in pixels");
     std::string extra;
     if (fields >> extra) return fail("unexpected '" + extra + "' after X Y");
     events.push_back(e);
   }
-  std::stable_sort(events.begin(), events.end(), [](const PointerEvent& a, const PointerEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const PointerEvent& a, const PointerEvent& b) { return a.time < b.time; });
   return true;
 }
 
@@ -64,8 +71,14 @@ void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
         pointer.down(e.x, e.y);
         pressed_or_released = true;
         break;
-      case PointerEvent::Action::Move: pointer.move(e.x, e.y); break;
-      case PointerEvent::Action::Up: pointer.move(e.x, e.y); pointer.up(); pressed_or_released = true; break;
+      case PointerEvent::Action::Move:
+        pointer.move(e.x, e.y);
+        break;
+      case PointerEvent::Action::Up:
+        pointer.move(e.x, e.y);
+        pointer.up();
+        pressed_or_released = true;
+        break;
     }
     ++next_;
   }

@@ -13,14 +13,17 @@
 
 namespace KestrelQuiverfall {
 
-bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir, std::string& error) {
+bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,
+                      std::string& error) {
   std::unique_ptr<engine::AudioBackend> audio;
   if (!options.headless) audio = engine::open_sdl_audio();
-  if (!audio) audio = std::make_unique<engine::RecordingAudio>();  // silent, clips still known by name
+  if (!audio)
+    audio = std::make_unique<engine::RecordingAudio>();  // silent, clips still known by name
   engine.set_audio(std::move(audio));
 
   engine.add_service(std::make_unique<engine::JsonLinesAnalytics>(data_dir + "/analytics.jsonl"));
-  engine.add_service(std::make_unique<engine::RumbleVibration>(options.headless ? nullptr : engine::open_sdl_rumble()));
+  engine.add_service(std::make_unique<engine::RumbleVibration>(
+      options.headless ? nullptr : engine::open_sdl_rumble()));
 
   auto ads = engine::make_local_ad_network(engine, !options.headless);
   if (!ads) return error = "ads: content/ads.json is broken (see above)", false;

@@ -13,6 +13,7 @@ struct Options;
 /// there is no sound card, or headless), analytics to analytics.jsonl in the data folder,
 /// vibration (a controller's rumble when one is connected), the local ad network and the review
 /// prompt. Returns false with `error` when a settings file is broken.
-bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir, std::string& error);
+bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,
+                      std::string& error);
 
 }  // namespace KestrelQuiverfall

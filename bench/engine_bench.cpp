@@ -1,8 +1,9 @@
 // What the engine layer costs on its own: a frame of a big scene graph, a physics step of a
 // swarm among gates, and building a template of a few hundred objects.
-//   BM_EngineFrame        one frame of 5000 objects, three levels deep; one in five drifts and carries its children
-//   BM_PhysicsStep        one fixed step of N box colliders, most of them moving
-//   BM_InstantiateTemplate build + wake + destroy of a template of ~300 objects (parsed or cached)
+//   BM_EngineFrame        one frame of 5000 objects, three levels deep; one in five drifts and
+//   carries its children BM_PhysicsStep        one fixed step of N box colliders, most of them
+//   moving BM_InstantiateTemplate build + wake + destroy of a template of ~300 objects (parsed or
+//   cached)
 // The main() of quiverfall_bench is in another file of bench/.
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,11 @@ class Still : public engine::Component {
 
 void register_bench_components(engine::Engine& e) {
   e.registry().add<Drift>("Drift").field("speed", &Drift::speed).field("count", &Drift::count);
-  e.registry().add<Still>("Still").field("count", &Still::count).field("speed", &Still::speed).field("link", &Still::link);
+  e.registry()
+      .add<Still>("Still")
+      .field("count", &Still::count)
+      .field("speed", &Still::speed)
+      .field("link", &Still::link);
 }
 
 void BM_EngineFrame(benchmark::State& state) {
@@ -62,7 +67,8 @@ void BM_EngineFrame(benchmark::State& state) {
   std::vector<engine::Transform*> all;
   for (int made = 0; made < total;) {
     engine::GameObject& root = world.create_object("Group");
-    root.transform().set_local_position({static_cast<float>(made % 100), 0.0f, static_cast<float>(made / 100)});
+    root.transform().set_local_position(
+        {static_cast<float>(made % 100), 0.0f, static_cast<float>(made / 100)});
     root.add_component<Drift>();
     all.push_back(&root.transform());
     ++made;
@@ -105,7 +111,8 @@ void BM_PhysicsStep(benchmark::State& state) {
   for (int g = 0; g < gates; ++g) {
     engine::GameObject& gate = world.create_object("Gate");
     gate.set_tag("Portal");
-    gate.transform().set_position({(g % 2) ? 2.5f : -2.5f, 1.0f, 10.0f * static_cast<float>(g / 2 + 1)});
+    gate.transform().set_position(
+        {(g % 2) ? 2.5f : -2.5f, 1.0f, 10.0f * static_cast<float>(g / 2 + 1)});
     gate.add_component<engine::BoxCollider>().size = {5.0f, 2.0f, 0.1f};
   }
   // The swarm: small boxes packed in a disc, moving forward together.

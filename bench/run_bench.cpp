@@ -6,6 +6,7 @@
 
 #include "app/game_registry.h"
 #include "data/holder.h"
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -14,7 +15,6 @@
 #include "platform/prefs/preference_store.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 
 namespace {
 

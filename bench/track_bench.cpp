@@ -7,6 +7,7 @@
 
 #include "app/game_registry.h"
 #include "level/enemies/base_enemy.h"
+#include "level/map_helper.h"
 #include "level/podium/podium.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -16,7 +17,6 @@
 #include "run/arrow_core_check_helper.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 
 namespace {
 
@@ -80,16 +80,21 @@ void BM_WorstPodiumClimb(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string error;
-    engine::GameObject* map = eng->templates().instantiate("Quiverfall/Prefabs/map/Map_2", nullptr, &error);
+    engine::GameObject* map =
+        eng->templates().instantiate("Quiverfall/Prefabs/map/Map_2", nullptr, &error);
     swarm->consume_arrows(swarm->Arrow_Number());
     swarm->increase_arrow(100000);
     std::vector<Podium*> steps;
     for (int i = 0; i < 21; ++i)
-      steps.push_back(map->transform().find("Podiums/Podium (" + std::to_string(i) + ")")->game_object().get_component<Podium>());
+      steps.push_back(map->transform()
+                          .find("Podiums/Podium (" + std::to_string(i) + ")")
+                          ->game_object()
+                          .get_component<Podium>());
     state.ResumeTiming();
     for (Podium* step : steps) router->on_trigger_podium(*step);
     state.PauseTiming();
-    for (engine::GameObject* e : eng->world().find_objects_with_tag("Enemy")) e->get_component<BaseEnemy>()->clean_arrow();
+    for (engine::GameObject* e : eng->world().find_objects_with_tag("Enemy"))
+      e->get_component<BaseEnemy>()->clean_arrow();
     eng->world().destroy(*map);
     eng->frame(1.0 / 60.0);
     state.ResumeTiming();
@@ -105,7 +110,8 @@ void BM_PhysicsStepBusiestTrack(benchmark::State& state) {
   auto* swarm = eng->world().find_first<ArrowPapaController>();
   if (controller->map_helper) eng->world().destroy_immediate(controller->map_helper->game_object());
   std::string error;
-  engine::GameObject* map = eng->templates().instantiate("Quiverfall/Prefabs/map/Map_2", nullptr, &error);
+  engine::GameObject* map =
+      eng->templates().instantiate("Quiverfall/Prefabs/map/Map_2", nullptr, &error);
   if (!map) return state.SkipWithError(error.c_str());
   controller->map_helper = map->get_component<MapHelper>();
   swarm->init_arrow_papa();

@@ -39,29 +39,43 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {"app_id", "QUIVERFALL_APP_ID", "1 to 64 lower-case letters, digits, '_' or '-'", &Settings::app_id,
-     [](std::string& v) {
-       return !v.empty() && v.size() <= 64 && all_of(v, [](char c) { return is_lower(c) || is_digit(c) || c == '_' || c == '-'; });
-     }},
-    {"td_app_id", "QUIVERFALL_TD_APP_ID", "32 upper-case hexadecimal characters", &Settings::td_app_id,
-     [](std::string& v) { return v.size() == 32 && all_of(v, [](char c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }); }},
-    {"iron_android_app_key", "QUIVERFALL_IRON_ANDROID_APP_KEY", "9 lower-case hexadecimal characters", &Settings::iron_key,
-     [](std::string& v) { return v.size() == 9 && all_of(v, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }); }},
-    {"analytics_channel", "QUIVERFALL_ANALYTICS_CHANNEL", "1 to 64 letters, digits, '_', '-' or '.'", &Settings::channel,
+    {"app_id", "QUIVERFALL_APP_ID", "1 to 64 lower-case letters, digits, '_' or '-'",
+     &Settings::app_id,
      [](std::string& v) {
        return !v.empty() && v.size() <= 64 &&
-              all_of(v, [](char c) { return is_lower(c) || is_upper(c) || is_digit(c) || c == '_' || c == '-' || c == '.'; });
+              all_of(v, [](char c) { return is_lower(c) || is_digit(c) || c == '_' || c == '-'; });
      }},
-    {"cross_promotion_base_url", "QUIVERFALL_CROSS_PROMOTION_BASE_URL", "an http://, https:// or file:// address",
-     &Settings::base_url,
+    {"td_app_id", "QUIVERFALL_TD_APP_ID", "32 upper-case hexadecimal characters",
+     &Settings::td_app_id,
+     [](std::string& v) {
+       return v.size() == 32 &&
+              all_of(v, [](char c) { return is_digit(c) || (c >= 'A' && c <= 'F'); });
+     }},
+    {"iron_android_app_key", "QUIVERFALL_IRON_ANDROID_APP_KEY",
+     "9 lower-case hexadecimal characters", &Settings::iron_key,
+     [](std::string& v) {
+       return v.size() == 9 &&
+              all_of(v, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
+     }},
+    {"analytics_channel", "QUIVERFALL_ANALYTICS_CHANNEL",
+     "1 to 64 letters, digits, '_', '-' or '.'", &Settings::channel,
+     [](std::string& v) {
+       return !v.empty() && v.size() <= 64 && all_of(v, [](char c) {
+         return is_lower(c) || is_upper(c) || is_digit(c) || c == '_' || c == '-' || c == '.';
+       });
+     }},
+    {"cross_promotion_base_url", "QUIVERFALL_CROSS_PROMOTION_BASE_URL",
+     "an http://, https:// or file:// address", &Settings::base_url,
      [](std::string& v) {
        std::string rest;
        bool file = false;
        for (const char* scheme : {"http://", "https://", "file://"})
-         if (v.rfind(scheme, 0) == 0) rest = v.substr(std::string(scheme).size()), file = scheme[0] == 'f';
+         if (v.rfind(scheme, 0) == 0)
+           rest = v.substr(std::string(scheme).size()), file = scheme[0] == 'f';
        if (rest.empty() || v.size() > 512) return false;
        if (!file && rest[0] == '/') return false;  // a web address needs its host
-       if (!all_of(v, [](char c) { return c > ' ' && c < 127 && c != '"' && c != '\\'; })) return false;
+       if (!all_of(v, [](char c) { return c > ' ' && c < 127 && c != '"' && c != '\\'; }))
+         return false;
        if (v.back() != '/') v += '/';  // paths are appended to it
        return true;
      }},
@@ -75,7 +89,8 @@ bool ConstApp::load_text(const std::string& json_text, const std::string& source
   bool ok = true;
   nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    engine::log_error("settings: " + source + " is not a JSON object; only the environment is used");
+    engine::log_error("settings: " + source +
+                      " is not a JSON object; only the environment is used");
     doc = nlohmann::json::object();
     ok = false;
   }
@@ -87,19 +102,22 @@ bool ConstApp::load_text(const std::string& json_text, const std::string& source
       from = std::string("environment variable ") + s.env;
     } else if (auto it = doc.find(s.key); it != doc.end()) {
       if (!it->is_string()) {
-        engine::log_error(std::string("settings: \"") + s.key + "\" in " + source + " must be a text; it stays empty");
+        engine::log_error(std::string("settings: \"") + s.key + "\" in " + source +
+                          " must be a text; it stays empty");
         ok = false;
         continue;
       }
       value = it->get<std::string>();
       from = source;
     } else {
-      engine::log_error(std::string("settings: no \"") + s.key + "\" in " + source + " nor " + s.env + "; it stays empty");
+      engine::log_error(std::string("settings: no \"") + s.key + "\" in " + source + " nor " +
+                        s.env + "; it stays empty");
       ok = false;
       continue;
     }
     if (!s.check(value)) {
-      engine::log_error(std::string("settings: ") + s.key + " from " + from + " must be " + s.form + "; it stays empty");
+      engine::log_error(std::string("settings: ") + s.key + " from " + from + " must be " + s.form +
+                        "; it stays empty");
       ok = false;
       continue;
     }
@@ -130,7 +148,9 @@ bool ConstApp::loaded() { return settings().loaded; }
 static const std::string& setting_or_warn(std::string Settings::*field) {
   if (!settings().loaded) {
     static bool warned = false;
-    if (!warned) engine::log_error("settings: asked for before the settings were loaded; every setting is empty");
+    if (!warned)
+      engine::log_error(
+          "settings: asked for before the settings were loaded; every setting is empty");
     warned = true;
   }
   return settings().*field;
@@ -140,4 +160,6 @@ const std::string& ConstApp::APP_ID() { return setting_or_warn(&Settings::app_id
 const std::string& ConstApp::Td_appId() { return setting_or_warn(&Settings::td_app_id); }
 const std::string& ConstApp::Iron_Android_appKey() { return setting_or_warn(&Settings::iron_key); }
 const std::string& ConstApp::analytics_channel() { return setting_or_warn(&Settings::channel); }
-const std::string& ConstApp::cross_promotion_base_url() { return setting_or_warn(&Settings::base_url); }
+const std::string& ConstApp::cross_promotion_base_url() {
+  return setting_or_warn(&Settings::base_url);
+}

@@ -7,7 +7,8 @@ namespace KestrelQuiverfall {
 
 bool DataModel::save() {
   if (!store_) {
-    if (!warned_no_store_) engine::log_warning("data: no preference store; " + pref_key() + " is kept in memory only");
+    if (!warned_no_store_)
+      engine::log_warning("data: no preference store; " + pref_key() + " is kept in memory only");
     warned_no_store_ = true;
     return false;
   }
@@ -56,22 +57,27 @@ void DataModel::load_from_pref() {
   const std::string copy_key = recovery_key();
   const bool copied = store_->set_string(copy_key, *text);
   engine::log_error("data: the saved record " + key + " cannot be read (" + error + ", " +
-                    std::to_string(text->size()) + " bytes); playing on with the values in memory, the text stays " +
+                    std::to_string(text->size()) +
+                    " bytes); playing on with the values in memory, the text stays " +
                     "as it is until the next change" +
-                    (copied ? " and a copy is kept under " + copy_key : "; keeping a copy under " + copy_key + " failed"));
+                    (copied ? " and a copy is kept under " + copy_key
+                            : "; keeping a copy under " + copy_key + " failed"));
 }
 
 bool DataModel::import_text(const std::string& text, const std::string& what) {
   std::string error;
   if (!overwrite_from_text(text, error)) {
-    engine::log_error("data: cannot import " + what + " into " + pref_key() + ": " + error + "; nothing changed");
+    engine::log_error("data: cannot import " + what + " into " + pref_key() + ": " + error +
+                      "; nothing changed");
     return false;
   }
   save();
   return true;
 }
 
-bool DataModel::load_from_json(const std::string& json_data) { return import_text(json_data, "the JSON text"); }
+bool DataModel::load_from_json(const std::string& json_data) {
+  return import_text(json_data, "the JSON text");
+}
 
 bool DataModel::load_from_json(const std::string& json_data, const std::string& key) {
   return load_from_json(json_data, std::vector<std::string>{key});
@@ -79,19 +85,22 @@ bool DataModel::load_from_json(const std::string& json_data, const std::string& 
 
 bool DataModel::load_from_json(const std::string& json_data, const std::vector<std::string>& keys) {
   if (keys.empty()) {
-    engine::log_error("data: cannot import into " + pref_key() + ": the key path is empty; nothing changed");
+    engine::log_error("data: cannot import into " + pref_key() +
+                      ": the key path is empty; nothing changed");
     return false;
   }
   std::string text = json_data;
   for (const std::string& key : keys) {
     const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded() || !value.is_object()) {
-      engine::log_error("data: cannot import '" + key + "' into " + pref_key() + ": the text is not a JSON object; nothing changed");
+      engine::log_error("data: cannot import '" + key + "' into " + pref_key() +
+                        ": the text is not a JSON object; nothing changed");
       return false;
     }
     auto it = value.find(key);
     if (it == value.end()) {
-      engine::log_error("data: cannot import into " + pref_key() + ": no member '" + key + "'; nothing changed");
+      engine::log_error("data: cannot import into " + pref_key() + ": no member '" + key +
+                        "'; nothing changed");
       return false;
     }
     text = it->dump();

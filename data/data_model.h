@@ -46,7 +46,9 @@ class DataModel {
   bool load_failed() const { return load_failed_; }
 
   /// The saved text: every field in declaration order, no whitespace.
-  std::string to_text() const { return to_json().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace); }
+  std::string to_text() const {
+    return to_json().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
   /// All or nothing: on false `error` says what did not fit and the record is unchanged.
   bool overwrite_from_text(const std::string& text, std::string& error);
 

@@ -35,8 +35,8 @@ void Holder::awake() {
   player_data.set_first_time_values();
   player_data.load_from_pref();
   if (all_ > 0 && (player_data.realy_level >= all_)) {
-    engine::log_warning("data: saved realy_level " + std::to_string(player_data.realy_level) + " names no map of " +
-                        std::to_string(all_) + "; playing map 0");
+    engine::log_warning("data: saved realy_level " + std::to_string(player_data.realy_level) +
+                        " names no map of " + std::to_string(all_) + "; playing map 0");
     player_data.realy_level = 0;
   }
 }
@@ -66,8 +66,10 @@ void Holder::load_clips() {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::json& e = list[i];
-    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") || !e["file"].is_string()) {
-      engine::log_error("audio: clip list " + path + ": entry " + std::to_string(i) + " needs a \"name\" and a \"file\" text");
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+        !e["file"].is_string()) {
+      engine::log_error("audio: clip list " + path + ": entry " + std::to_string(i) +
+                        " needs a \"name\" and a \"file\" text");
       continue;
     }
     const std::string name = e["name"].get<std::string>();
@@ -76,14 +78,16 @@ void Holder::load_clips() {
     bool escapes = file.is_absolute() || file.empty();
     for (const auto& part : file) escapes = escapes || part == "..";
     if (escapes) {
-      engine::log_error("audio: clip list " + path + ": clip '" + name + "' must name a file inside its folder");
+      engine::log_error("audio: clip list " + path + ": clip '" + name +
+                        "' must name a file inside its folder");
       continue;
     }
     std::shared_ptr<engine::AudioClip> clip = audio->load_clip(name, (folder / file).string());
     if (!clip) continue;  // the backend said why
     clips.push_back(clip);
     if (!m_clip.emplace(clip->name, clip).second)
-      engine::log_warning("audio: clip list " + path + " names '" + clip->name + "' twice; the first one plays");
+      engine::log_warning("audio: clip list " + path + " names '" + clip->name +
+                          "' twice; the first one plays");
   }
 }
 

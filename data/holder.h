@@ -19,10 +19,12 @@ class SkinData;
 class Holder : public engine::Component {
  public:
   /// Coins for the upgrades from levels 1 to 10.
-  static constexpr std::array<std::int32_t, 10> kUpgradeConsume = {150, 500, 1250, 2000, 3200,
-                                                                    4500, 7200, 8000, 10000, 12500};
+  static constexpr std::array<std::int32_t, 10> kUpgradeConsume = {150,  500,  1250, 2000,  3200,
+                                                                   4500, 7200, 8000, 10000, 12500};
 
   static Holder* instance;
+  /// The player record of the live holder, or nullptr before the holder exists.
+  static PlayerData* record() { return instance ? &instance->player_data : nullptr; }
 
   PlayerData player_data;
   engine::Ref<SkinData> skindata;

@@ -26,13 +26,16 @@ bool read_bool(const nlohmann::json& object, const char* key, bool& out, std::st
   return true;
 }
 
-bool read_int(const nlohmann::json& object, const char* key, std::int32_t& out, std::string& error) {
+bool read_int(const nlohmann::json& object, const char* key, std::int32_t& out,
+              std::string& error) {
   auto it = object.find(key);
   if (it == object.end()) return true;
-  if (!it->is_number_integer()) return error = std::string("\"") + key + "\" is not a whole number", false;
-  const bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kInt32Max)
-                                             : it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                                   it->get<std::int64_t>() <= kInt32Max;
+  if (!it->is_number_integer())
+    return error = std::string("\"") + key + "\" is not a whole number", false;
+  const bool fits = it->is_number_unsigned()
+                        ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kInt32Max)
+                        : it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                              it->get<std::int64_t>() <= kInt32Max;
   if (!fits) return error = std::string("\"") + key + "\" is out of range", false;
   out = static_cast<std::int32_t>(it->get<std::int64_t>());
   return true;
@@ -52,7 +55,8 @@ bool read_skins(const nlohmann::json& object, std::vector<skinMessage>& out, std
       skins[i].unlock_type = t->get<std::string>();
     }
     std::string inner;
-    if (!read_bool(entry, "unlock", skins[i].unlock, inner) || !read_int(entry, "unlock_need", skins[i].unlock_need, inner))
+    if (!read_bool(entry, "unlock", skins[i].unlock, inner) ||
+        !read_int(entry, "unlock_need", skins[i].unlock_need, inner))
       return error = where + ": " + inner, false;
   }
   out = std::move(skins);
@@ -63,8 +67,8 @@ bool read_skins(const nlohmann::json& object, std::vector<skinMessage>& out, std
 // the stored text changes only with the next save.
 void keep_at_least(std::int32_t& value, std::int32_t low, const char* name) {
   if (value >= low) return;
-  engine::log_warning(std::string("data: saved ") + name + " " + std::to_string(value) + " is below " +
-                      std::to_string(low) + "; using " + std::to_string(low));
+  engine::log_warning(std::string("data: saved ") + name + " " + std::to_string(value) +
+                      " is below " + std::to_string(low) + "; using " + std::to_string(low));
   value = low;
 }
 
@@ -79,7 +83,7 @@ void PlayerData::set_first_time_values() {
   arrow_increase = 1;
   coin_increase = 1;
   skins.clear();
-  Holder* holder = Holder::instance;
+  Holder* holder = PlayerData::holder();
   if (holder && holder->skindata) {
     skins = holder->skindata->skins;
   } else {
@@ -118,22 +122,27 @@ nlohmann::ordered_json PlayerData::to_json() const {
 bool PlayerData::overwrite_from_json(const nlohmann::json& value, std::string& error) {
   if (!value.is_object()) return error = "the text is not a JSON object", false;
   PlayerData next = *this;
-  if (!read_bool(value, "music_state", next.music_state, error) || !read_bool(value, "sound_state", next.sound_state, error) ||
+  if (!read_bool(value, "music_state", next.music_state, error) ||
+      !read_bool(value, "sound_state", next.sound_state, error) ||
       !read_bool(value, "vibrate_state", next.vibrate_state, error) ||
       !read_int(value, "default_model_level", next.default_model_level, error) ||
       !read_int(value, "realy_level", next.realy_level, error) ||
       !read_int(value, "arrow_increase", next.arrow_increase, error) ||
-      !read_int(value, "coin_increase", next.coin_increase, error) || !read_int(value, "coin", next.coin, error) ||
-      !read_int(value, "choice_arrow", next.choice_arrow, error) || !read_skins(value, next.skins, error))
+      !read_int(value, "coin_increase", next.coin_increase, error) ||
+      !read_int(value, "coin", next.coin, error) ||
+      !read_int(value, "choice_arrow", next.choice_arrow, error) ||
+      !read_skins(value, next.skins, error))
     return false;
   keep_at_least(next.default_model_level, 0, "default_model_level");
   keep_at_least(next.realy_level, 0, "realy_level");
   keep_at_least(next.arrow_increase, 1, "arrow_increase");
   keep_at_least(next.coin_increase, 1, "coin_increase");
   keep_at_least(next.coin, 0, "coin");
-  if (!next.skins.empty() && (next.choice_arrow < 0 || next.choice_arrow >= static_cast<std::int32_t>(next.skins.size()))) {
-    engine::log_warning("data: saved choice_arrow " + std::to_string(next.choice_arrow) + " names no skin of " +
-                        std::to_string(next.skins.size()) + "; equipping skin 0");
+  if (!next.skins.empty() && (next.choice_arrow < 0 ||
+                              next.choice_arrow >= static_cast<std::int32_t>(next.skins.size()))) {
+    engine::log_warning("data: saved choice_arrow " + std::to_string(next.choice_arrow) +
+                        " names no skin of " + std::to_string(next.skins.size()) +
+                        "; equipping skin 0");
     next.choice_arrow = 0;
   }
   *this = std::move(next);
@@ -152,7 +161,8 @@ std::int32_t PlayerData::get_coin(std::int32_t num) {
 
 bool PlayerData::consume_coin(std::int32_t num) {
   if (num < 0) {
-    engine::log_warning("data: consume_coin(" + std::to_string(num) + ") refused: an amount spent is never negative");
+    engine::log_warning("data: consume_coin(" + std::to_string(num) +
+                        ") refused: an amount spent is never negative");
     return false;
   }
   if (coin < num) return false;
@@ -164,10 +174,14 @@ bool PlayerData::consume_coin(std::int32_t num) {
 
 // ---- Upgrades ----
 
+Holder* PlayerData::holder() { return Holder::instance; }
+
 std::int32_t PlayerData::level_cost(std::int32_t level) {
   static constexpr std::array<std::int32_t, 10> kDefaultTable = Holder::kUpgradeConsume;
-  const std::array<std::int32_t, 10>& table = Holder::instance ? Holder::instance->upgrade_consume : kDefaultTable;
-  const std::int64_t l = std::max<std::int32_t>(level, 1);  // a level below 1 never exists; price it as 1
+  const Holder* holder = PlayerData::holder();
+  const std::array<std::int32_t, 10>& table = holder ? holder->upgrade_consume : kDefaultTable;
+  const std::int64_t l =
+      std::max<std::int32_t>(level, 1);  // a level below 1 never exists; price it as 1
   if (l - 1 < static_cast<std::int64_t>(table.size())) return table[static_cast<size_t>(l - 1)];
   return saturate(static_cast<std::int64_t>(table.back()) + 5000 * l - 50000, 0);
 }
@@ -177,8 +191,10 @@ std::int32_t PlayerData::get_coin_level_consume() const { return level_cost(coin
 
 std::int32_t PlayerData::level_consume(levelType type) const {
   switch (type) {
-    case levelType::Coin: return get_coin_level_consume();
-    case levelType::Arrow: return get_arrow_level_consume();
+    case levelType::Coin:
+      return get_coin_level_consume();
+    case levelType::Arrow:
+      return get_arrow_level_consume();
   }
   return 0;
 }
@@ -187,16 +203,21 @@ bool PlayerData::upgrade_consume(levelType type) const { return coin >= level_co
 
 std::string PlayerData::item_level(levelType type) const {
   switch (type) {
-    case levelType::Coin: return std::to_string(coin_increase);
-    case levelType::Arrow: return std::to_string(arrow_increase);
+    case levelType::Coin:
+      return std::to_string(coin_increase);
+    case levelType::Arrow:
+      return std::to_string(arrow_increase);
   }
   return "";
 }
 
 bool PlayerData::upgrade_item(levelType type, bool video) {
-  std::int32_t* level = type == levelType::Coin ? &coin_increase : type == levelType::Arrow ? &arrow_increase : nullptr;
+  std::int32_t* level = type == levelType::Coin    ? &coin_increase
+                        : type == levelType::Arrow ? &arrow_increase
+                                                   : nullptr;
   if (!level) {
-    engine::log_warning("data: upgrade_item refused: no upgrade track " + std::to_string(static_cast<int>(type)));
+    engine::log_warning("data: upgrade_item refused: no upgrade track " +
+                        std::to_string(static_cast<int>(type)));
     return false;
   }
   if (*level == std::numeric_limits<std::int32_t>::max()) {
@@ -205,8 +226,7 @@ bool PlayerData::upgrade_item(levelType type, bool video) {
   }
   if (!video && !consume_coin(level_consume(type))) return false;
   *level += 1;
-  if (type == levelType::Arrow)
-    arrow_upgraded.emit();
+  if (type == levelType::Arrow) arrow_upgraded.emit();
   save();
   return true;
 }
@@ -215,8 +235,8 @@ bool PlayerData::upgrade_item(levelType type, bool video) {
 
 bool PlayerData::valid_skin(std::int32_t index, const char* operation) const {
   if (index >= 0 && index < static_cast<std::int32_t>(skins.size())) return true;
-  engine::log_warning(std::string("data: ") + operation + "(" + std::to_string(index) + ") refused: the record has " +
-                      std::to_string(skins.size()) + " skins");
+  engine::log_warning(std::string("data: ") + operation + "(" + std::to_string(index) +
+                      ") refused: the record has " + std::to_string(skins.size()) + " skins");
   return false;
 }
 

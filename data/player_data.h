@@ -12,6 +12,8 @@
 
 namespace KestrelQuiverfall {
 
+class Holder;
+
 /// One skin's unlock state, in the skin table and in the record.
 struct skinMessage {
   /// "video": unlocked by a rewarded video once enough levels are won; anything else: owned only
@@ -101,6 +103,9 @@ class PlayerData : public DataModel {
   bool overwrite_from_json(const nlohmann::json& value, std::string& error) override;
 
  private:
+  /// The holder the game keeps its tables on, looked up on each use (a record can exist without
+  /// it).
+  static Holder* holder();
   bool valid_skin(std::int32_t index, const char* operation) const;
 };
 

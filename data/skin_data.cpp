@@ -10,7 +10,8 @@
 
 namespace KestrelQuiverfall {
 
-bool SkinData::parse_table(const std::string& text, std::vector<skinMessage>& out, std::string& error) {
+bool SkinData::parse_table(const std::string& text, std::vector<skinMessage>& out,
+                           std::string& error) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) return error = "not valid JSON", false;
   if (!doc.is_object() || !doc.contains("skins") || !doc["skins"].is_array())
@@ -22,12 +23,14 @@ bool SkinData::parse_table(const std::string& text, std::vector<skinMessage>& ou
     const std::string where = "skin " + std::to_string(i);
     if (!e.is_object()) return error = where + " is not an object", false;
     // "name" only tells a reader which skin the line is; the index is what the game uses.
-    if (e.contains("name") && !e["name"].is_string()) return error = where + ": \"name\" must be a text", false;
+    if (e.contains("name") && !e["name"].is_string())
+      return error = where + ": \"name\" must be a text", false;
     if (!e.contains("unlock_type") || !e["unlock_type"].is_string())
       return error = where + ": \"unlock_type\" must be a text", false;
-    if (!e.contains("unlock") || !e["unlock"].is_boolean()) return error = where + ": \"unlock\" must be true or false", false;
-    if (!e.contains("unlock_need") || !e["unlock_need"].is_number_integer() || e["unlock_need"].get<long long>() < 0 ||
-        e["unlock_need"].get<long long>() > 1000000000)
+    if (!e.contains("unlock") || !e["unlock"].is_boolean())
+      return error = where + ": \"unlock\" must be true or false", false;
+    if (!e.contains("unlock_need") || !e["unlock_need"].is_number_integer() ||
+        e["unlock_need"].get<long long>() < 0 || e["unlock_need"].get<long long>() > 1000000000)
       return error = where + ": \"unlock_need\" must be a whole number from 0 to 1000000000", false;
     skins.push_back({e["unlock_type"].get<std::string>(), e["unlock"].get<bool>(),
                      static_cast<std::int32_t>(e["unlock_need"].get<long long>())});

@@ -20,7 +20,8 @@ class SkinData : public engine::Component {
   void awake() override { load_table(); }
 
   /// Parses a table text: {"skins": [{"name", "unlock_type", "unlock", "unlock_need"}, ...]}.
-  static bool parse_table(const std::string& text, std::vector<skinMessage>& out, std::string& error);
+  static bool parse_table(const std::string& text, std::vector<skinMessage>& out,
+                          std::string& error);
 
  private:
   bool asked_ = false;

@@ -31,8 +31,8 @@ engine::Transform* GamePoolController::get_item(int type) {
 
 const std::string& GamePoolController::item_for_skin(int choice) const {
   if (choice < 0 || choice >= kPooledSkinCount) {
-    engine::log_warning("pool: equipped skin " + std::to_string(choice) + " is outside the skin table; showing " +
-                        pool_type[0]);
+    engine::log_warning("pool: equipped skin " + std::to_string(choice) +
+                        " is outside the skin table; showing " + pool_type[0]);
     return pool_type[0];
   }
   return pool_type[static_cast<size_t>(choice)];

@@ -16,8 +16,9 @@ class GamePoolController : public engine::Component {
 
   /// Pool item name of each skin, indexed by GamePoolItemType and the equipped skin index.
   std::array<std::string, kPooledSkinCount> pool_type = {
-      "FishboneArrow", "StickArrow", "ElemenlArrow",   "RedArrow",      "OrangeBlueArrow", "SpatulaArrow",
-      "BlackArrow",    "CentipedeArrow", "GreenArrow", "MagicWandArrow", "BarbecueArrow",  "BaguetteArrow"};
+      "FishboneArrow",   "StickArrow",     "ElemenlArrow",  "RedArrow",
+      "OrangeBlueArrow", "SpatulaArrow",   "BlackArrow",    "CentipedeArrow",
+      "GreenArrow",      "MagicWandArrow", "BarbecueArrow", "BaguetteArrow"};
   std::string pool_name = "QuiverfallGamePool";
 
   /// One woken instance of item `name`, at the root; nullptr (logged) when the pool has none.

@@ -41,7 +41,8 @@ void KestrelPathMove::update() {
     const glm::vec3 delta = there - here;
     const float distance = glm::length(delta);
     const float step = dt * move_speed;
-    transform().set_position(distance <= step || distance == 0.0f ? there : here + delta / distance * step);
+    transform().set_position(distance <= step || distance == 0.0f ? there
+                                                                  : here + delta / distance * step);
   } else if (move_type == KestrelMoveType::Lerp) {
     transform().set_position(here + (there - here) * std::clamp(dt * move_speed, 0.0f, 1.0f));
   }

@@ -2,9 +2,9 @@
 
 #include "level/enemies/base_enemy.h"
 #include "level/path_defind.h"
+#include "level/road_helper.h"
 #include "platform/core/world.h"
 #include "platform/scene/mesh_renderer.h"
-#include "level/road_helper.h"
 
 namespace KestrelQuiverfall {
 
@@ -23,7 +23,8 @@ void MapHelper::refresh_road() {
   // The road also runs back to the very start of the first segment, so that it lies under the
   // waiting swarm and in front of the camera rather than beginning at the swarm's feet.
   if (!path_list.empty() && path_list.front() && !path_list.front()->helper.empty())
-    if (const engine::Transform* first = path_list.front()->helper.front().get(); first && first->child_count() > 0)
+    if (const engine::Transform* first = path_list.front()->helper.front().get();
+        first && first->child_count() > 0)
       road->points.push_back(first->child(0)->position());
   road->points.insert(road->points.end(), track->path.begin(), track->path.end());
   road->version += 1;
@@ -31,7 +32,8 @@ void MapHelper::refresh_road() {
 
 std::string MapHelper::check_layout() const {
   if (!path.get()) return "MapHelper needs its track (path)";
-  if (!end_target.get() || !destination.get()) return "MapHelper needs both end markers (end_target, destination)";
+  if (!end_target.get() || !destination.get())
+    return "MapHelper needs both end markers (end_target, destination)";
   if (path_list.empty()) return "MapHelper has no road pieces (path_list)";
   for (size_t i = 0; i < path_list.size(); ++i)
     if (!path_list[i].get()) return "road piece " + std::to_string(i) + " of path_list is missing";

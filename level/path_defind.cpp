@@ -1,12 +1,13 @@
 #include "level/path_defind.h"
 
-#include "platform/core/log.h"
 #include "level/map_helper.h"
 #include "level/road_helper.h"
+#include "platform/core/log.h"
 
 namespace KestrelQuiverfall {
 
-glm::vec3 PathDefind::GetBezierPoint(float t, const glm::vec3& start, const glm::vec3& center, const glm::vec3& end) {
+glm::vec3 PathDefind::GetBezierPoint(float t, const glm::vec3& start, const glm::vec3& center,
+                                     const glm::vec3& end) {
   const float u = 1.0f - t;
   return u * u * start + 2.0f * t * u * center + t * t * end;
 }
@@ -25,14 +26,16 @@ void PathDefind::get_path() {
         if (!segment || segment->child_count() < 3) continue;  // check_layout refuses such a level
         for (int m = 1; m <= kSamplesPerSegment; ++m) {
           const float t = static_cast<float>(m) / 10.0f;
-          path.push_back(GetBezierPoint(t, segment->child(0)->position(), segment->child(1)->position(),
+          path.push_back(GetBezierPoint(t, segment->child(0)->position(),
+                                        segment->child(1)->position(),
                                         segment->child(2)->position()));
         }
       }
     }
     map->refresh_road();
   }
-  if (path.empty()) engine::log_warning("track: level '" + game_object().name() + "' has no track points");
+  if (path.empty())
+    engine::log_warning("track: level '" + game_object().name() + "' has no track points");
 }
 
 float PathDefind::length() const {

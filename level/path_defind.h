@@ -30,7 +30,8 @@ class PathDefind : public engine::Component {
   std::string check_layout() const override;
 
  private:
-  static glm::vec3 GetBezierPoint(float t, const glm::vec3& start, const glm::vec3& center, const glm::vec3& end);
+  static glm::vec3 GetBezierPoint(float t, const glm::vec3& start, const glm::vec3& center,
+                                  const glm::vec3& end);
   friend struct PathDefindProbe;  // lets tests reach the curve formula
 };
 

@@ -33,7 +33,8 @@ void add_skin(engine::Registry& registry, const char* name) {
 
 static void register_track(engine::Registry& registry) {
   registry.add<PathDefind>("PathDefind").field("helper", &PathDefind::helper);
-  registry.add<KestrelPathDefind>("KestrelPathDefind").field("pathPoints", &KestrelPathDefind::pathPoints);
+  registry.add<KestrelPathDefind>("KestrelPathDefind")
+      .field("pathPoints", &KestrelPathDefind::pathPoints);
   registry.add<KestrelPathMove>("KestrelPathMove")
       .field("path", &KestrelPathMove::path)
       .field("repeat_type", &KestrelPathMove::repeat_type)
@@ -68,7 +69,6 @@ static void register_track(engine::Registry& registry) {
   add_skin<BaguetteArrow>(registry, "BaguetteArrow");
   add_skin<WoodenArrow>(registry, "WoodenArrow");
 }
-
 
 namespace {
 
@@ -123,7 +123,8 @@ static void register_objects(engine::Registry& registry) {
   // The tag markers the swarm's sensor meets.
   registry.add<DestinationHelper>("DestinationHelper");
   registry.add<CheckHelper>("CheckHelper");
-  registry.add<EnemyCollisionHelper>("EnemyCollisionHelper").field("papa", &EnemyCollisionHelper::papa);
+  registry.add<EnemyCollisionHelper>("EnemyCollisionHelper")
+      .field("papa", &EnemyCollisionHelper::papa);
   registry.add<PortalTriggerHelper>("PortalTriggerHelper");
 }
 

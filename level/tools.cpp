@@ -16,7 +16,8 @@ namespace {
 
 bool decimals_ok(std::int32_t count) {
   if (count >= 0 && count <= Tools::kMaxDecimals) return true;
-  engine::log_error("tools: cannot round to " + std::to_string(count) + " decimals (0 to 15 allowed)");
+  engine::log_error("tools: cannot round to " + std::to_string(count) +
+                    " decimals (0 to 15 allowed)");
   return false;
 }
 
@@ -33,7 +34,8 @@ float Tools::floating_point_type_interception(float number, std::int32_t count) 
   return static_cast<float>(round_to(number, count));
 }
 
-double Tools::floating_point_type_interception(float number, std::int32_t count, std::int32_t /*a*/) {
+double Tools::floating_point_type_interception(float number, std::int32_t count,
+                                               std::int32_t /*a*/) {
   if (!decimals_ok(count)) return std::numeric_limits<double>::quiet_NaN();
   return round_to(number, count);
 }
@@ -46,8 +48,8 @@ std::string Tools::floating_point_type_interception(float number, std::int32_t c
   return std::string(buffer, result.ptr);
 }
 
-glm::quat Tools::CameraRotateToLookAt(const engine::Transform& self, const engine::Transform& target,
-                                      float rotateSpeed) const {
+glm::quat Tools::CameraRotateToLookAt(const engine::Transform& self,
+                                      const engine::Transform& target, float rotateSpeed) const {
   const glm::quat from = self.rotation();
   const glm::vec3 dir = target.position() - self.position();
   if (glm::dot(dir, dir) < 1e-12f) return from;

@@ -6,15 +6,15 @@
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
-#include "level/portals/base_portal.h"
+#include "level/map_helper.h"
 #include "level/podium/podium.h"
+#include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/particle_system.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 #include "services/analytics/td_scenes.h"
 #include "services/vibration/jni_android.h"
 
@@ -29,16 +29,23 @@ BaseEnemy* first_squad(engine::Transform& enemy_papa) {
   return nullptr;
 }
 
-void bank(BaseEnemy& enemy) {
+/// A podium squad's coins go into the run's pot.
+void bank(BaseEnemy& enemy, GameController* game) {
   const std::int32_t value = enemy.extract_residual_value();
-  if (GameController* game = GameController::Instance()) game->get_enemy_residual_value(value);
+  if (game) game->get_enemy_residual_value(value);
 }
 
-void reward(BaseEnemy& enemy) {
+/// A track squad's coins go straight into the record.
+void reward(BaseEnemy& enemy, GameController* game) {
   const std::int32_t value = enemy.extract_residual_value();
-  if (GameController* game = GameController::Instance()) game->killed_enemy_rewarded(value);
+  if (game) game->killed_enemy_rewarded(value);
 }
 }  // namespace
+
+GameController* ArrowCoreCheckHelper::game() {
+  if (!game_) game_ = GameController::Instance();
+  return game_.get();
+}
 
 void ArrowCoreCheckHelper::awake() {
   engine::Transform* parent = transform().parent();
@@ -46,7 +53,8 @@ void ArrowCoreCheckHelper::awake() {
 }
 
 std::string ArrowCoreCheckHelper::check_layout() const {
-  if (!get_component<engine::BoxCollider>()) return "the arrow core has no BoxCollider (the swarm's sensor)";
+  if (!get_component<engine::BoxCollider>())
+    return "the arrow core has no BoxCollider (the swarm's sensor)";
   const engine::Transform* parent = transform().parent();
   if (!parent || !parent->game_object().get_component<ArrowPapaController>())
     return "the arrow core's parent carries no ArrowPapaController";
@@ -75,12 +83,13 @@ void ArrowCoreCheckHelper::on_trigger_enter(engine::BoxCollider& other) {
     vibrate(15);
     engine::Transform* son = other.transform().parent();
     engine::Transform* gate = son ? son->parent() : nullptr;
-    if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr) on_trigger_portal(*portal);
+    if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr)
+      on_trigger_portal(*portal);
   }
 }
 
 void ArrowCoreCheckHelper::on_trigger_destination() {
-  GameController* game = GameController::Instance();
+  GameController* game = this->game();
   if (game && game->map_helper)
     if (engine::Transform* top = game->map_helper->transform().find(kTopStep))
       if (auto* podium = top->game_object().get_component<Podium>()) podium->light_fireworks();
@@ -90,7 +99,7 @@ void ArrowCoreCheckHelper::on_trigger_destination() {
 void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
   ArrowPapaController* swarm = papa.get();
   if (!swarm) return;
-  GameController* game = GameController::Instance();
+  GameController* game = this->game();
   swarm->play_sound("collision");
   podium.trigger_podium();
   if (game) game->update_magnification(podium.magnification);
@@ -104,15 +113,17 @@ void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
       return;
     }
     if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
-    if (first->under_attack()) bank(*first);
+    if (first->under_attack()) bank(*first, game);
   }
   // Out of arrows here: one last hit, fireworks, and the run is won on this step.
-  if (BaseEnemy* first = first_squad(*squads); first && first->under_attack()) bank(*first);
+  if (BaseEnemy* first = first_squad(*squads); first && first->under_attack()) bank(*first, game);
   podium.light_fireworks();
   swarm->arrow_exhausted(true);
-  const std::int32_t level = Holder::instance ? Holder::instance->player_data.default_model_level : 0;
-  TdScenes::Instance(world()).event_custom("关卡" + std::to_string(static_cast<long long>(level) + 1), "奖励倍数",
-                                    Podium::shortest_text(podium.magnification));
+  const PlayerData* record = Holder::record();
+  const std::int32_t level = record ? record->default_model_level : 0;
+  TdScenes::Instance(world()).event_custom(
+      "关卡" + std::to_string(static_cast<long long>(level) + 1), "奖励倍数",
+      Podium::shortest_text(podium.magnification));
 }
 
 void ArrowCoreCheckHelper::on_trigger_check() {
@@ -128,12 +139,12 @@ void ArrowCoreCheckHelper::on_trigger_enemy(BaseEnemy& enemy) {
     swarm->play_sound("collision");
     if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
     if (enemy.under_attack()) {
-      reward(enemy);
+      reward(enemy, game());
       return;
     }
   }
   // The last arrow is spent: the squad takes one more hit and the run is lost either way.
-  if (enemy.under_attack()) reward(enemy);
+  if (enemy.under_attack()) reward(enemy, game());
   swarm->arrow_exhausted(false);
 }
 
@@ -146,7 +157,8 @@ void ArrowCoreCheckHelper::on_trigger_portal(BasePortal& portal) {
   switch (portal.type) {
     case PortalIncreaseType::Increase: {
       swarm->play_sound("increase");
-      const long long room = std::numeric_limits<std::int32_t>::max() - static_cast<long long>(swarm->Arrow_Number());
+      const long long room =
+          std::numeric_limits<std::int32_t>::max() - static_cast<long long>(swarm->Arrow_Number());
       swarm->increase_arrow(static_cast<int>(std::clamp<long long>(m, 0, std::max(0LL, room))));
       break;
     }
@@ -160,7 +172,8 @@ void ArrowCoreCheckHelper::on_trigger_portal(BasePortal& portal) {
       // A big swarm through a big gate must not wrap into a negative count.
       const long long n = swarm->Arrow_Number();
       const long long room = std::numeric_limits<std::int32_t>::max() - n;
-      const long long extra = std::clamp<long long>(n * (static_cast<long long>(m) - 1), 0, std::max(0LL, room));
+      const long long extra =
+          std::clamp<long long>(n * (static_cast<long long>(m) - 1), 0, std::max(0LL, room));
       swarm->increase_arrow(static_cast<int>(extra));
       break;
     }

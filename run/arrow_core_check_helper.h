@@ -14,6 +14,7 @@ class BoxCollider;
 namespace KestrelQuiverfall {
 
 class ArrowPapaController;
+class GameController;
 class BaseEnemy;
 class BasePortal;
 class Podium;
@@ -31,6 +32,9 @@ class ArrowCoreCheckHelper : public engine::Component {
   std::string check_layout() const override;
 
  private:
+  /// The scene's game controller, found on first use and kept while it lives.
+  GameController* game();
+  engine::Ref<GameController> game_;
   /// Asks for a rumble when the player has vibration on (10 for squads and steps, 15 for gates).
   void vibrate(int times);
   engine::Ref<ArrowPapaController> papa;

@@ -9,6 +9,7 @@
 #include "data/holder.h"
 #include "level/arrows/base_arrow.h"
 #include "level/game_pool_controller.h"
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,28 +18,39 @@
 #include "run/arrow_number_helper.h"
 #include "run/camera_follow_helper.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 #include "services/analytics/td_scenes.h"
 
 namespace KestrelQuiverfall {
 namespace {
 
 constexpr float kCoreHeight = 1.5f;
-constexpr float kTrackSpeed = 8.0f;      // world units per second along the track
-constexpr float kLookAhead = 0.05f;      // of the whole path
+constexpr float kTrackSpeed = 8.0f;  // world units per second along the track
+constexpr float kLookAhead = 0.05f;  // of the whole path
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t add_saturated(std::int32_t n, long long m) {
-  return static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(n) + m, 0, kMaxCount));
+  return static_cast<std::int32_t>(
+      std::clamp<long long>(static_cast<long long>(n) + m, 0, kMaxCount));
 }
 
 int non_negative(int value, const char* what) {
   if (value >= 0) return value;
-  engine::log_warning(std::string("swarm: ") + what + " of " + std::to_string(value) + " arrows taken as 0");
+  engine::log_warning(std::string("swarm: ") + what + " of " + std::to_string(value) +
+                      " arrows taken as 0");
   return 0;
 }
 
 }  // namespace
+
+GameController* ArrowPapaController::game() {
+  if (!game_) game_ = GameController::Instance();
+  return game_.get();
+}
+
+CameraFollowHelper* ArrowPapaController::camera() {
+  if (!camera_) camera_ = CameraFollowHelper::instance;
+  return camera_.get();
+}
 
 // ---- Creation ----------------------------------------------------------------------------
 
@@ -52,7 +64,8 @@ void ArrowPapaController::awake() {
   if (show_arrow_full_number < 1 || show_arrow_full_number > kRingCapacity) {
     const std::int32_t fixed = std::clamp<std::int32_t>(show_arrow_full_number, 1, kRingCapacity);
     engine::log_error("swarm: show_arrow_full_number " + std::to_string(show_arrow_full_number) +
-                      " is outside 1.." + std::to_string(kRingCapacity) + "; using " + std::to_string(fixed));
+                      " is outside 1.." + std::to_string(kRingCapacity) + "; using " +
+                      std::to_string(fixed));
     show_arrow_full_number = fixed;
   }
   for (int i = 0; i < kRings; ++i) sturn_array.push_back(i == 0 ? 1 : i == 1 ? 5 : 6 * i - 1);
@@ -60,7 +73,8 @@ void ArrowPapaController::awake() {
 
 std::string ArrowPapaController::check_layout() const {
   if (!arrow_core.get()) return "ArrowPapaController needs its arrow_core";
-  if (!arrow_core->game_object().get_component<engine::BoxCollider>()) return "the arrow core needs a BoxCollider";
+  if (!arrow_core->game_object().get_component<engine::BoxCollider>())
+    return "the arrow core needs a BoxCollider";
   return {};
 }
 
@@ -85,7 +99,7 @@ void ArrowPapaController::init_arrow_papa() {
   ready_to_check_podium = false;
   if (ArrowNumberHelper* label = number_helper.get()) label->game_object().set_active(true);
 
-  GameController* game = GameController::Instance();
+  GameController* game = this->game();
   MapHelper* map = game ? game->map_helper.get() : nullptr;
   PathDefind* track = map ? map->path.get() : nullptr;
   if (track && !track->path.empty()) {
@@ -95,7 +109,7 @@ void ArrowPapaController::init_arrow_papa() {
   }
   transform().set_local_euler_angles({0.0f, 0.0f, 0.0f});
 
-  if (CameraFollowHelper* camera = CameraFollowHelper::instance) camera->set_default_offset();
+  if (CameraFollowHelper* camera = this->camera()) camera->set_default_offset();
 
   clean_arrow_core();
   if (engine::BoxCollider* sensor = core_collider()) {
@@ -107,7 +121,8 @@ void ArrowPapaController::init_arrow_papa() {
     core->set_local_position({0.0f, kCoreHeight, 0.0f});
   }
 
-  const std::int32_t start = Holder::instance ? Holder::instance->player_data.arrow_increase : 1;
+  const PlayerData* record = Holder::record();
+  const std::int32_t start = record ? record->arrow_increase : 1;
   // Positions past the cap only count, so a huge starting level does not loop for each arrow.
   const std::int32_t shown = std::clamp<std::int32_t>(start, 0, show_arrow_full_number);
   for (int index = 0; index < shown; ++index) create_new_arrow(index);
@@ -124,7 +139,8 @@ engine::Transform* ArrowPapaController::take_arrow() {
     engine::log_error("swarm: no pool front or no arrow core; the arrow is counted but not shown");
     return nullptr;
   }
-  const std::int32_t skin = Holder::instance ? Holder::instance->player_data.choice_arrow : 0;
+  const PlayerData* record = Holder::record();
+  const std::int32_t skin = record ? record->choice_arrow : 0;
   engine::Transform* arrow = pool->get_item(pool->item_for_skin(skin));
   if (arrow) arrow->set_parent(core, false);
   return arrow;
@@ -151,7 +167,8 @@ void ArrowPapaController::clean_arrow_core() {
   while (core->child_count() > 0) {
     engine::Transform* child = core->child(0);
     if (BaseArrow* arrow = child->game_object().get_component<BaseArrow>()) arrow->destroy_self();
-    if (child->parent() == core) {  // not an arrow, or it would not leave: it must not stall the loop
+    if (child->parent() ==
+        core) {  // not an arrow, or it would not leave: it must not stall the loop
       child->set_parent(nullptr, true);
       world().destroy(child->game_object());
     }
@@ -173,7 +190,8 @@ void ArrowPapaController::create_hundred_arrow() {
   clean_arrow_core();
   if (ArrowNumberHelper* label = number_helper.get()) label->game_object().set_active(true);
   if (engine::BoxCollider* sensor = core_collider()) sensor->center = {0.0f, 0.0f, 0.0f};
-  if (engine::Transform* core = arrow_core.get()) core->set_local_scale({1.0f, 1.0f, arrow_core_scale_z_axis});
+  if (engine::Transform* core = arrow_core.get())
+    core->set_local_scale({1.0f, 1.0f, arrow_core_scale_z_axis});
   for (int index = 0; index < 300; ++index) create_new_arrow(index);
 }
 
@@ -197,7 +215,8 @@ int ArrowPapaController::get_numbers(int turns) const {
 
 int ArrowPapaController::get_last(int turns) const {
   int sum = 0;
-  for (int i = 0; i < turns - 1 && i < static_cast<int>(sturn_array.size()); ++i) sum += sturn_array[static_cast<size_t>(i)];
+  for (int i = 0; i < turns - 1 && i < static_cast<int>(sturn_array.size()); ++i)
+    sum += sturn_array[static_cast<size_t>(i)];
   return sum;
 }
 
@@ -211,7 +230,8 @@ int ArrowPapaController::get_number_with_turns(int index, int turns) const {
 void ArrowPapaController::init_arrow_position(int index, engine::Transform& arrow) {
   const int ring_capacity = get_last(static_cast<int>(sturn_array.size()) + 1);
   if (index < 0 || index >= ring_capacity) {
-    engine::log_error("swarm: ring position " + std::to_string(index) + " lies beyond the last ring");
+    engine::log_error("swarm: ring position " + std::to_string(index) +
+                      " lies beyond the last ring");
     return;
   }
   const int r = get_turns(index);
@@ -270,10 +290,10 @@ void ArrowPapaController::rearrange_arrow(int chap) {
       core->set_local_scale({1.0f, 1.0f, arrow_core_scale_z_axis});
     }
     m_path.kill();
-    if (CameraFollowHelper* camera = CameraFollowHelper::instance) camera->set_check_offset();
+    if (CameraFollowHelper* camera = this->camera()) camera->set_check_offset();
     ready_to_check_podium = true;
 
-    GameController* game = GameController::Instance();
+    GameController* game = this->game();
     MapHelper* map = game ? game->map_helper.get() : nullptr;
     engine::Transform* destination = map ? map->destination.get() : nullptr;
     engine::Transform* end_target = map ? map->end_target.get() : nullptr;
@@ -283,7 +303,8 @@ void ArrowPapaController::rearrange_arrow(int chap) {
       transform().set_local_euler_angles({0.0f, 0.0f, 0.0f});
       m_sprint = engine()
                      .tweens()
-                     .move_axis(transform(), engine::Axis::Z, destination->position().z, sprint_time, false)
+                     .move_axis(transform(), engine::Axis::Z, destination->position().z,
+                                sprint_time, false)
                      .ease(engine::Ease::Linear);
     } else {
       engine::log_error("swarm: the level has no end_target or destination; no podium sprint");
@@ -374,9 +395,11 @@ void ArrowPapaController::division_arrow(int m) {
 
 void ArrowPapaController::arrow_exhausted(bool on_podium) {
   // The motion stops before the screens hear of the end.
-  if (on_podium) engine().tweens().kill_all();
-  else m_path.pause();
-  if (GameController* game = GameController::Instance()) game->end_run(on_podium);
+  if (on_podium)
+    engine().tweens().kill_all();
+  else
+    m_path.pause();
+  if (GameController* game = this->game()) game->end_run(on_podium);
 }
 
 void ArrowPapaController::trigger_destination() {
@@ -387,25 +410,29 @@ void ArrowPapaController::trigger_destination() {
 // ---- Motion --------------------------------------------------------------------------------
 
 void ArrowPapaController::active_arrow(const std::vector<glm::vec3>& list) {
-  const long long level = Holder::instance ? Holder::instance->player_data.default_model_level : 0;
+  const PlayerData* record = Holder::record();
+  const long long level = record ? record->default_model_level : 0;
   TdScenes::Instance(world()).event_lv(TdScenes::LV_BEGIN, std::to_string(level + 1), "");
 
-  if (list.empty()) engine::log_warning("swarm: the track has no points; the swarm stays where it is");
+  if (list.empty())
+    engine::log_warning("swarm: the track has no points; the swarm stays where it is");
   // A lost run leaves its tween paused; the new run's tween replaces it for good.
   m_path.kill();
   engine::PathOptions options;
   options.speed_based = true;
   options.look_ahead = kLookAhead;
-  m_path = engine().tweens().path(transform(), list, kTrackSpeed, options).ease(engine::Ease::Linear);
+  m_path =
+      engine().tweens().path(transform(), list, kTrackSpeed, options).ease(engine::Ease::Linear);
 
-  if (GameController* game = GameController::Instance()) game->is_gaming = true;
+  if (GameController* game = this->game()) game->is_gaming = true;
 }
 
 glm::vec3 ArrowPapaController::squeeze_scale(float x) const {
   const float a = std::abs(std::clamp(x, -full_count, full_count));
   const float X = arrow_group_scale_zoom_with_x_aixs;
   const float Y = arrow_group_scale_zoom_with_y_aixs;
-  return {X + (full_count - a) / full_count * (1.0f - X), a / full_count * Y + 1.0f, arrow_core_scale_z_axis};
+  return {X + (full_count - a) / full_count * (1.0f - X), a / full_count * Y + 1.0f,
+          arrow_core_scale_z_axis};
 }
 
 void ArrowPapaController::update_arrow_location(const glm::vec3& location) {
@@ -418,6 +445,8 @@ void ArrowPapaController::update_arrow_location(const glm::vec3& location) {
 
 // ---- Sound ---------------------------------------------------------------------------------
 
-void ArrowPapaController::play_sound(const std::string& name) { Holder::play_by_name(audio_player.get(), name); }
+void ArrowPapaController::play_sound(const std::string& name) {
+  Holder::play_by_name(audio_player.get(), name);
+}
 
 }  // namespace KestrelQuiverfall

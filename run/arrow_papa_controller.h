@@ -24,6 +24,8 @@ class ParticleSystem;
 namespace KestrelQuiverfall {
 
 class ArrowNumberHelper;
+class CameraFollowHelper;
+class GameController;
 
 class ArrowPapaController : public engine::Component {
  public:
@@ -135,6 +137,11 @@ class ArrowPapaController : public engine::Component {
   std::string check_layout() const override;
 
  private:
+  /// The scene's game controller and camera rig, found on first use and kept while they live.
+  GameController* game();
+  CameraFollowHelper* camera();
+  engine::Ref<GameController> game_;
+  engine::Ref<CameraFollowHelper> camera_;
   /// The shown arrow with the highest child index goes back to the pool.
   void remove_last_arrow();
   /// Takes one arrow of the equipped skin from the pool and puts it under the core.

@@ -16,7 +16,8 @@ bool is_zero(const glm::vec3& v) { return glm::dot(v, v) < 1e-10f; }
 }  // namespace
 
 void ArrowPapaMoveHelper::awake() {
-  if (const engine::PointerInput* pointer = engine().pointer()) proportion = pointer->screen_width() / 2;
+  if (const engine::PointerInput* pointer = engine().pointer())
+    proportion = pointer->screen_width() / 2;
 }
 
 void ArrowPapaMoveHelper::update() {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "data/holder.h"
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "run/arrow_papa_controller.h"
-#include "level/map_helper.h"
 #include "services/ads/iron_manager.h"
 #include "services/analytics/td_scenes.h"
 
@@ -24,9 +24,14 @@ GameController* GameController::instance = nullptr;
 
 void GameController::awake() { instance = this; }
 
+Holder* GameController::holder() {
+  if (!holder_) holder_ = Holder::instance;
+  return holder_.get();
+}
+
 void GameController::start() {
   // An arrow bought between runs joins the swarm waiting on the track.
-  if (Holder* holder = Holder::instance)
+  if (Holder* holder = this->holder())
     arrow_upgraded_ = holder->player_data.arrow_upgraded.connect([this] { upgrade_arrow(); });
   init_map();
 }
@@ -36,7 +41,7 @@ void GameController::on_destroy() {
 }
 
 void GameController::on_application_pause(bool paused) {
-  if (IronManager* ads = IronManager::Instance(engine())) ads->onApplicationPause(paused);
+  IronManager::application_pause(engine(), paused);
 }
 
 void GameController::init_map() {
@@ -44,8 +49,10 @@ void GameController::init_map() {
   magnification = 0.0f;
 
   std::int32_t level = 0;
-  if (Holder::instance) level = Holder::instance->player_data.realy_level;
-  else engine::log_warning("game: no player record; loading the first level");
+  if (const PlayerData* record = Holder::record())
+    level = record->realy_level;
+  else
+    engine::log_warning("game: no player record; loading the first level");
 
   std::string error;
   std::string resource = kMapPrefix + std::to_string(level);
@@ -96,11 +103,12 @@ engine::Sequence GameController::active_arrow() {
 
 void GameController::get_enemy_residual_value(int value) {
   const long long sum = static_cast<long long>(enemy_residual_value) + value;
-  enemy_residual_value = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+  enemy_residual_value =
+      static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 void GameController::killed_enemy_rewarded(int value) {
-  if (Holder* holder = Holder::instance) holder->player_data.get_coin(value);
+  if (Holder* holder = this->holder()) holder->player_data.get_coin(value);
   squad_paid.emit();
 }
 

@@ -8,6 +8,7 @@
 namespace KestrelQuiverfall {
 
 class ArrowPapaController;
+class Holder;
 class MapHelper;
 
 class GameController : public engine::Component {
@@ -51,6 +52,9 @@ class GameController : public engine::Component {
   void on_application_pause(bool paused) override;
 
  private:
+  /// The player record's holder, found on first use and kept while it lives.
+  Holder* holder();
+  engine::Ref<Holder> holder_;
   engine::SequenceHandle start_run_;
   engine::Connection arrow_upgraded_;
   int enemy_residual_value = 0;

@@ -16,8 +16,10 @@ void register_run_components(engine::Registry& registry) {
   registry.add<GameController>("GameController").field("arrow_papa", &GameController::arrow_papa);
   registry.add<ArrowPapaController>("ArrowPapaController")
       .field("arrow_core", &ArrowPapaController::arrow_core)
-      .field("arrow_group_scale_zoom_with_x_aixs", &ArrowPapaController::arrow_group_scale_zoom_with_x_aixs)
-      .field("arrow_group_scale_zoom_with_y_aixs", &ArrowPapaController::arrow_group_scale_zoom_with_y_aixs)
+      .field("arrow_group_scale_zoom_with_x_aixs",
+             &ArrowPapaController::arrow_group_scale_zoom_with_x_aixs)
+      .field("arrow_group_scale_zoom_with_y_aixs",
+             &ArrowPapaController::arrow_group_scale_zoom_with_y_aixs)
       .field("arrow_spacing", &ArrowPapaController::arrow_spacing)
       .field("sprint_time", &ArrowPapaController::sprint_time)
       .field("upgrade_particle_player", &ArrowPapaController::upgrade_particle_player)
@@ -30,8 +32,10 @@ void register_run_components(engine::Registry& registry) {
       .field("number", &ArrowNumberHelper::number)
       .field("papa", &ArrowNumberHelper::papa)
       .field("arrow_cluster", &ArrowNumberHelper::arrow_cluster);
-  registry.add<ArrowPapaMoveHelper>("ArrowPapaMoveHelper").field("papa", &ArrowPapaMoveHelper::papa);
-  registry.add<CameraFollowHelper>("CameraFollowHelper").field("target", &CameraFollowHelper::target);
+  registry.add<ArrowPapaMoveHelper>("ArrowPapaMoveHelper")
+      .field("papa", &ArrowPapaMoveHelper::papa);
+  registry.add<CameraFollowHelper>("CameraFollowHelper")
+      .field("target", &CameraFollowHelper::target);
   registry.add<ArrowCoreCheckHelper>("ArrowCoreCheckHelper");
 }
 

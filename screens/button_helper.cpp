@@ -17,8 +17,10 @@ void ButtonHelper::on_pointer_down() {
   GameUIController* ui = GameUIController::instance;
   if (!ui) return;
   // The run starts on the press, not on the release.
-  if (on_main) ui->on_click_start();
-  else ui->play_sound("click");
+  if (on_main)
+    ui->on_click_start();
+  else
+    ui->play_sound("click");
 }
 
 void ButtonHelper::on_pointer_exit() {}

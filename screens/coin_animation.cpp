@@ -31,8 +31,8 @@ float PaceCurve::evaluate(float t) const {
   return keys.back().y;
 }
 
-void CoinFlightBase::getPlay(int obj, int index, engine::Transform* textpos1, engine::Transform* textpos,
-                             bool Isrotate, glm::vec3 pos) {
+void CoinFlightBase::getPlay(int obj, int index, engine::Transform* textpos1,
+                             engine::Transform* textpos, bool Isrotate, glm::vec3 pos) {
   if (!textpos1 || (!Isrotate && !textpos)) {
     engine::log_warning("screens: a coin flight needs a source and a target");
     return;
@@ -47,7 +47,8 @@ void CoinFlightBase::GetPlay(int obj, int index, bool Isrotate, glm::vec3 pos) {
   getPlay(obj, index, Textpos1.get(), Textpos.get(), Isrotate, pos);
 }
 
-float CoinFlightBase::BeginAnimation(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) {
+float CoinFlightBase::BeginAnimation(int type, glm::vec3 source, glm::vec3 target, int count,
+                                     bool Isrotate) {
   const float flyTime = mMoveSpeed > 0.0f ? glm::distance(source, target) / mMoveSpeed : 0.0f;
   count = std::clamp(count, kMinWaves, kMaxWaves);
   start_sequence(OnAnimation(flyTime, type, source, target, count, Isrotate));
@@ -60,7 +61,8 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
     return nullptr;
   }
   std::string error;
-  engine::GameObject* coin = engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+  engine::GameObject* coin =
+      engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
   if (!coin) {
     engine::log_error("screens: coin template: " + error);
     return nullptr;
@@ -76,8 +78,8 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
   return coin;
 }
 
-engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source, glm::vec3 target, int count,
-                                             bool Isrotate) {
+engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source,
+                                             glm::vec3 target, int count, bool Isrotate) {
   struct Running {
     std::shared_ptr<int> count;
     ~Running() { --*count; }
@@ -93,12 +95,14 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
     const float dt = static_cast<float>(eng.time().delta);
     if (waves < static_cast<float>(count) && wave_timer <= 0.0f) {
       const int half = count / 2;
-      const int n = static_cast<int>(waves < static_cast<float>(half) ? waves : 2.0f * half - waves);
+      const int n =
+          static_cast<int>(waves < static_cast<float>(half) ? waves : 2.0f * half - waves);
       for (int i = 0; i <= n; ++i) {
         Coin c;
         if (!Isrotate) {
           engine::Random& r = eng.random();
-          c.mRotateSpeed = glm::vec3(r.value() * 360.0f, r.value() * 360.0f, r.value() * 360.0f) * mRotateSpeed;
+          c.mRotateSpeed =
+              glm::vec3(r.value() * 360.0f, r.value() * 360.0f, r.value() * 360.0f) * mRotateSpeed;
         }
         engine::GameObject* object = spawn(type, source, Isrotate);
         if (!object) continue;
@@ -119,10 +123,14 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
       Coin& c = coins[i];
       engine::Transform* t = c.mTransform.get();
       if (t) {
-        t->set_position(c.startIn + (c.targetIn - c.startIn) * std::clamp(c.mMoveProgress, 0.0f, 1.0f));
-        t->set_local_rotation(t->local_rotation() * engine::quat_from_euler_degrees(c.mRotateSpeed * dt));
+        t->set_position(c.startIn +
+                        (c.targetIn - c.startIn) * std::clamp(c.mMoveProgress, 0.0f, 1.0f));
+        t->set_local_rotation(t->local_rotation() *
+                              engine::quat_from_euler_degrees(c.mRotateSpeed * dt));
       }
-      c.mMoveProgress += no_pace ? 1.0f : std::max(mMoveSpeedCurve.evaluate(c.mMoveProgress), kMinPace) * flyTime * dt;
+      c.mMoveProgress +=
+          no_pace ? 1.0f
+                  : std::max(mMoveSpeedCurve.evaluate(c.mMoveProgress), kMinPace) * flyTime * dt;
       if (c.mMoveProgress >= 1.0f || !t) {
         if (t) world().destroy(t->game_object());
         coins.erase(coins.begin() + static_cast<long>(i));

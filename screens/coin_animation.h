@@ -48,21 +48,22 @@ class CoinFlightBase : public engine::Component {
   engine::Ref<engine::GameObject> go;
 
   /// From `textpos1` to `textpos` (or to `pos` when `Isrotate`), `index` waves of coin type `obj`.
-  void getPlay(int obj, int index, engine::Transform* textpos1, engine::Transform* textpos, bool Isrotate,
-               glm::vec3 pos = glm::vec3(0.0f));
+  void getPlay(int obj, int index, engine::Transform* textpos1, engine::Transform* textpos,
+               bool Isrotate, glm::vec3 pos = glm::vec3(0.0f));
   /// The same from Textpos1 to Textpos.
   void GetPlay(int obj, int index, bool Isrotate, glm::vec3 pos = glm::vec3(0.0f));
   /// Starts one flight on this object; returns its pace factor.
   float BeginAnimation(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate);
-  engine::Sequence OnAnimation(float flyTime, int type, glm::vec3 source, glm::vec3 target, int count,
-                               bool Isrotate);
+  engine::Sequence OnAnimation(float flyTime, int type, glm::vec3 source, glm::vec3 target,
+                               int count, bool Isrotate);
 
   /// Flights still running on this object (tests and tools read it).
   int flights() const { return *flights_; }
 
  protected:
   /// The twin's own static Play.
-  virtual void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) = 0;
+  virtual void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count,
+                                     bool Isrotate) = 0;
 
  private:
   engine::GameObject* spawn(int type, glm::vec3 source, bool Isrotate);
@@ -78,7 +79,8 @@ class CoinAnimation : public CoinFlightBase {
   void on_destroy() override;
 
  protected:
-  void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) override {
+  void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count,
+                             bool Isrotate) override {
     Play(type, source, target, count, Isrotate);
   }
 };
@@ -92,7 +94,8 @@ class Coin_Animation : public CoinFlightBase {
   void on_destroy() override;
 
  protected:
-  void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count, bool Isrotate) override {
+  void play_through_instance(int type, glm::vec3 source, glm::vec3 target, int count,
+                             bool Isrotate) override {
     Play(type, source, target, count, Isrotate);
   }
 };
@@ -103,10 +106,12 @@ namespace engine {
 /// [[t, v], ...] keys of a pace curve.
 template <>
 struct FieldTraits<KestrelQuiverfall::PaceCurve> {
-  static bool parse(const nlohmann::json& v, KestrelQuiverfall::PaceCurve& out, FieldContext& ctx, std::string& error) {
+  static bool parse(const nlohmann::json& v, KestrelQuiverfall::PaceCurve& out, FieldContext& ctx,
+                    std::string& error) {
     if (!FieldTraits<std::vector<glm::vec2>>::parse(v, out.keys, ctx, error)) return false;
     for (size_t i = 1; i < out.keys.size(); ++i)
-      if (out.keys[i].x < out.keys[i - 1].x) return error = "curve keys must be in time order", false;
+      if (out.keys[i].x < out.keys[i - 1].x)
+        return error = "curve keys must be in time order", false;
     return true;
   }
 };

@@ -28,7 +28,9 @@ constexpr double kCoinPulseGap = 0.21;
 engine::Tween slide(engine::Engine& eng, engine::Transform* t, float dx, float dy) {
   if (!t) return {};
   const glm::vec3 p = t->local_position();
-  return eng.tweens().local_move(*t, {p.x + dx, p.y + dy, 0.0f}, kSlideSeconds).ease(engine::Ease::Linear);
+  return eng.tweens()
+      .local_move(*t, {p.x + dx, p.y + dy, 0.0f}, kSlideSeconds)
+      .ease(engine::Ease::Linear);
 }
 
 void set_shown(engine::Transform* t, bool shown) {
@@ -37,10 +39,16 @@ void set_shown(engine::Transform* t, bool shown) {
 
 }  // namespace
 
+GameController* GameUIController::game() {
+  if (!game_) game_ = GameController::Instance();
+  return game_.get();
+}
+
 void GameUIController::awake() {
   instance = this;
   // The facade decides whether the more-games and rate buttons have anywhere to go.
-  if (IronManager* iron = IronManager::Instance(engine())) iron->SetTowButton(more.get(), share.get());
+  if (IronManager* iron = IronManager::Instance(engine()))
+    iron->SetTowButton(more.get(), share.get());
   audio_player = get_component<engine::AudioSource>();
   connect_to_record();
 }
@@ -60,11 +68,10 @@ void GameUIController::connect_to_record() {
 }
 
 void GameUIController::connect_to_run() {
-  if (GameController* game = GameController::instance) {
+  if (GameController* game = this->game()) {
     connections_.push_back(game->game_started.connect([this] { hide_ui(); }));
-    connections_.push_back(game->run_ended.connect([this](bool won) {
-      won ? show_mission_success() : show_mission_failed();
-    }));
+    connections_.push_back(game->run_ended.connect(
+        [this](bool won) { won ? show_mission_success() : show_mission_failed(); }));
     connections_.push_back(game->squad_paid.connect([this] { update_coin(true, 1); }));
   }
 }
@@ -75,7 +82,8 @@ void GameUIController::on_destroy() {
 }
 
 void GameUIController::update_coin(bool show_coin_pulse, int count) {
-  if (Holder::instance && coin_text) coin_text->text = std::to_string(Holder::instance->player_data.coin);
+  if (const PlayerData* record = Holder::record(); record && coin_text)
+    coin_text->text = std::to_string(record->coin);
   if (!show_coin_pulse) return;
   if (coin_player) coin_player->play("ShowCoinClip");
   // Any larger count gets the same burst of pulses.
@@ -92,8 +100,8 @@ engine::Sequence GameUIController::show_coin() {
 }
 
 void GameUIController::update_level() {
-  if (Holder::instance && level_text)
-    level_text->text = std::to_string(static_cast<long long>(Holder::instance->player_data.default_model_level) + 1);
+  if (const PlayerData* record = Holder::record(); record && level_text)
+    level_text->text = std::to_string(static_cast<long long>(record->default_model_level) + 1);
 }
 
 void GameUIController::on_click_start() {
@@ -102,7 +110,7 @@ void GameUIController::on_click_start() {
   coin_video_time = true;
   arrow_video_time = true;
   if (btn_start) btn_start->set_active(false);
-  if (GameController::instance) GameController::instance->start_game();
+  if (GameController* game = this->game()) game->start_game();
 }
 
 void GameUIController::on_click_set() {
@@ -170,10 +178,20 @@ void GameUIController::show_mission_failed() {
   failed_layer->play("FailedLayerInClip");
 }
 
-void GameUIController::play_sound(const std::string& name) { Holder::play_by_name(audio_player.get(), name); }
+void GameUIController::play_sound(const std::string& name) {
+  Holder::play_by_name(audio_player.get(), name);
+}
 
 void GameUIController::clean_arrow() {
-  if (GameController::instance) GameController::instance->clean_arrow();
+  if (GameController* game = this->game()) game->clean_arrow();
+}
+
+void GameUIController::back_to_track() {
+  show_ui();
+  if (GameController* game = this->game()) {
+    game->clean_arrow();
+    game->init_map();
+  }
 }
 
 }  // namespace KestrelQuiverfall

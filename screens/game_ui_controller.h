@@ -17,6 +17,7 @@ class UiButton;
 
 namespace KestrelQuiverfall {
 
+class GameController;
 class UpgradeHelper;
 
 class GameUIController : public engine::Component {
@@ -53,6 +54,9 @@ class GameUIController : public engine::Component {
   void on_click_shop();
   void hide_ui();
   void show_ui();
+  /// After a result layer has slid out: the buttons come back, the finished level goes and the
+  /// current one loads.
+  void back_to_track();
   void on_show_ui_finished();
   void show_mission_success();
   void show_mission_failed();
@@ -70,6 +74,9 @@ class GameUIController : public engine::Component {
   /// buttons slide out, the result layers open.
   void connect_to_run();
   engine::Ref<engine::AudioSource> audio_player;
+  /// The scene's game controller, found on first use and kept while it lives.
+  GameController* game();
+  engine::Ref<GameController> game_;
   std::vector<engine::Connection> connections_;
 };
 

@@ -17,7 +17,7 @@ void LoginController::start() {
 }
 
 void LoginController::on_application_pause(bool paused) {
-  if (IronManager* iron = IronManager::Instance(engine())) iron->onApplicationPause(paused);
+  IronManager::application_pause(engine(), paused);
 }
 
 void LoginController::on_click_start() {
@@ -25,6 +25,8 @@ void LoginController::on_click_start() {
   engine().scenes().load(kGameScene);
 }
 
-void LoginController::play_sound(const std::string& name) { Holder::play_by_name(audio_player.get(), name); }
+void LoginController::play_sound(const std::string& name) {
+  Holder::play_by_name(audio_player.get(), name);
+}
 
 }  // namespace KestrelQuiverfall

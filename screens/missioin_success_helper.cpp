@@ -25,7 +25,8 @@ constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 }  // namespace
 
 std::int32_t MissioinSuccessHelper::reward_for(float magnification, std::int32_t residual) {
-  const float product = magnification * static_cast<float>(residual);  // single precision on purpose
+  const float product =
+      magnification * static_cast<float>(residual);  // single precision on purpose
   if (!(product > 0.0f)) return 0;  // also NaN: nothing to pay rather than a negative balance
   if (product >= 2147483647.0f) return kIntMax;
   return static_cast<std::int32_t>(std::trunc(product));
@@ -34,6 +35,11 @@ std::int32_t MissioinSuccessHelper::reward_for(float magnification, std::int32_t
 std::int32_t MissioinSuccessHelper::tripled(std::int32_t reward) {
   if (reward <= 0) return 0;
   return reward > kIntMax / 3 ? kIntMax : reward * 3;
+}
+
+GameUIController* MissioinSuccessHelper::ui() {
+  if (!ui_) ui_ = GameUIController::instance;
+  return ui_.get();
 }
 
 void MissioinSuccessHelper::init_self() {
@@ -49,7 +55,8 @@ void MissioinSuccessHelper::init_self() {
     if (IronManager* iron = IronManager::Instance(engine())) iron->OpenReview();
   }
   TdScenes& td = TdScenes::Instance(world());
-  td.event_lv(TdScenes::LV_COMPLET, std::to_string(static_cast<long long>(d.default_model_level) + 1), "");
+  td.event_lv(TdScenes::LV_COMPLET,
+              std::to_string(static_cast<long long>(d.default_model_level) + 1), "");
   td.event_custom("Map_" + std::to_string(d.realy_level), "完成", "1");
   is_get = false;
 
@@ -72,17 +79,22 @@ void MissioinSuccessHelper::on_item_in_stage() {
 }
 
 void MissioinSuccessHelper::fly_coins_from(engine::Transform* source) {
-  GameUIController* ui = GameUIController::instance;
-  if (!CoinAnimation::Instance || !ui || !ui->coin_player || !source) return;
-  CoinAnimation::Instance->getPlay(0, kCoinWaves, source, &ui->coin_player->transform(), false);
+  GameUIController* ui = this->ui();
+  CoinAnimation* flight = CoinAnimation::Instance;
+  if (!flight || !ui || !ui->coin_player || !source) return;
+  flight->getPlay(0, kCoinWaves, source, &ui->coin_player->transform(), false);
+}
+
+void MissioinSuccessHelper::pay(std::int32_t amount) {
+  if (PlayerData* record = Holder::record()) record->get_coin(amount);
+  if (GameUIController* ui = this->ui()) ui->update_coin(true, kCounterPulses);
 }
 
 void MissioinSuccessHelper::on_click_default() {
   if (is_get) return;
   is_get = true;
   fly_coins_from(def.get());
-  if (Holder::instance) Holder::instance->player_data.get_coin(coin);
-  if (GameUIController::instance) GameUIController::instance->update_coin(true, kCounterPulses);
+  pay(coin);
   start_sequence(success_ready_to_out_stage());
 }
 
@@ -90,18 +102,15 @@ void MissioinSuccessHelper::on_click_double() {
   if (is_get) return;
   // The coins fly at the tap, before the video: the buttons stay live until a reward arrives.
   fly_coins_from(doub ? &doub->transform() : nullptr);
-  TdScenes::Instance(world()).event_custom("观看激励视频", "结算三倍领取", "1");
   const engine::Ref<MissioinSuccessHelper> self(this);
-  if (IronManager* iron = IronManager::Instance(engine()))
-    iron->showVideo(*this, [self] {
-      if (self) self->show_video_success_with_double_rewarded();
-    });
+  IronManager::request_video(*this, "结算三倍领取", [self] {
+    if (self) self->show_video_success_with_double_rewarded();
+  });
 }
 
 void MissioinSuccessHelper::show_video_success_with_double_rewarded() {
   is_get = true;
-  if (Holder::instance) Holder::instance->player_data.get_coin(tripled(coin));
-  if (GameUIController::instance) GameUIController::instance->update_coin(true, kCounterPulses);
+  pay(tripled(coin));
   // Closed already: the layer is inactive and the exit does not run again.
   if (game_object().active_in_hierarchy()) start_sequence(success_ready_to_out_stage());
 }
@@ -115,11 +124,7 @@ void MissioinSuccessHelper::on_item_out_stage() {
   if (item) item->play("outStage");
   if (doub) doub->play("outStage");
   game_object().set_active(false);
-  if (GameUIController::instance) GameUIController::instance->show_ui();
-  if (GameController::instance) {
-    GameController::instance->clean_arrow();
-    GameController::instance->init_map();
-  }
+  if (GameUIController* ui = this->ui()) ui->back_to_track();
 }
 
 }  // namespace KestrelQuiverfall

@@ -13,6 +13,8 @@ class UiText;
 
 namespace KestrelQuiverfall {
 
+class GameUIController;
+
 class MissioinSuccessHelper : public engine::Component {
  public:
   engine::Ref<engine::UiText> double_get_text;
@@ -43,6 +45,11 @@ class MissioinSuccessHelper : public engine::Component {
 
  private:
   void fly_coins_from(engine::Transform* source);
+  /// Pays the claimed coins into the record and pulses the counter.
+  void pay(std::int32_t amount);
+  /// The main screen, found on first use and kept while it lives.
+  GameUIController* ui();
+  engine::Ref<GameUIController> ui_;
 };
 
 }  // namespace KestrelQuiverfall

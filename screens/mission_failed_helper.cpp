@@ -3,7 +3,6 @@
 #include "data/holder.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
-#include "run/game_controller.h"
 #include "screens/game_ui_controller.h"
 #include "services/analytics/td_scenes.h"
 
@@ -11,7 +10,8 @@ namespace KestrelQuiverfall {
 
 void MissionFailedHelper::on_layer_in_stage() {
   engine::log_debug("screens: failed");
-  const int map = Holder::instance ? Holder::instance->player_data.realy_level : 0;
+  const PlayerData* record = Holder::record();
+  const int map = record ? record->realy_level : 0;
   TdScenes::Instance(world()).event_custom("Map_" + std::to_string(map), "失败", "1");
 }
 
@@ -21,11 +21,7 @@ void MissionFailedHelper::on_click_restart() {
 
 void MissionFailedHelper::on_layer_out_stage() {
   game_object().set_active(false);
-  if (GameUIController::instance) GameUIController::instance->show_ui();
-  if (GameController::instance) {
-    GameController::instance->clean_arrow();
-    GameController::instance->init_map();
-  }
+  if (GameUIController* ui = GameUIController::instance) ui->back_to_track();
 }
 
 }  // namespace KestrelQuiverfall

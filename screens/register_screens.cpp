@@ -62,7 +62,8 @@ void register_screens_components(engine::Registry& registry) {
       .handler("hide_ui", &GameUIController::hide_ui)
       .handler("show_ui", &GameUIController::show_ui);
 
-  registry.add<LoginController>("LoginController").handler("on_click_start", &LoginController::on_click_start);
+  registry.add<LoginController>("LoginController")
+      .handler("on_click_start", &LoginController::on_click_start);
 
   registry.add<MissioinSuccessHelper>("MissioinSuccessHelper")
       .field("double_get_text", &MissioinSuccessHelper::double_get_text)

@@ -7,15 +7,14 @@
 
 namespace KestrelQuiverfall {
 
-namespace {
-
-PlayerData* record() { return Holder::instance ? &Holder::instance->player_data : nullptr; }
-
-void click() {
-  if (GameUIController::instance) GameUIController::instance->play_sound("click");
+GameUIController* SetLayerHelper::ui() {
+  if (!ui_) ui_ = GameUIController::instance;
+  return ui_.get();
 }
 
-}  // namespace
+void SetLayerHelper::click() {
+  if (GameUIController* ui = this->ui()) ui->play_sound("click");
+}
 
 void SetLayerHelper::init_self() {
   update_sound_state();
@@ -23,23 +22,25 @@ void SetLayerHelper::init_self() {
 }
 
 void SetLayerHelper::update_sound_state() {
-  if (PlayerData* d = record(); d && sound_state) sound_state->sprite = state_fram[d->sound_state ? 0 : 1];
+  if (PlayerData* d = Holder::record(); d && sound_state)
+    sound_state->sprite = state_fram[d->sound_state ? 0 : 1];
 }
 
 void SetLayerHelper::update_vibrate_state() {
-  if (PlayerData* d = record(); d && vibrate_state) vibrate_state->sprite = state_fram[d->vibrate_state ? 0 : 1];
+  if (PlayerData* d = Holder::record(); d && vibrate_state)
+    vibrate_state->sprite = state_fram[d->vibrate_state ? 0 : 1];
 }
 
 void SetLayerHelper::on_click_sound() {
   // The click goes first, so turning sound off is still heard and turning it on is not.
   click();
-  if (PlayerData* d = record()) d->on_change_sound_state();
+  if (PlayerData* d = Holder::record()) d->on_change_sound_state();
   update_sound_state();
 }
 
 void SetLayerHelper::on_click_vibrate() {
   click();
-  if (PlayerData* d = record()) d->on_change_vibrate_state();
+  if (PlayerData* d = Holder::record()) d->on_change_vibrate_state();
   update_vibrate_state();
 }
 
@@ -49,11 +50,11 @@ void SetLayerHelper::on_click_close() {
 }
 
 void SetLayerHelper::on_set_layer_in_stage() {
-  if (GameUIController::instance) GameUIController::instance->can_start_game = false;
+  if (GameUIController* ui = this->ui()) ui->can_start_game = false;
 }
 
 void SetLayerHelper::on_set_layer_out_stage() {
-  if (GameUIController::instance) GameUIController::instance->can_start_game = true;
+  if (GameUIController* ui = this->ui()) ui->can_start_game = true;
 }
 
 }  // namespace KestrelQuiverfall

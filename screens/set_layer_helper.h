@@ -11,6 +11,8 @@ class UiImage;
 
 namespace KestrelQuiverfall {
 
+class GameUIController;
+
 class SetLayerHelper : public engine::Component {
  public:
   engine::Ref<engine::UiImage> sound_state;
@@ -29,6 +31,13 @@ class SetLayerHelper : public engine::Component {
   void on_click_close();
   void on_set_layer_in_stage();
   void on_set_layer_out_stage();
+
+ private:
+  /// The main screen, found on first use and kept while it lives.
+  GameUIController* ui();
+  /// The button click, on the main screen's audio source.
+  void click();
+  engine::Ref<GameUIController> ui_;
 };
 
 }  // namespace KestrelQuiverfall

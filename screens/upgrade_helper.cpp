@@ -10,26 +10,26 @@
 #include "screens/game_ui_controller.h"
 #include "screens/upgrade_animation_helper.h"
 #include "services/ads/iron_manager.h"
-#include "services/analytics/td_scenes.h"
 
 namespace KestrelQuiverfall {
 
-namespace {
-
-PlayerData* record() { return Holder::instance ? &Holder::instance->player_data : nullptr; }
-
-}  // namespace
+namespace {}  // namespace
 
 void UpgradeHelper::start() { update_self(); }
 
+GameUIController* UpgradeHelper::ui() const {
+  if (!ui_) ui_ = GameUIController::instance;
+  return ui_.get();
+}
+
 bool UpgradeHelper::video_offer_open() const {
-  const GameUIController* ui = GameUIController::instance;
+  const GameUIController* ui = this->ui();
   if (!ui) return false;
   return type == levelType::Arrow ? ui->arrow_video_time : ui->coin_video_time;
 }
 
 void UpgradeHelper::update_self() {
-  PlayerData* d = record();
+  PlayerData* d = Holder::record();
   if (!d) return;
   const std::int32_t have = d->coin;
   const std::int32_t price = d->level_consume(type);
@@ -40,7 +40,8 @@ void UpgradeHelper::update_self() {
     if (image) image->sprite = image_fram[0];
     if (affordable && consume) consume->text = std::to_string(price);
     if (consume) {
-      if (engine::Transform* tag = consume->transform().parent()) tag->game_object().set_active(affordable);
+      if (engine::Transform* tag = consume->transform().parent())
+        tag->game_object().set_active(affordable);
     }
     if (free) free->set_active(!affordable);
     if (animation_helper) animation_helper->set_level_state(type, true);
@@ -53,8 +54,8 @@ void UpgradeHelper::update_self() {
 }
 
 void UpgradeHelper::on_click_me() {
-  if (GameUIController::instance) GameUIController::instance->play_sound("click");
-  PlayerData* d = record();
+  if (GameUIController* ui = this->ui()) ui->play_sound("click");
+  PlayerData* d = Holder::record();
   if (!d) return;
   if (d->upgrade_item(type, false)) {
     play_upgrade_effect();
@@ -66,24 +67,24 @@ void UpgradeHelper::on_click_me() {
     engine::log_info("screens: upgrade track is at its highest level");
     return;
   }
-  TdScenes::Instance(world()).event_custom("观看激励视频",
-                                           std::string("升级") + (type == levelType::Arrow ? "箭矢" : "金币"), "1");
   const engine::Ref<UpgradeHelper> self(this);
-  if (IronManager* iron = IronManager::Instance(engine()))
-    iron->showVideo(*this, [self] {
-      if (self) self->show_video_success_with_upgrade();
-    });
+  IronManager::request_video(
+      *this, std::string("升级") + (type == levelType::Arrow ? "箭矢" : "金币"), [self] {
+        if (self) self->show_video_success_with_upgrade();
+      });
 }
 
 void UpgradeHelper::show_video_success_with_upgrade() {
-  PlayerData* d = record();
+  PlayerData* d = Holder::record();
   if (!d) return;
   // Checked first so that a refused upgrade shows no effect; the effect and the upgrade happen
   // in the same call, so the player sees no difference in order.
   if (d->upgrade_item(type, true)) play_upgrade_effect();
-  if (GameUIController* ui = GameUIController::instance) {
-    if (type == levelType::Arrow) ui->arrow_video_time = false;
-    else ui->coin_video_time = false;
+  if (GameUIController* ui = this->ui()) {
+    if (type == levelType::Arrow)
+      ui->arrow_video_time = false;
+    else
+      ui->coin_video_time = false;
   }
   update_self();
 }

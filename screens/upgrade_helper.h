@@ -16,6 +16,7 @@ class UiText;
 
 namespace KestrelQuiverfall {
 
+class GameUIController;
 class UpgradeAnimationHelper;
 
 class UpgradeHelper : public engine::Component {
@@ -45,6 +46,9 @@ class UpgradeHelper : public engine::Component {
  private:
   void play_upgrade_effect();
   bool video_offer_open() const;
+  /// The main screen, found on first use and kept while it lives.
+  GameUIController* ui() const;
+  mutable engine::Ref<GameUIController> ui_;
 };
 
 }  // namespace KestrelQuiverfall

@@ -4,10 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libgif-dev libglm-dev
+  nlohmann-json3-dev libglm-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
   libfontconfig1-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri libegl1 libgl-dev
+  xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,8 @@
 #include "services/ads/iron_manager.h"
 #include "services/ads/show_interstitial_script.h"
 #include "services/ads/show_rewarded_video_script.h"
-#include "services/review/google_in_app_review.h"
 #include "services/analytics/td_scenes.h"
+#include "services/review/google_in_app_review.h"
 #include "services/vibration/jni_android.h"
 
 namespace KestrelQuiverfall {
@@ -20,7 +20,8 @@ void register_services_components(engine::Registry& registry) {
   registry.add<ShowInterstitialScript>("ShowInterstitialScript");
   registry.add<::TdScenes>("TdScenes");
   registry.add<::JniAndroid>("JniAndroid");
-  registry.add<GoogleInAppReview>("GoogleInAppReview").handler("OpenReview", &GoogleInAppReview::OpenReview);
+  registry.add<GoogleInAppReview>("GoogleInAppReview")
+      .handler("OpenReview", &GoogleInAppReview::OpenReview);
 }
 
 }  // namespace KestrelQuiverfall

@@ -41,9 +41,12 @@ constexpr double kFrame = 1.0 / 60.0;
 
 const char* const kUsage =
     "usage: draw_bench [--warmup N] [--frames N] [--arrows N] [--size WxH] [--content DIR]\n"
-    "  Plays the first map by itself in a window and draws each of --frames frames twice, instanced\n"
-    "  and with one draw per model; prints the mean and median draw time and the renderer's counts.\n"
-    "  --warmup N   frames played (and drawn once) before measuring; the run starts near frame 65 (120)\n"
+    "  Plays the first map by itself in a window and draws each of --frames frames twice, "
+    "instanced\n"
+    "  and with one draw per model; prints the mean and median draw time and the renderer's "
+    "counts.\n"
+    "  --warmup N   frames played (and drawn once) before measuring; the run starts near frame 65 "
+    "(120)\n"
     "  --frames N   measured frames (300)\n"
     "  --arrows N   starting arrows of the record, more than the swarm shows (400)\n"
     "  --size WxH   window size in pixels (540x960)\n"
@@ -80,9 +83,11 @@ bool parse(int argc, char** argv, BenchOptions& o, std::string& error) {
     const std::string_view v = argv[++i];
     long n = 0;
     if (a == "--warmup") {
-      if (!parse_count(v, 0, o.warmup)) return error = "--warmup needs a whole number of 0 or more", false;
+      if (!parse_count(v, 0, o.warmup))
+        return error = "--warmup needs a whole number of 0 or more", false;
     } else if (a == "--frames") {
-      if (!parse_count(v, 1, o.frames)) return error = "--frames needs a whole number of 1 or more", false;
+      if (!parse_count(v, 1, o.frames))
+        return error = "--frames needs a whole number of 1 or more", false;
     } else if (a == "--arrows") {
       if (!parse_count(v, 1, n)) return error = "--arrows needs a whole number of 1 or more", false;
       o.arrows = static_cast<int>(n);
@@ -90,8 +95,8 @@ bool parse(int argc, char** argv, BenchOptions& o, std::string& error) {
       const std::string s(v);
       const auto x = s.find('x');
       long w = 0, h = 0;
-      if (x == std::string::npos || !parse_count(s.substr(0, x), 16, w) || !parse_count(s.substr(x + 1), 16, h) ||
-          w > 16384 || h > 16384)
+      if (x == std::string::npos || !parse_count(s.substr(0, x), 16, w) ||
+          !parse_count(s.substr(x + 1), 16, h) || w > 16384 || h > 16384)
         return error = "--size needs WIDTHxHEIGHT in pixels (16..16384), not '" + s + "'", false;
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
@@ -120,10 +125,11 @@ struct Mode {
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / n;
     const std::size_t mid = sorted.size() / 2;
     const double median = sorted.size() % 2 ? sorted[mid] : 0.5 * (sorted[mid - 1] + sorted[mid]);
-    std::printf("draw_bench: %-14s mean %7.2f ms, median %7.2f ms, %7.1f draw calls, %6.1f mesh instances "
-                "(%.1f far) a frame\n",
-                name, mean, median, static_cast<double>(draw_calls) / n, static_cast<double>(instances) / n,
-                static_cast<double>(far_instances) / n);
+    std::printf(
+        "draw_bench: %-14s mean %7.2f ms, median %7.2f ms, %7.1f draw calls, %6.1f mesh instances "
+        "(%.1f far) a frame\n",
+        name, mean, median, static_cast<double>(draw_calls) / n, static_cast<double>(instances) / n,
+        static_cast<double>(far_instances) / n);
   }
 };
 
@@ -154,7 +160,8 @@ int main(int argc, char** argv) {
   wo.width = bench.width;
   wo.height = bench.height;
   wo.vsync = false;
-  if (!window.open(wo)) return fail("cannot open a window (no display or no OpenGL 3.3; try xvfb-run)");
+  if (!window.open(wo))
+    return fail("cannot open a window (no display or no OpenGL 3.3; try xvfb-run)");
   engine::GlRendererOptions gl;
   gl.content_root = content;
   std::unique_ptr<engine::Renderer> renderer = engine::create_gl_renderer(gl);
@@ -197,11 +204,15 @@ int main(int argc, char** argv) {
   };
 
   using clock = std::chrono::steady_clock;
+  // The game scene's controller, found once the autoplayer has opened that scene, kept while it
+  // lives.
+  engine::Ref<GameController> running;
   const long total = bench.warmup + bench.frames;
   for (long frame = 0; frame < total; ++frame) {
     engine::WindowEvent event;
     while (window.poll(event))
-      if (event.type == engine::WindowEvent::Quit) return fail("the window was closed before the end");
+      if (event.type == engine::WindowEvent::Quit)
+        return fail("the window was closed before the end");
     autoplay.drive(reporter);
     pointer.begin_frame();
     const bool measured = frame >= bench.warmup;
@@ -221,16 +232,20 @@ int main(int argc, char** argv) {
       }
     });
     reporter.observe();
-    if (frame + 1 == bench.warmup && !(GameController::instance && GameController::instance->is_gaming))
-      return fail("the run is not under way after " + std::to_string(bench.warmup) + " frames (a longer --warmup?)");
+    if (!running) running = GameController::instance;
+    if (frame + 1 == bench.warmup && !(running && running->is_gaming))
+      return fail("the run is not under way after " + std::to_string(bench.warmup) +
+                  " frames (a longer --warmup?)");
     if (measured && reporter.runs_ended() > 0)
       return fail("the run ended on frame " + std::to_string(frame + 1) + ": measure fewer frames");
   }
 
-  const ArrowPapaController* papa = GameController::instance ? GameController::instance->arrow_papa.get() : nullptr;
-  std::printf("draw_bench: Map_0, frames %ld..%ld of the run, %dx%d px, %d arrows counted (at most %d shown)\n",
-              bench.warmup + 1, total, viewport.x, viewport.y, papa ? papa->we_have_arrow_number() : 0,
-              papa ? papa->show_arrow_full_number : 0);
+  const ArrowPapaController* papa = running ? running->arrow_papa.get() : nullptr;
+  std::printf(
+      "draw_bench: Map_0, frames %ld..%ld of the run, %dx%d px, %d arrows counted (at most %d "
+      "shown)\n",
+      bench.warmup + 1, total, viewport.x, viewport.y, papa ? papa->we_have_arrow_number() : 0,
+      papa ? papa->show_arrow_full_number : 0);
   for (const Mode& m : modes) m.print();
   return 0;
 }

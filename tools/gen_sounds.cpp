@@ -48,11 +48,11 @@ class Noise {
 // waveform is a sum of harmonics (weights[k] for harmonic k+1), the level rises over `attack`
 // and then decays with time constant `decay`. A phase accumulator keeps glides click-free.
 struct Voice {
-  double start = 0.0;     // seconds into the clip
-  double length = 0.1;    // seconds
-  double f0 = 440.0;      // Hz at the start
-  double f1 = 440.0;      // Hz at the end of the glide
-  double glide = 0.0;     // seconds; 0 = whole length
+  double start = 0.0;   // seconds into the clip
+  double length = 0.1;  // seconds
+  double f0 = 440.0;    // Hz at the start
+  double f1 = 440.0;    // Hz at the end of the glide
+  double glide = 0.0;   // seconds; 0 = whole length
   double amp = 1.0;
   double attack = 0.003;  // seconds
   double decay = 1e9;     // seconds (time constant)
@@ -71,7 +71,8 @@ void add_voice(Buffer& out, const Voice& v) {
     double wave = 0.0;
     for (std::size_t k = 0; k < v.harmonics.size(); ++k) {
       const double hf = freq * static_cast<double>(k + 1);
-      if (hf < kSampleRate * 0.45) wave += v.harmonics[k] * std::sin(phase * static_cast<double>(k + 1));
+      if (hf < kSampleRate * 0.45)
+        wave += v.harmonics[k] * std::sin(phase * static_cast<double>(k + 1));
     }
     const double env = std::min(t / v.attack, 1.0) * std::exp(-t / v.decay);
     out[first + i] += v.amp * env * wave;
@@ -122,7 +123,8 @@ const std::vector<double> kHarsh{1.0, 0.0, 0.33, 0.0, 0.2, 0.0, 0.14, 0.0, 0.11}
 // UI tick: a very short high blip with a touch of noise for the "edge" of a press.
 Buffer make_click() {
   Buffer b(samples_for(0.05));
-  add_voice(b, {.length = 0.05, .f0 = 2400, .f1 = 1900, .amp = 1.0, .attack = 0.0005, .decay = 0.007});
+  add_voice(b,
+            {.length = 0.05, .f0 = 2400, .f1 = 1900, .amp = 1.0, .attack = 0.0005, .decay = 0.007});
   add_noise(b, 0.0, 0.01, 0.5, 6000, 0.0015, 11);
   finish(b, 0.55, 0.0005, 0.01);
   return b;
@@ -131,10 +133,22 @@ Buffer make_click() {
 // Coin: the classic two-note chime, a short B5 then a ringing E6 a fourth above.
 Buffer make_obtain_coin() {
   Buffer b(samples_for(0.38));
-  add_voice(b, {.start = 0.0, .length = 0.09, .f0 = kB5, .f1 = kB5, .amp = 0.8, .attack = 0.002,
-                .decay = 0.05, .harmonics = kBright});
-  add_voice(b, {.start = 0.075, .length = 0.305, .f0 = kE6, .f1 = kE6, .amp = 1.0, .attack = 0.002,
-                .decay = 0.11, .harmonics = kBright});
+  add_voice(b, {.start = 0.0,
+                .length = 0.09,
+                .f0 = kB5,
+                .f1 = kB5,
+                .amp = 0.8,
+                .attack = 0.002,
+                .decay = 0.05,
+                .harmonics = kBright});
+  add_voice(b, {.start = 0.075,
+                .length = 0.305,
+                .f0 = kE6,
+                .f1 = kE6,
+                .amp = 1.0,
+                .attack = 0.002,
+                .decay = 0.11,
+                .harmonics = kBright});
   finish(b, 0.7, 0.002, 0.03);
   return b;
 }
@@ -145,8 +159,14 @@ Buffer make_upgrade() {
   const double notes[] = {kC5, kE5, kG5, kC6};
   for (int i = 0; i < 4; ++i) {
     const double start = 0.09 * i;
-    add_voice(b, {.start = start, .length = 0.55 - start, .f0 = notes[i], .f1 = notes[i], .amp = 1.0,
-                  .attack = 0.004, .decay = i == 3 ? 0.16 : 0.07, .harmonics = kSoft});
+    add_voice(b, {.start = start,
+                  .length = 0.55 - start,
+                  .f0 = notes[i],
+                  .f1 = notes[i],
+                  .amp = 1.0,
+                  .attack = 0.004,
+                  .decay = i == 3 ? 0.16 : 0.07,
+                  .harmonics = kSoft});
   }
   add_voice(b, {.length = 0.4, .f0 = 300, .f1 = 1200, .amp = 0.15, .attack = 0.02, .decay = 0.2});
   finish(b, 0.7, 0.002, 0.05);
@@ -156,8 +176,14 @@ Buffer make_upgrade() {
 // Impact: a low body thud whose pitch drops fast, under a short muffled noise crack.
 Buffer make_collision() {
   Buffer b(samples_for(0.3));
-  add_voice(b, {.length = 0.3, .f0 = 150, .f1 = 45, .glide = 0.12, .amp = 1.0, .attack = 0.001,
-                .decay = 0.07, .harmonics = {1.0, 0.3}});
+  add_voice(b, {.length = 0.3,
+                .f0 = 150,
+                .f1 = 45,
+                .glide = 0.12,
+                .amp = 1.0,
+                .attack = 0.001,
+                .decay = 0.07,
+                .harmonics = {1.0, 0.3}});
   add_noise(b, 0.0, 0.12, 1.4, 1500, 0.025, 7);
   finish(b, 0.85, 0.001, 0.04);
   return b;
@@ -166,8 +192,14 @@ Buffer make_collision() {
 // Increase: a cheerful quick upward blip, an octave glide.
 Buffer make_increase() {
   Buffer b(samples_for(0.16));
-  add_voice(b, {.length = 0.16, .f0 = 660, .f1 = 1320, .glide = 0.12, .amp = 1.0, .attack = 0.004,
-                .decay = 0.09, .harmonics = {1.0, 0.25}});
+  add_voice(b, {.length = 0.16,
+                .f0 = 660,
+                .f1 = 1320,
+                .glide = 0.12,
+                .amp = 1.0,
+                .attack = 0.004,
+                .decay = 0.09,
+                .harmonics = {1.0, 0.25}});
   finish(b, 0.65, 0.002, 0.02);
   return b;
 }
@@ -175,8 +207,14 @@ Buffer make_increase() {
 // Consume: the opposite gesture, falling and with a buzzier square-ish edge.
 Buffer make_consume() {
   Buffer b(samples_for(0.22));
-  add_voice(b, {.length = 0.22, .f0 = 880, .f1 = 330, .glide = 0.18, .amp = 1.0, .attack = 0.003,
-                .decay = 0.12, .harmonics = kHarsh});
+  add_voice(b, {.length = 0.22,
+                .f0 = 880,
+                .f1 = 330,
+                .glide = 0.18,
+                .amp = 1.0,
+                .attack = 0.003,
+                .decay = 0.12,
+                .harmonics = kHarsh});
   finish(b, 0.6, 0.002, 0.025);
   return b;
 }
@@ -235,7 +273,8 @@ bool write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
-    std::fprintf(stderr, "gen_sounds: cannot replace %s: %s\n", path.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "gen_sounds: cannot replace %s: %s\n", path.string().c_str(),
+                 ec.message().c_str());
     std::filesystem::remove(tmp, ec);
     return false;
   }
@@ -248,7 +287,8 @@ bool write_file(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_sounds OUTPUT_FOLDER   (writes the one-shot clips and clips.json)\n");
+    std::fprintf(stderr,
+                 "usage: gen_sounds OUTPUT_FOLDER   (writes the one-shot clips and clips.json)\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -261,8 +301,8 @@ int main(int argc, char** argv) {
   }
 
   const ClipRecipe recipes[] = {
-      {"click", make_click},       {"obtainCoin", make_obtain_coin}, {"upgrade", make_upgrade},
-      {"collision", make_collision}, {"increase", make_increase},    {"consume", make_consume},
+      {"click", make_click},         {"obtainCoin", make_obtain_coin}, {"upgrade", make_upgrade},
+      {"collision", make_collision}, {"increase", make_increase},      {"consume", make_consume},
   };
 
   std::string list = "[\n";
@@ -275,11 +315,13 @@ int main(int argc, char** argv) {
     for (double s : b) peak = std::max(peak, std::fabs(s));
     std::printf("gen_sounds: %-14s %.3f s  peak %.1f dBFS\n", file.c_str(),
                 static_cast<double>(b.size()) / kSampleRate, 20.0 * std::log10(peak));
-    list += std::string(first ? "" : ",\n") + "  {\"name\": \"" + r.name + "\", \"file\": \"" + file + "\"}";
+    list += std::string(first ? "" : ",\n") + "  {\"name\": \"" + r.name + "\", \"file\": \"" +
+            file + "\"}";
     first = false;
   }
   list += "\n]\n";
   if (!write_file(folder / "clips.json", list)) return 1;
-  std::printf("gen_sounds: wrote %zu clips and clips.json to %s\n", std::size(recipes), folder.string().c_str());
+  std::printf("gen_sounds: wrote %zu clips and clips.json to %s\n", std::size(recipes),
+              folder.string().c_str());
   return 0;
 }

@@ -1,7 +1,8 @@
 // A look at the renderer on its own: a run-like scene (road, a swarm of 4000 arrows, gates with
 // their labels, a squad, the podium staircase, fireworks, a UI on top) or every model in a grid.
 //
-//   render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N] [--no-instancing]
+//   render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N]
+//   [--no-instancing]
 //               [--bench N] [--size WxH] [--content DIR] [--msaa N]
 //               [--skin NAME] [--far] [--lod PIXELS]
 //
@@ -27,13 +28,15 @@ namespace {
 
 using namespace engine;
 
-const char* const kArrows[] = {"FishboneArrow", "StickArrow",     "ElemenlArrow",   "RedArrow",
-                               "OrangeBlueArrow", "SpatulaArrow", "BlackArrow",     "CentipedeArrow",
-                               "GreenArrow",    "MagicWandArrow", "BarbecueArrow",  "BaguetteArrow"};
-const char* const kOthers[] = {"EnemySoldier", "EnemySergeant", "EnemyLieutenants", "GatePlus", "GateMinus",
-                               "GateMultiply", "GateDivide",    "PodiumStep",       "Coin",     "CheckLine",
-                               "FinishArch",   "DestinationFlag", "TreeRound",      "TreePine", "Rock",
-                               "Bush"};
+const char* const kArrows[] = {"FishboneArrow",  "StickArrow",      "ElemenlArrow",
+                               "RedArrow",       "OrangeBlueArrow", "SpatulaArrow",
+                               "BlackArrow",     "CentipedeArrow",  "GreenArrow",
+                               "MagicWandArrow", "BarbecueArrow",   "BaguetteArrow"};
+const char* const kOthers[] = {
+    "EnemySoldier", "EnemySergeant",   "EnemyLieutenants", "GatePlus", "GateMinus",
+    "GateMultiply", "GateDivide",      "PodiumStep",       "Coin",     "CheckLine",
+    "FinishArch",   "DestinationFlag", "TreeRound",        "TreePine", "Rock",
+    "Bush"};
 
 struct Options {
   std::string view = "scene";
@@ -45,8 +48,8 @@ struct Options {
   int width = 540, height = 960;
   int msaa = 4;
   float lod = -1.0f;  // far-version threshold in pixels; -1 keeps the renderer's own
-  bool far = false;  // grid views draw the models' far versions
-  std::string skin;  // all arrows in one skin (as in a run); empty: a mix of all twelve
+  bool far = false;   // grid views draw the models' far versions
+  std::string skin;   // all arrows in one skin (as in a run); empty: a mix of all twelve
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -54,11 +57,17 @@ bool parse(int argc, char** argv, Options& o) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    if (a == "--no-instancing") { o.instancing = false; continue; }
-    if (a == "--far") { o.far = true; continue; }
+    if (a == "--no-instancing") {
+      o.instancing = false;
+      continue;
+    }
+    if (a == "--far") {
+      o.far = true;
+      continue;
+    }
     if (a == "--help") return false;
-    if (a != "--view" && a != "--screenshot" && a != "--frames" && a != "--bench" && a != "--size" && a != "--content" &&
-        a != "--msaa" && a != "--skin" && a != "--lod") {
+    if (a != "--view" && a != "--screenshot" && a != "--frames" && a != "--bench" &&
+        a != "--size" && a != "--content" && a != "--msaa" && a != "--skin" && a != "--lod") {
       std::fprintf(stderr, "render_demo: unknown option %s\n", a.c_str());
       return false;
     }
@@ -67,14 +76,22 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
     char* end = nullptr;
-    if (a == "--view") o.view = v;
-    else if (a == "--screenshot") o.screenshot = v;
-    else if (a == "--content") o.content = v;
-    else if (a == "--skin") o.skin = v;
-    else if (a == "--lod") o.lod = std::strtof(v, &end);
-    else if (a == "--frames") o.frames = static_cast<int>(std::strtol(v, &end, 10));
-    else if (a == "--msaa") o.msaa = static_cast<int>(std::strtol(v, &end, 10));
-    else if (a == "--bench") o.bench = static_cast<int>(std::strtol(v, &end, 10));
+    if (a == "--view")
+      o.view = v;
+    else if (a == "--screenshot")
+      o.screenshot = v;
+    else if (a == "--content")
+      o.content = v;
+    else if (a == "--skin")
+      o.skin = v;
+    else if (a == "--lod")
+      o.lod = std::strtof(v, &end);
+    else if (a == "--frames")
+      o.frames = static_cast<int>(std::strtol(v, &end, 10));
+    else if (a == "--msaa")
+      o.msaa = static_cast<int>(std::strtol(v, &end, 10));
+    else if (a == "--bench")
+      o.bench = static_cast<int>(std::strtol(v, &end, 10));
     else if (a == "--size") {
       o.width = static_cast<int>(std::strtol(v, &end, 10));
       if (end && *end == 'x') o.height = static_cast<int>(std::strtol(end + 1, &end, 10));
@@ -84,7 +101,8 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.view != "scene" && o.view != "close" && o.view != "grid" && o.view != "arrows" && o.view != "shop") {
+  if (o.view != "scene" && o.view != "close" && o.view != "grid" && o.view != "arrows" &&
+      o.view != "shop") {
     std::fprintf(stderr, "render_demo: --view is scene, close, grid, arrows or shop\n");
     return false;
   }
@@ -96,7 +114,8 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 glm::mat4 place(glm::vec3 p, glm::vec3 euler = glm::vec3(0.0f), glm::vec3 scale = glm::vec3(1.0f)) {
-  return glm::scale(glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(quat_from_euler_degrees(euler)), scale);
+  return glm::scale(
+      glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(quat_from_euler_degrees(euler)), scale);
 }
 
 float road_x(float z) { return 2.5f * std::sin(z / 45.0f); }
@@ -131,7 +150,8 @@ void draw_swarm(Renderer& r, const Swarm& s, float t) {
 std::vector<ParticleQuad> fireworks(float t) {
   std::vector<ParticleQuad> out;
   const glm::vec3 centres[] = {{-6, 13, 50}, {6, 15, 56}, {0, 18, 66}};
-  const glm::vec4 colours[] = {{1.0f, 0.45f, 0.2f, 1}, {0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.3f, 1}};
+  const glm::vec4 colours[] = {
+      {1.0f, 0.45f, 0.2f, 1}, {0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.3f, 1}};
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   for (int k = 0; k < 3; ++k) {
@@ -157,12 +177,23 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
   r.draw_mesh(check, place({road_x(16), 0.0f, 16}));
 
   // Two pairs of gates with their labels on the panels.
-  struct GateSpot { const char* model; const char* label; float side; float z; };
-  const GateSpot gates[] = {{"GatePlus", "+10", -1.6f, 24}, {"GateMultiply", "X2", 1.6f, 24},
-                            {"GateMinus", "-5", -1.6f, 38}, {"GateDivide", "\xC3\xB7" "3", 1.6f, 38}};
+  struct GateSpot {
+    const char* model;
+    const char* label;
+    float side;
+    float z;
+  };
+  const GateSpot gates[] = {{"GatePlus", "+10", -1.6f, 24},
+                            {"GateMultiply", "X2", 1.6f, 24},
+                            {"GateMinus", "-5", -1.6f, 38},
+                            {"GateDivide",
+                             "\xC3\xB7"
+                             "3",
+                             1.6f, 38}};
   for (const GateSpot& g : gates) {
     const glm::vec3 at(road_x(g.z) + g.side, 0, g.z);
-    r.draw_mesh(r.mesh(g.model), place(at, {0, 0, 0}, glm::vec3(0.98f)), glm::vec4(1.0f), kDrawShadow);
+    r.draw_mesh(r.mesh(g.model), place(at, {0, 0, 0}, glm::vec3(0.98f)), glm::vec4(1.0f),
+                kDrawShadow);
     TextStyle s;
     s.height = 0.8f;
     r.draw_text_3d(g.label, place(at + glm::vec3(0, 1.7f, -0.1f)), s);
@@ -171,8 +202,10 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
   const MeshId coin = r.mesh("Coin");
   for (int i = 0; i < 5; ++i) {
     const float z = 29.0f + static_cast<float>(i) * 1.6f;
-    r.draw_mesh(coin, place({road_x(z) + std::sin(static_cast<float>(i)) * 1.5f, 0.8f, z}, {0, t * 120.0f, 0}),
-                glm::vec4(1.0f), kDrawShadow);
+    r.draw_mesh(
+        coin,
+        place({road_x(z) + std::sin(static_cast<float>(i)) * 1.5f, 0.8f, z}, {0, t * 120.0f, 0}),
+        glm::vec4(1.0f), kDrawShadow);
   }
   // The squad with its count.
   const char* ranks[] = {"EnemyLieutenants", "EnemySergeant", "EnemySoldier"};
@@ -195,8 +228,10 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
   const MeshId step = r.mesh("PodiumStep");
   for (int k = 0; k < 21; ++k) {
     const float h = static_cast<float>(k) / 20.0f;
-    const glm::vec4 tint(glm::mix(glm::vec3(0.35f, 0.65f, 1.0f), glm::vec3(1.0f, 0.45f, 0.55f), h), 1.0f);
-    const glm::vec3 at(road_x(z_stairs), static_cast<float>(k) * 0.6f, z_stairs + static_cast<float>(k) * 3.0f);
+    const glm::vec4 tint(glm::mix(glm::vec3(0.35f, 0.65f, 1.0f), glm::vec3(1.0f, 0.45f, 0.55f), h),
+                         1.0f);
+    const glm::vec3 at(road_x(z_stairs), static_cast<float>(k) * 0.6f,
+                       z_stairs + static_cast<float>(k) * 3.0f);
     r.draw_mesh(step, place(at), tint);
     char label[16];
     std::snprintf(label, sizeof label, "X%.1f", 1.0 + 0.2 * k);
@@ -204,8 +239,8 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
     s.height = 0.32f;
     r.draw_text_3d(label, place(at + glm::vec3(0, 0.3f, -1.52f)), s);
   }
-  r.draw_mesh(r.mesh("DestinationFlag"), place({road_x(z_stairs) + 3.5f, 12.6f, z_stairs + 61.0f}), glm::vec4(1.0f),
-              kDrawShadow);
+  r.draw_mesh(r.mesh("DestinationFlag"), place({road_x(z_stairs) + 3.5f, 12.6f, z_stairs + 61.0f}),
+              glm::vec4(1.0f), kDrawShadow);
 
   // The roadside.
   const char* side[] = {"TreeRound", "TreePine", "Rock", "Bush"};
@@ -214,8 +249,10 @@ void draw_scene(Renderer& r, const Swarm& swarm, MeshId road, float t) {
   for (int i = 0; i < 60; ++i) {
     const float z = -6.0f + static_cast<float>(i) * 2.3f;
     const float s = (i % 2 ? 1.0f : -1.0f) * (5.0f + u(rng) * 6.0f);
-    r.draw_mesh(r.mesh(side[i % 4]), place({road_x(z) + s, -0.4f, z}, {0, u(rng) * 360.0f, 0}, glm::vec3(0.8f + u(rng) * 0.6f)),
-                glm::vec4(1.0f), kDrawShadow);
+    r.draw_mesh(
+        r.mesh(side[i % 4]),
+        place({road_x(z) + s, -0.4f, z}, {0, u(rng) * 360.0f, 0}, glm::vec3(0.8f + u(rng) * 0.6f)),
+        glm::vec4(1.0f), kDrawShadow);
   }
   const std::vector<ParticleQuad> sparks = fireworks(t);
   r.draw_particles(sparks);
@@ -232,7 +269,8 @@ void draw_grid(Renderer& r, float t, bool arrows_only, bool far) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int row = static_cast<int>(i) / cols, col = static_cast<int>(i) % cols;
     const glm::vec3 centre((static_cast<float>(col) - 0.5f * static_cast<float>(cols - 1)) * cell.x,
-                           (0.5f * static_cast<float>(rows - 1) - static_cast<float>(row)) * cell.y, 0.0f);
+                           (0.5f * static_cast<float>(rows - 1) - static_cast<float>(row)) * cell.y,
+                           0.0f);
     MeshId id = r.mesh(names[i]);
     if (far && r.far_version(id)) id = r.far_version(id);
     const Bounds& b = r.mesh_data(id)->bounds;
@@ -241,8 +279,10 @@ void draw_grid(Renderer& r, float t, bool arrows_only, bool far) {
     const float fit = (arrow ? cell.x * 0.8f : cell.x * 0.62f) / std::max(extent, 0.01f);
     // Arrows side-on with their heads to the right, tipped towards the camera; the rest turned
     // three-quarters.
-    const glm::vec3 euler = arrow ? glm::vec3(-35.0f, 90.0f + 8.0f * std::sin(t), -20.0f) : glm::vec3(-12.0f, 25.0f, 0.0f);
-    const glm::mat4 m = place(centre + glm::vec3(0, 0.12f, 0), euler, glm::vec3(fit)) * glm::translate(glm::mat4(1.0f), -b.center());
+    const glm::vec3 euler = arrow ? glm::vec3(-35.0f, 90.0f + 8.0f * std::sin(t), -20.0f)
+                                  : glm::vec3(-12.0f, 25.0f, 0.0f);
+    const glm::mat4 m = place(centre + glm::vec3(0, 0.12f, 0), euler, glm::vec3(fit)) *
+                        glm::translate(glm::mat4(1.0f), -b.center());
     r.draw_mesh(id, m);
     TextStyle s;
     s.height = arrows_only ? 0.22f : 0.16f;
@@ -299,7 +339,10 @@ void draw_ui(Renderer& r) {
   TextStyle hint;
   hint.height = 34.0f;
   hint.color = {1.0f, 1.0f, 1.0f, 0.9f};
-  r.draw_ui_text("Pick the better gate: X2 beats \xC3\xB7" "3", {canvas.x * 0.5f, 420.0f}, hint);
+  r.draw_ui_text(
+      "Pick the better gate: X2 beats \xC3\xB7"
+      "3",
+      {canvas.x * 0.5f, 420.0f}, hint);
 }
 
 // The shop's skin cards: a picture of each arrow made by the renderer, on a rounded card.
@@ -315,7 +358,8 @@ void draw_shop(Renderer& r, const std::vector<TextureId>& pictures) {
   r.draw_ui_text("SKINS", {canvas.x * 0.5f, canvas.y - 150.0f}, title);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const int row = static_cast<int>(i) / 3, col = static_cast<int>(i) % 3;
-    const glm::vec2 at(canvas.x * 0.5f + (static_cast<float>(col) - 1.0f) * 320.0f, canvas.y - 400.0f - static_cast<float>(row) * 380.0f);
+    const glm::vec2 at(canvas.x * 0.5f + (static_cast<float>(col) - 1.0f) * 320.0f,
+                       canvas.y - 400.0f - static_cast<float>(row) * 380.0f);
     UiRect card;
     card.position = at;
     card.size = {290.0f, 340.0f};
@@ -343,7 +387,8 @@ CameraView camera_for(const std::string& view, glm::ivec2 viewport) {
   } else if (view != "scene") {
     cam.look_at({0, 0.0f, -19.0f}, {0, 0.0f, 0}, 50.0f, 0.3f, 200.0f);
     cam.ground_color.a = 0.0f;
-  } else cam.look_at({road_x(-9) * 0.5f, 7.5f, -9.0f}, {road_x(14), 0.5f, 14.0f}, 60.0f, 0.3f, 400.0f);
+  } else
+    cam.look_at({road_x(-9) * 0.5f, 7.5f, -9.0f}, {road_x(14), 0.5f, 14.0f}, 60.0f, 0.3f, 400.0f);
   cam.fog_start = 70.0f;
   cam.fog_end = 260.0f;
   return cam;
@@ -369,8 +414,11 @@ double mean_frame_ms(SdlWindow& window, Renderer& r, const Swarm& swarm, int fra
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N] "
-                         "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N] [--skin NAME] [--far] [--lod PIXELS]\n");
+    std::fprintf(
+        stderr,
+        "usage: render_demo [--view scene|close|grid|arrows|shop] [--screenshot FILE] [--frames N] "
+        "[--no-instancing] [--bench N] [--size WxH] [--content DIR] [--msaa N] [--skin NAME] "
+        "[--far] [--lod PIXELS]\n");
     return 2;
   }
   SdlWindow window;
@@ -400,8 +448,8 @@ int main(int argc, char** argv) {
     const RenderStats b = r.stats();
     std::printf("render_demo: 4000 arrows, %dx%d px, %d frames each\n", window.drawable_size().x,
                 window.drawable_size().y, opt.bench);
-    std::printf("  instanced:     %7.2f ms a frame, %d draw calls, %ld triangles (%d arrows far)\n", inst, a.draw_calls,
-                a.triangles, a.far_instances);
+    std::printf("  instanced:     %7.2f ms a frame, %d draw calls, %ld triangles (%d arrows far)\n",
+                inst, a.draw_calls, a.triangles, a.far_instances);
     std::printf("  not instanced: %7.2f ms a frame, %d draw calls\n", plain, b.draw_calls);
     return 0;
   }
@@ -415,7 +463,8 @@ int main(int argc, char** argv) {
 
   std::vector<TextureId> pictures;
   if (opt.view == "shop")
-    for (const char* name : kArrows) pictures.push_back(r.render_picture(r.mesh(name), {128, 128}, {40.0f, 90.0f, 30.0f}));
+    for (const char* name : kArrows)
+      pictures.push_back(r.render_picture(r.mesh(name), {128, 128}, {40.0f, 90.0f, 30.0f}));
 
   const int frames = opt.frames >= 0 ? opt.frames : (opt.screenshot.empty() ? -1 : 3);
   bool running = true;
@@ -427,21 +476,25 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const float t = static_cast<float>(f) / 60.0f;
     r.begin_frame(camera_for(opt.view, window.drawable_size()));
-    if (opt.view == "grid" || opt.view == "arrows") draw_grid(r, t, opt.view == "arrows", opt.far);
-    else if (opt.view != "shop") draw_scene(r, swarm, road_mesh, t);
+    if (opt.view == "grid" || opt.view == "arrows")
+      draw_grid(r, t, opt.view == "arrows", opt.far);
+    else if (opt.view != "shop")
+      draw_scene(r, swarm, road_mesh, t);
     if (opt.view == "scene") draw_ui(r);
     if (opt.view == "shop") draw_shop(r, pictures);
     r.end_frame();
-    frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const bool last = frames >= 0 && f == frames - 1;
     if (last && !opt.screenshot.empty() && !r.save_screenshot(opt.screenshot)) return 1;
     window.swap();
   }
   const RenderStats& s = r.stats();
-  std::printf("render_demo: %s, %d draw calls, %d mesh instances in %d batches, %ld triangles, %d glyphs, "
-              "%d particles, %d shadows, last frame %.1f ms (before the swap)\n",
-              opt.view.c_str(), s.draw_calls, s.mesh_instances, s.mesh_batches, s.triangles, s.glyphs, s.particles,
-              s.shadows, frame_ms);
+  std::printf(
+      "render_demo: %s, %d draw calls, %d mesh instances in %d batches, %ld triangles, %d glyphs, "
+      "%d particles, %d shadows, last frame %.1f ms (before the swap)\n",
+      opt.view.c_str(), s.draw_calls, s.mesh_instances, s.mesh_batches, s.triangles, s.glyphs,
+      s.particles, s.shadows, frame_ms);
   if (!opt.screenshot.empty()) std::printf("render_demo: wrote %s\n", opt.screenshot.c_str());
   return 0;
 }

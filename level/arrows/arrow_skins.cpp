@@ -17,7 +17,7 @@ void PooledSkinArrow::show_self() {
   engine::Animator* animator = player.get();
   if (!animator) return;
   animator->set_enabled(true);
-  if (Holder::instance) animator->speed = Holder::instance->show_speed;
+  if (const Holder* holder = Holder::instance) animator->speed = holder->show_speed;
   animator->play("ShowArrow");
 }
 

@@ -15,7 +15,8 @@ void BaseArrow::give_back_to_pool() {
     return;
   }
   // Nobody can take it back: an arrow left at the root would stand in the scene for good.
-  engine::log_warning("pool: arrow '" + game_object().name() + "' belongs to no arrow pool; destroyed instead");
+  engine::log_warning("pool: arrow '" + game_object().name() +
+                      "' belongs to no arrow pool; destroyed instead");
   world().destroy(game_object());
 }
 

@@ -1,18 +1,17 @@
 #include "level/enemies/base_enemy.h"
 
-
 #include <algorithm>
 #include <limits>
 
 #include "data/holder.h"
+#include "level/arrows/base_arrow.h"
+#include "level/game_pool_controller.h"
 #include "level/podium/podium.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/particle_system.h"
-#include "level/arrows/base_arrow.h"
-#include "level/game_pool_controller.h"
 
 namespace KestrelQuiverfall {
 namespace {
@@ -30,8 +29,10 @@ bool BaseEnemy::on_podium() const { return podium.get() != nullptr; }
 
 std::int32_t BaseEnemy::coin_value(std::int32_t coin_level) const {
   const long long value =
-      static_cast<long long>(default_coin) + static_cast<long long>(increase_zoom) * (static_cast<long long>(coin_level) - 1);
-  return static_cast<std::int32_t>(std::clamp<long long>(value, 0, std::numeric_limits<std::int32_t>::max()));
+      static_cast<long long>(default_coin) +
+      static_cast<long long>(increase_zoom) * (static_cast<long long>(coin_level) - 1);
+  return static_cast<std::int32_t>(
+      std::clamp<long long>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 int BaseEnemy::stuck_arrows() const {
@@ -42,7 +43,8 @@ int BaseEnemy::stuck_arrows() const {
 }
 
 std::string BaseEnemy::check_layout() const {
-  if (!get_component<engine::BoxCollider>()) return "squad has no BoxCollider (its contact collider)";
+  if (!get_component<engine::BoxCollider>())
+    return "squad has no BoxCollider (its contact collider)";
   // Step squads carry the tag too: the level cleanup finds squads by it to recover their arrows.
   if (!game_object().compare_tag(kEnemyTag)) return "a squad must carry the tag \"Enemy\"";
   if (parent_is_podium(transform())) {
@@ -89,7 +91,8 @@ void EnemySquad::create_arrow_wiht_me() {
   if (!pool) return;
   const std::int32_t skin = holder ? holder->player_data.choice_arrow : 0;
   if (skin < 0 || static_cast<size_t>(skin) >= pool->pool_type.size()) {
-    engine::log_warning("enemy: equipped skin " + std::to_string(skin) + " has no pool item; no arrow sticks");
+    engine::log_warning("enemy: equipped skin " + std::to_string(skin) +
+                        " has no pool item; no arrow sticks");
     return;
   }
   engine::Transform* arrow = pool->get_item(pool->pool_type[static_cast<size_t>(skin)]);
@@ -116,7 +119,8 @@ std::int32_t EnemySquad::extract_residual_value() {
   if (animator) animator->play("Die");
   // The next squad of a step becomes its parent's first child, which the podium fight relies on.
   transform().set_parent(nullptr, true);
-  const std::int32_t level = Holder::instance ? Holder::instance->player_data.coin_increase : 1;
+  const PlayerData* record = Holder::record();
+  const std::int32_t level = record ? record->coin_increase : 1;
   return coin_value(level);
 }
 
@@ -128,7 +132,8 @@ void EnemySquad::clean_arrow() {
       engine::Transform* child = slot->child(0);
       if (BaseArrow* arrow = child->game_object().get_component<BaseArrow>()) arrow->destroy_self();
       // Anything that did not leave (no arrow class, or the pool refused it) goes with the squad.
-      if (child->parent() == slot) child->set_parent(nullptr, true), world().destroy(child->game_object());
+      if (child->parent() == slot)
+        child->set_parent(nullptr, true), world().destroy(child->game_object());
     }
   }
   world().destroy(game_object());

@@ -23,8 +23,9 @@ std::string shortest(double value) {
 
 // Written out as decimals so each entry is the float nearest the step's value, not a running
 // sum of 0.2s that would drift off the labels.
-const std::array<float, 21> Podium::step_table = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f, 3.0f,
-                                                  3.2f, 3.4f, 3.6f, 3.8f, 4.0f, 4.2f, 4.4f, 4.6f, 4.8f, 5.0f};
+const std::array<float, 21> Podium::step_table = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f,
+                                                  2.4f, 2.6f, 2.8f, 3.0f, 3.2f, 3.4f, 3.6f,
+                                                  3.8f, 4.0f, 4.2f, 4.4f, 4.6f, 4.8f, 5.0f};
 
 std::int32_t Podium::step_of(float value) {
   for (size_t i = 0; i < step_table.size(); ++i)
@@ -68,7 +69,8 @@ void Podium::active_podium() {
 }
 
 void Podium::trigger_podium() {
-  if (auto* animator = get_component<engine::Animator>()) animator->play("Podium" + std::to_string(count));
+  if (auto* animator = get_component<engine::Animator>())
+    animator->play("Podium" + std::to_string(count));
 }
 
 void Podium::light_fireworks() {
@@ -77,20 +79,25 @@ void Podium::light_fireworks() {
 }
 
 std::string Podium::check_layout() const {
-  if (!game_object().compare_tag(kPodiumTag)) return "a podium step's root must carry the tag \"Podium\"";
+  if (!game_object().compare_tag(kPodiumTag))
+    return "a podium step's root must carry the tag \"Podium\"";
   if (!get_component<engine::BoxCollider>()) return "podium step has no BoxCollider (its sensor)";
-  if (!get_component<engine::Animator>()) return "podium step has no Animator (it plays \"Podium<n>\")";
+  if (!get_component<engine::Animator>())
+    return "podium step has no Animator (it plays \"Podium<n>\")";
   if (!enemy_papa) return "podium step has no enemy_papa (the parent of its squads)";
   if (enemy_papa.get() == &transform() || !enemy_papa->is_child_of(transform()))
     return "podium enemy_papa must be an object below the step's root";
-  if (enemy_papa->parent() != &transform()) return "podium enemy_papa must be a direct child of the step's root";
-  if (!enemy_papa->game_object().compare_tag(kPodiumTag)) return "podium enemy_papa must carry the tag \"Podium\"";
+  if (enemy_papa->parent() != &transform())
+    return "podium enemy_papa must be a direct child of the step's root";
+  if (!enemy_papa->game_object().compare_tag(kPodiumTag))
+    return "podium enemy_papa must carry the tag \"Podium\"";
   if (!text_papa) return "podium step has no text_papa (the parent of its labels)";
   for (engine::Transform* child : text_papa->children())
     if (!child->game_object().get_component<engine::TextMesh>())
       return "podium label '" + child->game_object().name() + "' has no TextMesh";
   for (size_t i = 0; i < fireworks_effects.size(); ++i)
-    if (!fireworks_effects[i]) return "podium fireworks_effects item " + std::to_string(i) + " is empty";
+    if (!fireworks_effects[i])
+      return "podium fireworks_effects item " + std::to_string(i) + " is empty";
   return {};
 }
 
@@ -122,7 +129,8 @@ engine::Sequence FireworkHelper::bursts() {
 }
 
 std::string FireworkHelper::check_layout() const {
-  if (!player && !get_component<engine::ParticleSystem>()) return "firework has no ParticleSystem to play";
+  if (!player && !get_component<engine::ParticleSystem>())
+    return "firework has no ParticleSystem to play";
   return {};
 }
 

@@ -16,7 +16,12 @@ class TextMesh;
 
 namespace KestrelQuiverfall {
 
-enum class PortalIncreaseType : std::int32_t { Increase = 0, Reduce = 1, Multiply = 2, Division = 3 };
+enum class PortalIncreaseType : std::int32_t {
+  Increase = 0,
+  Reduce = 1,
+  Multiply = 2,
+  Division = 3
+};
 
 class BasePortal : public engine::Component {
  public:
@@ -88,10 +93,10 @@ class DynamicPortal : public BasePortal {
 
 // Each class is placed with its own type; the constructor makes it the default so a template
 // may leave "type" out, and the layout check refuses a gate whose type says otherwise.
-#define QF_GATE_CLASS(Name, Motion, Kind)                                \
-  class Name final : public Motion {                                     \
-   public:                                                               \
-    Name() { type = PortalIncreaseType::Kind; }                          \
+#define QF_GATE_CLASS(Name, Motion, Kind)                                               \
+  class Name final : public Motion {                                                    \
+   public:                                                                              \
+    Name() { type = PortalIncreaseType::Kind; }                                         \
     PortalIncreaseType class_type() const override { return PortalIncreaseType::Kind; } \
   };
 QF_GATE_CLASS(IncreasePortalStatic, StaticPortal, Increase)

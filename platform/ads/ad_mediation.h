@@ -94,7 +94,8 @@ struct BannerEvents {
   AdEvent<> left_application;
 };
 
-/// Offerwall credit: "credits" (this grant) and "totalCredits", as text, the way networks send them.
+/// Offerwall credit: "credits" (this grant) and "totalCredits", as text, the way networks send
+/// them.
 using OfferwallCredit = std::map<std::string, std::string>;
 
 struct OfferwallEvents {

@@ -60,9 +60,9 @@ bool load_local_ad_settings(const std::string& path, LocalAdSettings& out, std::
   }
   for (const auto& [key, value] : doc.items()) {
     (void)value;
-    static const char* known[] = {"ads_video_available", "ads_video_seconds", "ads_video_show_fails",
-                                  "ads_interstitial_available", "ads_offerwall_available",
-                                  "ads_offerwall_credits"};
+    static const char* known[] = {"ads_video_available",     "ads_video_seconds",
+                                  "ads_video_show_fails",    "ads_interstitial_available",
+                                  "ads_offerwall_available", "ads_offerwall_credits"};
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
       note("unknown key \"" + key + "\"");
   }
@@ -84,7 +84,8 @@ std::string LocalAdNetwork::advertiser_id() {
 }
 
 void LocalAdNetwork::validate_integration() {
-  log_debug("ads: local network: integration check passed (no mediation adapters on this platform)");
+  log_debug(
+      "ads: local network: integration check passed (no mediation adapters on this platform)");
 }
 
 void LocalAdNetwork::init(const std::string& app_key) {
@@ -105,12 +106,16 @@ bool LocalAdNetwork::is_rewarded_video_available() {
 
 void LocalAdNetwork::show_rewarded_video() {
   if (!started_ || !settings_.video_available || showing_) {
-    const std::string why = !started_ ? "network not started" : showing_ ? "a video is already showing" : "no video to show";
+    const std::string why = !started_  ? "network not started"
+                            : showing_ ? "a video is already showing"
+                                       : "no video to show";
     post([this, why] { rewarded_.show_failed.emit(AdError{509, "Show Fail - " + why}); });
     return;
   }
   if (settings_.video_show_fails) {
-    post([this] { rewarded_.show_failed.emit(AdError{520, "Show Fail - the local network is set to fail"}); });
+    post([this] {
+      rewarded_.show_failed.emit(AdError{520, "Show Fail - the local network is set to fail"});
+    });
     return;
   }
   showing_ = true;
@@ -158,13 +163,18 @@ void LocalAdNetwork::load_interstitial() {
     interstitial_ready_ = true;
     post([this] { interstitial_.ready.emit(); });
   } else {
-    post([this] { interstitial_.load_failed.emit(AdError{509, "Load Fail - no interstitial on the local network"}); });
+    post([this] {
+      interstitial_.load_failed.emit(
+          AdError{509, "Load Fail - no interstitial on the local network"});
+    });
   }
 }
 
 void LocalAdNetwork::show_interstitial() {
   if (!interstitial_ready_) {
-    post([this] { interstitial_.show_failed.emit(AdError{509, "Show Fail - no interstitial loaded"}); });
+    post([this] {
+      interstitial_.show_failed.emit(AdError{509, "Show Fail - no interstitial loaded"});
+    });
     return;
   }
   // The game never shows one; an instant open/close keeps the event order honest if it ever does.
@@ -176,7 +186,9 @@ void LocalAdNetwork::show_interstitial() {
 
 void LocalAdNetwork::show_offerwall() {
   if (!settings_.offerwall_available) {
-    post([this] { offerwall_.show_failed.emit(AdError{509, "Show Fail - no offerwall on the local network"}); });
+    post([this] {
+      offerwall_.show_failed.emit(AdError{509, "Show Fail - no offerwall on the local network"});
+    });
     return;
   }
   post([this] { offerwall_.opened.emit(); });
@@ -196,7 +208,8 @@ void LocalAdNetwork::on_application_pause(bool paused) {
 std::unique_ptr<LocalAdNetwork> make_local_ad_network(const Engine& engine, bool player_present) {
   LocalAdSettings settings;
   std::string error;
-  if (!load_local_ad_settings(engine.content_path("ads.json"), settings, error)) log_error("ads: " + error);
+  if (!load_local_ad_settings(engine.content_path("ads.json"), settings, error))
+    log_error("ads: " + error);
   return std::make_unique<LocalAdNetwork>(engine.time(), settings, player_present);
 }
 

@@ -17,9 +17,9 @@ namespace engine {
 
 /// Settings of the local network (content/ads.json).
 struct LocalAdSettings {
-  bool video_available = true;     // "ads_video_available"
-  double video_seconds = 5.0;      // "ads_video_seconds", > 0 and at most 120
-  bool video_show_fails = false;   // "ads_video_show_fails": every show reports a failure
+  bool video_available = true;         // "ads_video_available"
+  double video_seconds = 5.0;          // "ads_video_seconds", > 0 and at most 120
+  bool video_show_fails = false;       // "ads_video_show_fails": every show reports a failure
   bool interstitial_available = true;  // "ads_interstitial_available"
   bool offerwall_available = false;    // "ads_offerwall_available"
   int offerwall_credits = 0;           // "ads_offerwall_credits", >= 0
@@ -32,7 +32,8 @@ bool load_local_ad_settings(const std::string& path, LocalAdSettings& out, std::
 class LocalAdNetwork : public AdMediation {
  public:
   /// `clock` must outlive the network (the engine's Time). With `player_present` the countdown
-  /// runs in real time and waits for close_pressed(); without, it runs in game time and closes itself.
+  /// runs in real time and waits for close_pressed(); without, it runs in game time and closes
+  /// itself.
   LocalAdNetwork(const Time& clock, LocalAdSettings settings, bool player_present);
 
   void set_client_side_callbacks(bool on) override;

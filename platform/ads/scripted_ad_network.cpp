@@ -21,7 +21,9 @@ bool ScriptedAdNetwork::is_rewarded_video_available() {
 void ScriptedAdNetwork::show_rewarded_video() {
   ++rewarded_shows;
   if (showing_) {
-    post([this] { rewarded_.show_failed.emit(AdError{520, "Show Fail - a video is already showing"}); });
+    post([this] {
+      rewarded_.show_failed.emit(AdError{520, "Show Fail - a video is already showing"});
+    });
     return;
   }
   if (!rewarded_available_) {
@@ -94,14 +96,16 @@ void ScriptedAdNetwork::set_offerwall_available(bool available) {
 void ScriptedAdNetwork::show_offerwall() {
   ++offerwall_shows;
   if (!offerwall_available_) {
-    post([this] { offerwall_.show_failed.emit(AdError{509, "Show Fail - offerwall not available"}); });
+    post([this] {
+      offerwall_.show_failed.emit(AdError{509, "Show Fail - offerwall not available"});
+    });
     return;
   }
   post([this] { offerwall_.opened.emit(); });
   if (offerwall_credits_ > 0) {
     offerwall_total_ += offerwall_credits_;
-    push_offerwall_credit(
-        {{"credits", std::to_string(offerwall_credits_)}, {"totalCredits", std::to_string(offerwall_total_)}});
+    push_offerwall_credit({{"credits", std::to_string(offerwall_credits_)},
+                           {"totalCredits", std::to_string(offerwall_total_)}});
   }
   post([this] { offerwall_.closed.emit(); });
 }

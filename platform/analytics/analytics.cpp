@@ -28,7 +28,8 @@ void AnalyticsRecordSink::set_profile(const std::string& account_id, int profile
   write(std::move(r));
 }
 
-void AnalyticsRecordSink::custom_event(const std::string& event_id, const std::map<std::string, std::string>& parameters) {
+void AnalyticsRecordSink::custom_event(const std::string& event_id,
+                                       const std::map<std::string, std::string>& parameters) {
   nlohmann::ordered_json r;
   r["event"] = "custom";
   r["id"] = event_id;
@@ -83,11 +84,13 @@ JsonLinesAnalytics::~JsonLinesAnalytics() = default;
 
 std::string JsonLinesAnalytics::device_id() {
   if (!device_id_.empty()) return device_id_;
-  const std::filesystem::path id_file = std::filesystem::path(path_).parent_path() / "analytics_device_id";
+  const std::filesystem::path id_file =
+      std::filesystem::path(path_).parent_path() / "analytics_device_id";
   {
     std::ifstream in(id_file);
     std::string id;
-    if (in && std::getline(in, id) && id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos)
+    if (in && std::getline(in, id) && id.size() == 32 &&
+        id.find_first_not_of("0123456789abcdef") == std::string::npos)
       return device_id_ = id;
   }
   std::random_device rd;
@@ -98,7 +101,9 @@ std::string JsonLinesAnalytics::device_id() {
   device_id_ = text;
   std::ofstream out(id_file, std::ios::trunc);
   out << device_id_ << "\n";
-  if (!out) log_warning("analytics: cannot keep the device id in " + id_file.string() + "; it changes with every start");
+  if (!out)
+    log_warning("analytics: cannot keep the device id in " + id_file.string() +
+                "; it changes with every start");
   return device_id_;
 }
 
@@ -113,7 +118,8 @@ void JsonLinesAnalytics::write(nlohmann::ordered_json record) {
       return;
     }
   }
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now().time_since_epoch());
   nlohmann::ordered_json line;
   line["time"] = static_cast<long long>(now.count());
   for (auto it = record.begin(); it != record.end(); ++it) line[it.key()] = it.value();

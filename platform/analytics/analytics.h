@@ -18,9 +18,9 @@ struct ChargeRequest {
   std::string order_id;
   std::string item_id;
   double amount = 0.0;
-  std::string currency;           // ISO code, e.g. "CNY"
+  std::string currency;  // ISO code, e.g. "CNY"
   double virtual_currency = 0.0;
-  std::string payment_type;       // e.g. "AD"
+  std::string payment_type;  // e.g. "AD"
 };
 
 class AnalyticsSdk : public Engine::ServiceBase {
@@ -31,7 +31,8 @@ class AnalyticsSdk : public Engine::ServiceBase {
   virtual std::string device_id() = 0;
   /// `profile_type` 0 = anonymous.
   virtual void set_profile(const std::string& account_id, int profile_type) = 0;
-  virtual void custom_event(const std::string& event_id, const std::map<std::string, std::string>& parameters) = 0;
+  virtual void custom_event(const std::string& event_id,
+                            const std::map<std::string, std::string>& parameters) = 0;
   virtual void mission_begin(const std::string& mission_id) = 0;
   virtual void mission_completed(const std::string& mission_id) = 0;
   virtual void mission_failed(const std::string& mission_id, const std::string& cause) = 0;
@@ -44,7 +45,8 @@ class AnalyticsRecordSink : public AnalyticsSdk {
  public:
   void start(const std::string& app_id, const std::string& channel) override;
   void set_profile(const std::string& account_id, int profile_type) override;
-  void custom_event(const std::string& event_id, const std::map<std::string, std::string>& parameters) override;
+  void custom_event(const std::string& event_id,
+                    const std::map<std::string, std::string>& parameters) override;
   void mission_begin(const std::string& mission_id) override;
   void mission_completed(const std::string& mission_id) override;
   void mission_failed(const std::string& mission_id, const std::string& cause) override;

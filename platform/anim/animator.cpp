@@ -14,7 +14,8 @@ const AnimationState* AnimatorController::find(const std::string& name) const {
   return nullptr;
 }
 
-std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const std::string& resource,
+std::shared_ptr<const AnimatorController> load_controller(Engine& engine,
+                                                          const std::string& resource,
                                                           std::string* error) {
   std::string e;
   const nlohmann::json* data = engine.templates().load(resource, &e);
@@ -32,7 +33,8 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
   if (!data->is_object() || !data->contains("states") || !(*data)["states"].is_object())
     return fail("needs a \"states\" object");
   // Every value is checked before it is read: the file is outside input and must not throw.
-  auto wrong = [](const nlohmann::json& o, const char* key, bool (nlohmann::json::*is)() const noexcept) {
+  auto wrong = [](const nlohmann::json& o, const char* key,
+                  bool (nlohmann::json::*is)() const noexcept) {
     auto it = o.find(key);
     return it != o.end() && !((*it).*is)();
   };
@@ -44,7 +46,8 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
     const auto& s = it.value();
     const std::string where = "state '" + it.key() + "': ";
     if (!s.is_object()) return fail(where + "must be an object");
-    if (wrong(s, "length", &J::is_number)) return fail(where + "\"length\" must be a number of seconds");
+    if (wrong(s, "length", &J::is_number))
+      return fail(where + "\"length\" must be a number of seconds");
     if (wrong(s, "loop", &J::is_boolean)) return fail(where + "\"loop\" must be true or false");
     if (wrong(s, "tracks", &J::is_array) || wrong(s, "events", &J::is_array))
       return fail(where + "\"tracks\" and \"events\" must be arrays");
@@ -53,17 +56,22 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
     state.length = s.value("length", 0.0f);
     state.loop = s.value("loop", false);
     for (const auto& t : s.value("tracks", nlohmann::json::array())) {
-      if (!t.is_object() || wrong(t, "path", &J::is_string) || wrong(t, "property", &J::is_string) ||
-          wrong(t, "keys", &J::is_array))
+      if (!t.is_object() || wrong(t, "path", &J::is_string) ||
+          wrong(t, "property", &J::is_string) || wrong(t, "keys", &J::is_array))
         return fail(where + "a track is { \"path\": text, \"property\": text, \"keys\": [...] }");
       AnimationTrack track;
       track.path = t.value("path", std::string("."));
       const std::string prop = t.value("property", std::string());
-      if (prop == "position") track.property = AnimationTrack::Property::Position;
-      else if (prop == "rotation") track.property = AnimationTrack::Property::Rotation;
-      else if (prop == "scale") track.property = AnimationTrack::Property::Scale;
-      else if (prop == "active") track.property = AnimationTrack::Property::Active;
-      else return fail(where + "unknown property '" + prop + "'");
+      if (prop == "position")
+        track.property = AnimationTrack::Property::Position;
+      else if (prop == "rotation")
+        track.property = AnimationTrack::Property::Rotation;
+      else if (prop == "scale")
+        track.property = AnimationTrack::Property::Scale;
+      else if (prop == "active")
+        track.property = AnimationTrack::Property::Active;
+      else
+        return fail(where + "unknown property '" + prop + "'");
       for (const auto& k : t.value("keys", nlohmann::json::array())) {
         bool numbers = k.is_array() && (k.size() == 4 || k.size() == 2);
         for (size_t i = 0; numbers && i < k.size(); ++i) numbers = k[i].is_number();
@@ -72,11 +80,13 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine, const 
         if (k.size() == 4) v = {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()};
         track.keys.emplace_back(k[0].get<float>(), v);
       }
-      std::sort(track.keys.begin(), track.keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
+      std::sort(track.keys.begin(), track.keys.end(),
+                [](auto& a, auto& b) { return a.first < b.first; });
       state.tracks.push_back(std::move(track));
     }
     for (const auto& ev : s.value("events", nlohmann::json::array())) {
-      if (!ev.is_object() || !ev.contains("handler") || !ev["handler"].is_string() || wrong(ev, "time", &J::is_number))
+      if (!ev.is_object() || !ev.contains("handler") || !ev["handler"].is_string() ||
+          wrong(ev, "time", &J::is_number))
         return fail(where + "an event is { \"time\": seconds, \"handler\": name }");
       state.events.push_back({ev.value("time", 0.0f), ev["handler"].get<std::string>()});
     }
@@ -97,7 +107,8 @@ void Animator::awake() {
   std::string error;
   controller_ = load_controller(engine(), controller, &error);
   if (!controller_) log_error(error);
-  if (controller_ && state_.empty() && !controller_->default_state.empty()) play(controller_->default_state);
+  if (controller_ && state_.empty() && !controller_->default_state.empty())
+    play(controller_->default_state);
 }
 
 void Animator::play(const std::string& state) {
@@ -166,10 +177,18 @@ void Animator::apply(const AnimationState& state, float t) {
       v = t >= t1 || t1 <= t0 ? v1 : v0 + (v1 - v0) * ((t - t0) / (t1 - t0));
     }
     switch (track.property) {
-      case AnimationTrack::Property::Position: target->set_local_position(v); break;
-      case AnimationTrack::Property::Rotation: target->set_local_euler_angles(v); break;
-      case AnimationTrack::Property::Scale: target->set_local_scale(v); break;
-      case AnimationTrack::Property::Active: target->game_object().set_active(v.x > 0.5f); break;
+      case AnimationTrack::Property::Position:
+        target->set_local_position(v);
+        break;
+      case AnimationTrack::Property::Rotation:
+        target->set_local_euler_angles(v);
+        break;
+      case AnimationTrack::Property::Scale:
+        target->set_local_scale(v);
+        break;
+      case AnimationTrack::Property::Active:
+        target->game_object().set_active(v.x > 0.5f);
+        break;
     }
   }
 }

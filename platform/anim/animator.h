@@ -43,7 +43,8 @@ struct AnimatorController {
 };
 
 /// Parses a controller file; nullptr with `error` naming the file on bad data.
-std::shared_ptr<const AnimatorController> load_controller(class Engine& engine, const std::string& resource,
+std::shared_ptr<const AnimatorController> load_controller(class Engine& engine,
+                                                          const std::string& resource,
                                                           std::string* error);
 
 class Animator : public Component {

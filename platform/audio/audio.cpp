@@ -7,7 +7,8 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> RecordingAudio::load_clip(const std::string& name, const std::string& path) {
+std::shared_ptr<AudioClip> RecordingAudio::load_clip(const std::string& name,
+                                                     const std::string& path) {
   if (!std::filesystem::exists(path)) {
     log_warning("audio: no clip file " + path);
     return nullptr;

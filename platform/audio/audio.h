@@ -20,7 +20,8 @@ class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
   /// Loads a WAV file under `name`; nullptr (and a log line) when it cannot be read.
-  virtual std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) = 0;
+  virtual std::shared_ptr<AudioClip> load_clip(const std::string& name,
+                                               const std::string& path) = 0;
   /// Plays the clip once on top of whatever is playing. volume 0..1.
   virtual void play_one_shot(const AudioClip& clip, float volume) = 0;
 };
@@ -29,7 +30,10 @@ class AudioBackend {
 class RecordingAudio : public AudioBackend {
  public:
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
-  void play_one_shot(const AudioClip& clip, float volume) override { played.push_back(clip.name); (void)volume; }
+  void play_one_shot(const AudioClip& clip, float volume) override {
+    played.push_back(clip.name);
+    (void)volume;
+  }
   std::vector<std::string> played;
 };
 

@@ -65,7 +65,8 @@ void Engine::frame(double real_dt, const std::function<void()>& render) {
   sequences_.tick(SequencePhase::EndOfFrame);
   world_->flush_destroyed();
   std::string error;
-  if (scenes_.pending() && !scenes_.apply_pending(&error)) log_error("core: scene load failed: " + error);
+  if (scenes_.pending() && !scenes_.apply_pending(&error))
+    log_error("core: scene load failed: " + error);
   ++time_.frame;
   sequences_.set_in_frame(false);
 }

@@ -47,7 +47,9 @@ class Engine {
   PoolManager& pools() { return *pools_; }
   Random& random() { return random_; }
   const std::string& content_root() const { return config_.content_root; }
-  std::string content_path(const std::string& relative) const { return config_.content_root + "/" + relative; }
+  std::string content_path(const std::string& relative) const {
+    return config_.content_root + "/" + relative;
+  }
 
   // Platform services; each may be absent (nullptr), and then its feature does nothing.
   AudioBackend* audio() const { return audio_.get(); }

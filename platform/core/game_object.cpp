@@ -6,11 +6,16 @@
 
 namespace engine {
 
-GameObject* ObjectHandle::get() const { return world ? world->object_at(slot, generation) : nullptr; }
+GameObject* ObjectHandle::get() const {
+  return world ? world->object_at(slot, generation) : nullptr;
+}
 
-ObjectHandle handle_of(const GameObject& object) { return {&object.world(), object.slot(), object.generation()}; }
+ObjectHandle handle_of(const GameObject& object) {
+  return {&object.world(), object.slot(), object.generation()};
+}
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
   // Children are freed first; only the link to a parent can remain.

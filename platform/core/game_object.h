@@ -108,11 +108,15 @@ class Component {
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
   /// Enabled and on an object active in the hierarchy.
-  bool is_active_and_enabled() const { return enabled_ && object_ && object_->active_in_hierarchy(); }
+  bool is_active_and_enabled() const {
+    return enabled_ && object_ && object_->active_in_hierarchy();
+  }
   const ComponentType* type() const { return type_; }
 
   template <class T>
-  T* get_component() const { return object_->get_component<T>(); }
+  T* get_component() const {
+    return object_->get_component<T>();
+  }
 
   // Lifecycle, in this order (see design notes): awake once; on_enable each activation; start
   // once before the first update; update each frame; fixed_update each fixed step.

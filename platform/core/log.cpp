@@ -11,7 +11,9 @@ LogSink g_sink;
 void log(LogLevel level, std::string_view line) {
   if (g_sink) g_sink(level, line);
   if (level == LogLevel::Debug && !g_verbose) return;
-  const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+  const char* prefix = level == LogLevel::Error     ? "error: "
+                       : level == LogLevel::Warning ? "warning: "
+                                                    : "";
   std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
 }
 

@@ -19,7 +19,8 @@ inline void log_error(std::string_view line) { log(LogLevel::Error, line); }
 /// Debug lines to stderr or not (off by default so that headless output stays readable).
 void set_log_verbose(bool verbose);
 
-/// Every line also goes to this sink when set (tests record lines with it). Returns the previous one.
+/// Every line also goes to this sink when set (tests record lines with it). Returns the previous
+/// one.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 LogSink set_log_sink(LogSink sink);
 

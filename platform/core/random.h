@@ -14,8 +14,10 @@ class Random {
   void seed(std::uint64_t s) { gen_.seed(s); }
   /// Uniform in the closed range [lo, hi].
   float range(float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(std::uniform_int_distribution<std::uint32_t>(0, 1u << 24)(gen_)) /
-                    static_cast<float>(1u << 24);
+    return lo +
+           (hi - lo) *
+               static_cast<float>(std::uniform_int_distribution<std::uint32_t>(0, 1u << 24)(gen_)) /
+               static_cast<float>(1u << 24);
   }
   /// Uniform whole number in the half-open range [lo, hi); lo when the range is empty.
   int range_int(int lo, int hi) {

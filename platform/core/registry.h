@@ -30,7 +30,8 @@ class FieldContext {
   virtual ~FieldContext() = default;
   /// Runs `resolve` once the whole tree exists, with the object found at `path` (relative to
   /// the template root; "." is the root). A path that finds nothing is a load error.
-  virtual void defer(std::string path, std::function<bool(GameObject&, std::string& error)> resolve) = 0;
+  virtual void defer(std::string path,
+                     std::function<bool(GameObject&, std::string& error)> resolve) = 0;
   /// Content folder, for fields that name files.
   virtual const std::string& content_root() const = 0;
 };
@@ -41,7 +42,8 @@ struct FieldTraits;
 
 class ComponentType {
  public:
-  using Setter = std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)>;
+  using Setter =
+      std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)>;
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::map<std::string, Setter, std::less<>> fields;
@@ -57,7 +59,8 @@ class TypeBuilder {
   template <class C, class M>
   TypeBuilder& field(const std::string& name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>, "field belongs to another type");
-    type_.fields[name] = [member](Component& c, const nlohmann::json& value, FieldContext& ctx, std::string& error) {
+    type_.fields[name] = [member](Component& c, const nlohmann::json& value, FieldContext& ctx,
+                                  std::string& error) {
       return FieldTraits<M>::parse(value, static_cast<T&>(c).*member, ctx, error);
     };
     return *this;
@@ -163,7 +166,8 @@ struct FieldTraits<std::string> {
 
 template <int N>
 bool parse_floats(const nlohmann::json& v, float* out, std::string& error) {
-  if (!v.is_array() || v.size() != N) return error = "expected an array of " + std::to_string(N) + " numbers", false;
+  if (!v.is_array() || v.size() != N)
+    return error = "expected an array of " + std::to_string(N) + " numbers", false;
   for (int i = 0; i < N; ++i) {
     if (!v[static_cast<size_t>(i)].is_number()) return error = "expected numbers", false;
     out[i] = v[static_cast<size_t>(i)].get<float>();
@@ -173,35 +177,46 @@ bool parse_floats(const nlohmann::json& v, float* out, std::string& error) {
 
 template <>
 struct FieldTraits<glm::vec2> {
-  static bool parse(const nlohmann::json& v, glm::vec2& out, FieldContext&, std::string& e) { return parse_floats<2>(v, &out.x, e); }
+  static bool parse(const nlohmann::json& v, glm::vec2& out, FieldContext&, std::string& e) {
+    return parse_floats<2>(v, &out.x, e);
+  }
 };
 template <>
 struct FieldTraits<glm::vec3> {
-  static bool parse(const nlohmann::json& v, glm::vec3& out, FieldContext&, std::string& e) { return parse_floats<3>(v, &out.x, e); }
+  static bool parse(const nlohmann::json& v, glm::vec3& out, FieldContext&, std::string& e) {
+    return parse_floats<3>(v, &out.x, e);
+  }
 };
 template <>
 struct FieldTraits<glm::vec4> {
-  static bool parse(const nlohmann::json& v, glm::vec4& out, FieldContext&, std::string& e) { return parse_floats<4>(v, &out.x, e); }
+  static bool parse(const nlohmann::json& v, glm::vec4& out, FieldContext&, std::string& e) {
+    return parse_floats<4>(v, &out.x, e);
+  }
 };
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
-  static bool parse(const nlohmann::json& v, std::vector<T>& out, FieldContext& ctx, std::string& error) {
+  static bool parse(const nlohmann::json& v, std::vector<T>& out, FieldContext& ctx,
+                    std::string& error) {
     if (!v.is_array()) return error = "expected an array", false;
     out.clear();
     out.resize(v.size());  // sized once: deferred references point into it
     for (size_t i = 0; i < v.size(); ++i)
-      if (!FieldTraits<T>::parse(v[i], out[i], ctx, error)) return error = "item " + std::to_string(i) + ": " + error, false;
+      if (!FieldTraits<T>::parse(v[i], out[i], ctx, error))
+        return error = "item " + std::to_string(i) + ": " + error, false;
     return true;
   }
 };
 
 template <class T, size_t N>
 struct FieldTraits<std::array<T, N>> {
-  static bool parse(const nlohmann::json& v, std::array<T, N>& out, FieldContext& ctx, std::string& error) {
-    if (!v.is_array() || v.size() != N) return error = "expected an array of " + std::to_string(N), false;
+  static bool parse(const nlohmann::json& v, std::array<T, N>& out, FieldContext& ctx,
+                    std::string& error) {
+    if (!v.is_array() || v.size() != N)
+      return error = "expected an array of " + std::to_string(N), false;
     for (size_t i = 0; i < N; ++i)
-      if (!FieldTraits<T>::parse(v[i], out[i], ctx, error)) return error = "item " + std::to_string(i) + ": " + error, false;
+      if (!FieldTraits<T>::parse(v[i], out[i], ctx, error))
+        return error = "item " + std::to_string(i) + ": " + error, false;
     return true;
   }
 };

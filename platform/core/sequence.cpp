@@ -45,7 +45,8 @@ SequenceHandle SequenceScheduler::start(Component& owner, Sequence sequence) {
   Sequence::Handle h = sequence.release();
   if (!h) return {};
   if (!owner.game_object().active_in_hierarchy()) {
-    log_warning("core: a sequence was started on the inactive object '" + owner.game_object().name() + "'");
+    log_warning("core: a sequence was started on the inactive object '" +
+                owner.game_object().name() + "'");
     h.destroy();
     return {};
   }
@@ -141,8 +142,9 @@ void SequenceScheduler::remove_finished() {
       e.coroutine.destroy();
       e.coroutine = {};
     }
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.coroutine; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.coroutine; }),
+      entries_.end());
 }
 
 }  // namespace engine

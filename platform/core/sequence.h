@@ -21,7 +21,7 @@ enum class WaitKind { None, GameTime, RealTime, FixedStep, EndOfFrame, Until, Ne
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0.0;  // game or real seconds, for the timed kinds
+  double until = 0.0;   // game or real seconds, for the timed kinds
   long long frame = 0;  // the frame the sequence suspended in
   std::function<bool()> predicate;
 };
@@ -31,7 +31,9 @@ class Sequence {
   struct promise_type {
     WaitState wait;
     SequenceScheduler* scheduler = nullptr;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -86,7 +88,9 @@ inline WaitAwaiter end_of_frame() { return {WaitKind::EndOfFrame, 0.0, {}}; }
 /// waits for an asynchronous result such as an HTTP answer.
 /// Pass a named std::function, not a lambda written in the co_await: g++ 12 destroys such a
 /// temporary twice, so a capture that owns something (a shared_ptr, a string) is freed early.
-inline WaitAwaiter until(std::function<bool()> predicate) { return {WaitKind::Until, 0.0, std::move(predicate)}; }
+inline WaitAwaiter until(std::function<bool()> predicate) {
+  return {WaitKind::Until, 0.0, std::move(predicate)};
+}
 /// Resumes in the next frame.
 inline WaitAwaiter next_frame() { return {WaitKind::NextFrame, 0.0, {}}; }
 
@@ -94,7 +98,8 @@ enum class SequencePhase { FixedStep, AfterUpdate, EndOfFrame };
 
 class SequenceScheduler {
  public:
-  SequenceScheduler(const double* game_time, const double* real_time, const long long* frame = nullptr)
+  SequenceScheduler(const double* game_time, const double* real_time,
+                    const long long* frame = nullptr)
       : game_time_(game_time), real_time_(real_time), frame_(frame) {}
   ~SequenceScheduler();
 

@@ -16,7 +16,8 @@ namespace {
 
 std::string object_path(const GameObject& o) {
   std::string path = o.name();
-  for (const Transform* t = o.transform().parent(); t; t = t->parent()) path = t->game_object().name() + "/" + path;
+  for (const Transform* t = o.transform().parent(); t; t = t->parent())
+    path = t->game_object().name() + "/" + path;
   return path;
 }
 
@@ -49,23 +50,27 @@ class Build : public FieldContext {
     std::string field;
   };
 
-  void defer(std::string path, std::function<bool(GameObject&, std::string& error)> resolve) override {
-    deferred_.push_back({current_root_, current_owner_, current_file_, std::move(path), std::move(resolve),
-                         current_component_, current_field_});
+  void defer(std::string path,
+             std::function<bool(GameObject&, std::string& error)> resolve) override {
+    deferred_.push_back({current_root_, current_owner_, current_file_, std::move(path),
+                         std::move(resolve), current_component_, current_field_});
   }
   const std::string& content_root() const override { return library_.content_root(); }
 
-  GameObject* build_entry(const nlohmann::json& entry, const std::string& file, Transform* parent, GameObject* root,
-                          int depth, std::string& error) {
+  GameObject* build_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
+                          GameObject* root, int depth, std::string& error) {
     if (!entry.is_object())
-      return fail_at(error, file, parent ? "under '" + object_path(parent->game_object()) + "'" : "",
+      return fail_at(error, file,
+                     parent ? "under '" + object_path(parent->game_object()) + "'" : "",
                      "an object entry must be a JSON object");
     const std::string where = "object '" + entry_path(parent, entry) + "'";
-    if (depth > 16) return fail_at(error, file, where, "templates nest too deep (a template includes itself?)");
-    static const std::set<std::string> keys = {"name", "tag", "active", "transform", "components", "children",
-                                               "template", "patches"};
+    if (depth > 16)
+      return fail_at(error, file, where, "templates nest too deep (a template includes itself?)");
+    static const std::set<std::string> keys = {"name",       "tag",      "active",   "transform",
+                                               "components", "children", "template", "patches"};
     for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (!keys.count(it.key())) return fail_at(error, file, where, "unknown key '" + it.key() + "'");
+      if (!keys.count(it.key()))
+        return fail_at(error, file, where, "unknown key '" + it.key() + "'");
     if (auto n = entry.find("name"); n != entry.end() && !n->is_string())
       return fail_at(error, file, where, "'name' must be a text");
 
@@ -88,8 +93,8 @@ class Build : public FieldContext {
     return object;
   }
 
-  bool apply(const nlohmann::json& entry, const std::string& file, GameObject& object, GameObject* root, int depth,
-             std::string& error) {
+  bool apply(const nlohmann::json& entry, const std::string& file, GameObject& object,
+             GameObject* root, int depth, std::string& error) {
     if (auto n = entry.find("name"); n != entry.end()) {
       if (!n->is_string()) return fail(error, file, &object, "'name' must be a text"), false;
       object.set_name(n->get<std::string>());
@@ -99,13 +104,15 @@ class Build : public FieldContext {
       object.set_tag(t->get<std::string>());
     }
     if (auto a = entry.find("active"); a != entry.end()) {
-      if (!a->is_boolean()) return fail(error, file, &object, "'active' must be true or false"), false;
+      if (!a->is_boolean())
+        return fail(error, file, &object, "'active' must be true or false"), false;
       object.set_active(a->get<bool>());
     }
     if (auto tr = entry.find("transform"); tr != entry.end())
       if (!apply_transform(*tr, file, object, error)) return false;
     if (auto cs = entry.find("components"); cs != entry.end()) {
-      if (!cs->is_array()) return fail(error, file, &object, "'components' must be an array"), false;
+      if (!cs->is_array())
+        return fail(error, file, &object, "'components' must be an array"), false;
       std::vector<Component*> claimed;  // components this entry has set already
       for (const auto& c : *cs)
         if (!apply_component(c, file, object, root, claimed, error)) return false;
@@ -120,15 +127,19 @@ class Build : public FieldContext {
       for (const auto& p : *ps) {
         if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
           return fail(error, file, &object, "a patch needs a 'path'"), false;
-        if (p.contains("template")) return fail(error, file, &object, "a patch cannot build a template"), false;
+        if (p.contains("template"))
+          return fail(error, file, &object, "a patch cannot build a template"), false;
         const std::string path = p["path"].get<std::string>();
-        static const std::set<std::string> patch_keys = {"path", "name", "tag", "active", "transform", "components",
-                                                         "children", "patches"};
+        static const std::set<std::string> patch_keys = {
+            "path", "name", "tag", "active", "transform", "components", "children", "patches"};
         for (auto it = p.begin(); it != p.end(); ++it)
           if (!patch_keys.count(it.key()))
-            return fail(error, file, &object, "patch '" + path + "': unknown key '" + it.key() + "'"), false;
+            return fail(error, file, &object,
+                        "patch '" + path + "': unknown key '" + it.key() + "'"),
+                   false;
         Transform* target = object.transform().find(path);
-        if (!target) return fail(error, file, &object, "patch path '" + path + "' finds no object"), false;
+        if (!target)
+          return fail(error, file, &object, "patch path '" + path + "' finds no object"), false;
         nlohmann::json rest = p;
         rest.erase("path");
         if (!apply(rest, file, target->game_object(), root, depth, error)) return false;
@@ -137,7 +148,8 @@ class Build : public FieldContext {
     return true;
   }
 
-  bool apply_transform(const nlohmann::json& tr, const std::string& file, GameObject& object, std::string& error) {
+  bool apply_transform(const nlohmann::json& tr, const std::string& file, GameObject& object,
+                       std::string& error) {
     if (!tr.is_object()) return fail(error, file, &object, "'transform' must be an object"), false;
     Build& self = *this;
     glm::vec3 v;
@@ -145,26 +157,33 @@ class Build : public FieldContext {
     for (auto it = tr.begin(); it != tr.end(); ++it) {
       if (!FieldTraits<glm::vec3>::parse(it.value(), v, self, e))
         return fail(error, file, &object, "transform '" + it.key() + "': " + e), false;
-      if (it.key() == "position") object.transform().set_local_position(v);
-      else if (it.key() == "rotation") object.transform().set_local_euler_angles(v);
-      else if (it.key() == "scale") object.transform().set_local_scale(v);
-      else return fail(error, file, &object, "unknown transform key '" + it.key() + "'"), false;
+      if (it.key() == "position")
+        object.transform().set_local_position(v);
+      else if (it.key() == "rotation")
+        object.transform().set_local_euler_angles(v);
+      else if (it.key() == "scale")
+        object.transform().set_local_scale(v);
+      else
+        return fail(error, file, &object, "unknown transform key '" + it.key() + "'"), false;
     }
     return true;
   }
 
-  bool apply_component(const nlohmann::json& c, const std::string& file, GameObject& object, GameObject* root,
-                       std::vector<Component*>& claimed, std::string& error) {
+  bool apply_component(const nlohmann::json& c, const std::string& file, GameObject& object,
+                       GameObject* root, std::vector<Component*>& claimed, std::string& error) {
     if (!c.is_object() || !c.contains("component") || !c["component"].is_string())
-      return fail(error, file, &object, "a component entry needs \"component\": \"TypeName\""), false;
+      return fail(error, file, &object, "a component entry needs \"component\": \"TypeName\""),
+             false;
     const std::string type_name = c["component"].get<std::string>();
     const ComponentType* type = world_.engine().registry().find(type_name);
-    if (!type) return fail(error, file, &object, "unknown component type '" + type_name + "'"), false;
+    if (!type)
+      return fail(error, file, &object, "unknown component type '" + type_name + "'"), false;
     // An entry for a type the object already has (from its template) changes that component; a
     // second entry of that type in the same list is a second component.
     Component* component = nullptr;
     for (const auto& existing : object.components()) {
-      if (existing->type() == type && std::find(claimed.begin(), claimed.end(), existing.get()) == claimed.end()) {
+      if (existing->type() == type &&
+          std::find(claimed.begin(), claimed.end(), existing.get()) == claimed.end()) {
         component = existing.get();
         break;
       }
@@ -182,14 +201,19 @@ class Build : public FieldContext {
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() == "component") continue;
       if (it.key() == "enabled") {
-        if (!it->is_boolean()) return fail(error, file, &object, type_name + ".enabled must be true or false"), false;
+        if (!it->is_boolean())
+          return fail(error, file, &object, type_name + ".enabled must be true or false"), false;
         component->set_enabled(it->get<bool>());
         continue;
       }
       auto field = type->fields.find(it.key());
       if (field == type->fields.end())
-        return fail(error, file, &object, "component '" + type_name + "' has no field '" + it.key() + "'"), false;
-      std::erase_if(deferred_, [&](const Deferred& d) { return d.component == component && d.field == it.key(); });
+        return fail(error, file, &object,
+                    "component '" + type_name + "' has no field '" + it.key() + "'"),
+               false;
+      std::erase_if(deferred_, [&](const Deferred& d) {
+        return d.component == component && d.field == it.key();
+      });
       current_component_ = component;
       current_field_ = it.key();
       std::string e;
@@ -202,7 +226,8 @@ class Build : public FieldContext {
   bool resolve_all(std::string& error) {
     for (auto& d : deferred_) {
       Transform* target = find_target(*d.resolution_root, d.path);
-      if (!target) return fail(error, d.file, d.owner, "reference '" + d.path + "' finds no object"), false;
+      if (!target)
+        return fail(error, d.file, d.owner, "reference '" + d.path + "' finds no object"), false;
       std::string e;
       if (!d.resolve(target->game_object(), e)) return fail(error, d.file, d.owner, e), false;
     }
@@ -215,10 +240,12 @@ class Build : public FieldContext {
   Transform* find_target(GameObject& root, const std::string& path) const {
     if (path.empty() || path[0] != '/') return root.transform().find(path);
     const size_t slash = path.find('/', 1);
-    const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string first =
+        path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     for (GameObject* r : world_.roots())
       if (r->name() == first && !r->pending_destroy())
-        return slash == std::string::npos ? &r->transform() : r->transform().find(path.substr(slash + 1));
+        return slash == std::string::npos ? &r->transform()
+                                          : r->transform().find(path.substr(slash + 1));
     return nullptr;
   }
 
@@ -248,10 +275,12 @@ class Build : public FieldContext {
  private:
   std::string file_of_object(const GameObject&) const { return top_file; }
 
-  GameObject* fail(std::string& error, const std::string& file, const GameObject* object, const std::string& what) {
+  GameObject* fail(std::string& error, const std::string& file, const GameObject* object,
+                   const std::string& what) {
     return fail_at(error, file, object ? "object '" + object_path(*object) + "'" : "", what);
   }
-  GameObject* fail_at(std::string& error, const std::string& file, const std::string& where, const std::string& what) {
+  GameObject* fail_at(std::string& error, const std::string& file, const std::string& where,
+                      const std::string& what) {
     if (error.empty()) {
       error = "templates: " + file;
       if (!where.empty()) error += ": " + where;
@@ -307,7 +336,8 @@ const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::st
   return &cache_.emplace(resource, std::move(parsed)).first->second;
 }
 
-GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform* parent, std::string* error) {
+GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform* parent,
+                                         std::string* error) {
   std::string e;
   const nlohmann::json* entry = load(resource, &e);
   if (!entry) {
@@ -319,20 +349,22 @@ GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform*
   return instantiate_entry(*entry, file_of(resource), parent, error);
 }
 
-GameObject* TemplateLibrary::instantiate_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
-                                               std::string* error) {
+GameObject* TemplateLibrary::instantiate_entry(const nlohmann::json& entry, const std::string& file,
+                                               Transform* parent, std::string* error) {
   auto roots = build_roots({&entry}, file, parent, error);
   return roots.empty() ? nullptr : roots.front();
 }
 
-bool TemplateLibrary::instantiate_entries(const nlohmann::json& entries, const std::string& file, std::string* error) {
+bool TemplateLibrary::instantiate_entries(const nlohmann::json& entries, const std::string& file,
+                                          std::string* error) {
   std::vector<const nlohmann::json*> list;
   for (const auto& e : entries) list.push_back(&e);
   return list.empty() || !build_roots(list, file, nullptr, error).empty();
 }
 
-std::vector<GameObject*> TemplateLibrary::build_roots(const std::vector<const nlohmann::json*>& entries,
-                                                      const std::string& file, Transform* parent, std::string* error) {
+std::vector<GameObject*> TemplateLibrary::build_roots(
+    const std::vector<const nlohmann::json*>& entries, const std::string& file, Transform* parent,
+    std::string* error) {
   World& world = engine_.world();
   Build build(*this, world);
   build.top_file = file;
@@ -368,8 +400,10 @@ bool SceneManager::load_now(const std::string& name, std::string* error) {
   std::string e;
   const std::string resource = "scenes/" + name;
   const nlohmann::json* scene = library.load(resource, &e);
-  if (scene && (!scene->is_object() || !scene->contains("objects") || !(*scene)["objects"].is_array()))
-    e = "templates: " + library.file_of(resource) + ": a scene needs an \"objects\" array", scene = nullptr;
+  if (scene &&
+      (!scene->is_object() || !scene->contains("objects") || !(*scene)["objects"].is_array()))
+    e = "templates: " + library.file_of(resource) + ": a scene needs an \"objects\" array",
+    scene = nullptr;
   if (!scene) {
     if (error) *error = e;
     log_error(e);

@@ -39,15 +39,17 @@ class TemplateLibrary {
   /// it. nullptr with `error` (file and object named) when the template is broken.
   GameObject* instantiate(const std::string& resource, Transform* parent, std::string* error);
   /// The same from an entry already in memory; `file` names it in errors.
-  GameObject* instantiate_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
-                                std::string* error);
+  GameObject* instantiate_entry(const nlohmann::json& entry, const std::string& file,
+                                Transform* parent, std::string* error);
   /// Builds several roots as one (scene files: references may cross between them).
-  bool instantiate_entries(const nlohmann::json& entries, const std::string& file, std::string* error);
+  bool instantiate_entries(const nlohmann::json& entries, const std::string& file,
+                           std::string* error);
   void clear_cache() { cache_.clear(); }
 
  private:
-  std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries, const std::string& file,
-                                      Transform* parent, std::string* error);
+  std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries,
+                                       const std::string& file, Transform* parent,
+                                       std::string* error);
   Engine& engine_;
   std::string content_root_;
   std::map<std::string, nlohmann::json, std::less<>> cache_;

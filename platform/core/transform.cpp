@@ -105,7 +105,8 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
       local_position_ = parent_->inverse_transform_point(world_pos);
       local_rotation_ = glm::normalize(glm::inverse(parent_->rotation()) * world_rot);
       const glm::vec3 ps = parent_->lossy_scale();
-      local_scale_ = {ps.x != 0 ? world_scale.x / ps.x : 0.0f, ps.y != 0 ? world_scale.y / ps.y : 0.0f,
+      local_scale_ = {ps.x != 0 ? world_scale.x / ps.x : 0.0f,
+                      ps.y != 0 ? world_scale.y / ps.y : 0.0f,
                       ps.z != 0 ? world_scale.z / ps.z : 0.0f};
     } else {
       local_position_ = world_pos;
@@ -154,8 +155,8 @@ unsigned Transform::world_version() const {
 
 const glm::mat4& Transform::local_to_world() const {
   if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                      glm::scale(glm::mat4(1.0f), local_scale_);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
+                      glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
     if (parent_) {
       world_ = parent_->local_to_world() * local;
       world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);

@@ -54,7 +54,9 @@ class Transform {
   glm::quat rotation() const;
   void set_rotation(const glm::quat& q);
   glm::vec3 euler_angles() const { return euler_degrees_from_quat(rotation()); }
-  void set_euler_angles(const glm::vec3& degrees) { set_rotation(quat_from_euler_degrees(degrees)); }
+  void set_euler_angles(const glm::vec3& degrees) {
+    set_rotation(quat_from_euler_degrees(degrees));
+  }
   glm::vec3 lossy_scale() const;
   const glm::mat4& local_to_world() const;
   glm::mat4 world_to_local() const { return glm::inverse(local_to_world()); }

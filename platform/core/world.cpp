@@ -129,7 +129,8 @@ void World::flush_destroyed() {
     components_dirty_ = false;
   }
   free_graveyard();
-  persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(), [](const ObjectHandle& h) { return !h.alive(); }),
+  persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(),
+                                   [](const ObjectHandle& h) { return !h.alive(); }),
                     persistent_.end());
 }
 
@@ -162,7 +163,8 @@ std::vector<GameObject*> World::roots() const {
 std::vector<GameObject*> World::find_objects_with_tag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (const Slot& s : slots_)
-    if (s.object && s.object->active_in_hierarchy() && s.object->tag() == tag) out.push_back(s.object.get());
+    if (s.object && s.object->active_in_hierarchy() && s.object->tag() == tag)
+      out.push_back(s.object.get());
   return out;
 }
 

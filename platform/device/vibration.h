@@ -33,7 +33,8 @@ class RumbleDevice {
 /// way, so that a machine without a controller still shows what was asked.
 class RumbleVibration : public Vibration {
  public:
-  explicit RumbleVibration(std::unique_ptr<RumbleDevice> device = nullptr) : device_(std::move(device)) {}
+  explicit RumbleVibration(std::unique_ptr<RumbleDevice> device = nullptr)
+      : device_(std::move(device)) {}
   void create_vibrator(int times) override;
   void set_device(std::unique_ptr<RumbleDevice> device) { device_ = std::move(device); }
 

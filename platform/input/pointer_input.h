@@ -24,7 +24,10 @@ class ScriptedPointer : public PointerInput {
  public:
   ScriptedPointer(int width, int height) : width_(width), height_(height) {}
   /// Top-left pixel coordinates, as a script or a window gives them.
-  void down(float x, float y) { pending_down_ = true; move(x, y); }
+  void down(float x, float y) {
+    pending_down_ = true;
+    move(x, y);
+  }
   void move(float x, float y) { position_ = {x, static_cast<float>(height_) - y, 0.0f}; }
   void up() { pending_up_ = true; }
   /// Called once at the start of each frame: pending presses become this frame's.
@@ -41,7 +44,10 @@ class ScriptedPointer : public PointerInput {
   glm::vec3 position() const override { return position_; }
   int screen_width() const override { return width_; }
   int screen_height() const override { return height_; }
-  void resize(int width, int height) { width_ = width; height_ = height; }
+  void resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
  private:
   int width_, height_;

@@ -76,8 +76,8 @@ namespace {
 /// overlap: the overlap is where every one of the 15 separating axes fails to separate them,
 /// and along each axis that is one interval of the step. `start`/`end` in [0, 1] (1 = now);
 /// false when they never meet. Exact, so a thin box cannot slip between two samples.
-bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox& b, const glm::vec3& b_motion,
-                   float& start, float& end) {
+bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox& b,
+                   const glm::vec3& b_motion, float& start, float& end) {
   const glm::vec3 d1 = b.center - a.center;         // centre offset now
   const glm::vec3 d0 = d1 - (b_motion - a_motion);  // ... and at the previous step
   float lo = 0.0f, hi = 1.0f;
@@ -86,7 +86,8 @@ bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox&
     if (len2 < 1e-12f) return true;  // parallel edges: no axis here
     float r = 1e-6f * std::sqrt(len2);
     for (int i = 0; i < 3; ++i)
-      r += a.half[i] * std::abs(glm::dot(a.axes[i], axis)) + b.half[i] * std::abs(glm::dot(b.axes[i], axis));
+      r += a.half[i] * std::abs(glm::dot(a.axes[i], axis)) +
+           b.half[i] * std::abs(glm::dot(b.axes[i], axis));
     const float p0 = glm::dot(d0, axis), p1 = glm::dot(d1, axis);
     const float dp = p1 - p0;
     if (std::abs(dp) < 1e-12f) return std::abs(p0) <= r;  // no motion along this axis
@@ -109,8 +110,8 @@ bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox&
 struct Candidate {
   BoxCollider* collider;
   WorldBox box;
-  glm::vec3 motion;   // centre displacement since the previous step
-  glm::vec3 lo, hi;   // bounds of the swept box
+  glm::vec3 motion;  // centre displacement since the previous step
+  glm::vec3 lo, hi;  // bounds of the swept box
 };
 }  // namespace
 
@@ -132,7 +133,8 @@ void Physics::step() {
     live.push_back(k);
   }
   // Sweep and prune on x.
-  std::sort(live.begin(), live.end(), [](const Candidate& a, const Candidate& b) { return a.lo.x < b.lo.x; });
+  std::sort(live.begin(), live.end(),
+            [](const Candidate& a, const Candidate& b) { return a.lo.x < b.lo.x; });
 
   std::set<std::pair<std::uint32_t, std::uint32_t>> now;
   std::vector<std::pair<BoxCollider*, BoxCollider*>> began;
@@ -142,7 +144,8 @@ void Physics::step() {
       const Candidate& b = live[j];
       if (a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z || b.hi.z < a.lo.z) continue;
       // After the bounds: reaching the objects costs more than comparing numbers.
-      if (a.collider->game_object().slot() == b.collider->game_object().slot()) continue;  // same object
+      if (a.collider->game_object().slot() == b.collider->game_object().slot())
+        continue;  // same object
       float start = 0.0f, end = 0.0f;
       if (!sweep_overlap(a.box, a.motion, b.box, b.motion, start, end)) continue;
       auto key = std::minmax(a.collider->id_, b.collider->id_);
@@ -162,7 +165,8 @@ void Physics::step() {
   for (auto& [a, b] : began) {
     const ObjectHandle ha = handle_of(a->game_object()), hb = handle_of(b->game_object());
     if (!ha.alive() || !hb.alive() || a->destroyed() || b->destroyed()) continue;
-    auto deliver = [](BoxCollider& self, BoxCollider& other, const ObjectHandle& self_handle, const ObjectHandle& other_handle) {
+    auto deliver = [](BoxCollider& self, BoxCollider& other, const ObjectHandle& self_handle,
+                      const ObjectHandle& other_handle) {
       GameObject& object = self.game_object();
       for (size_t i = 0; i < object.components().size(); ++i) {
         if (!self_handle.alive() || !other_handle.alive() || other.destroyed()) return;

@@ -17,14 +17,15 @@ bool PoolManager::load(const std::string& pool_name, std::string* error) {
   Pool pool;
   if (data) {
     for (const auto& entry : (*data)["items"]) {
-      if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("template") ||
-          !entry["template"].is_string()) {
+      if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+          !entry.contains("template") || !entry["template"].is_string()) {
         e = "pool: " + file + ": every item needs a \"name\" and a \"template\"";
         data = nullptr;
         break;
       }
       if (auto p = entry.find("preload"); p != entry.end() && !p->is_number_integer()) {
-        e = "pool: " + file + ": item '" + entry["name"].get<std::string>() + "': \"preload\" must be a whole number";
+        e = "pool: " + file + ": item '" + entry["name"].get<std::string>() +
+            "': \"preload\" must be a whole number";
         data = nullptr;
         break;
       }
@@ -62,7 +63,8 @@ GameObject* PoolManager::pool_root(Pool& pool, const std::string& name) {
   return &root;
 }
 
-GameObject* PoolManager::build(Pool& pool, const std::string& pool_name, const std::string& item_name, Item& item) {
+GameObject* PoolManager::build(Pool& pool, const std::string& pool_name,
+                               const std::string& item_name, Item& item) {
   GameObject* root = pool_root(pool, pool_name);
   std::string error;
   GameObject* o = engine_.templates().instantiate(item.template_path, &root->transform(), &error);
@@ -125,7 +127,8 @@ size_t PoolManager::free_count(const std::string& pool_name, const std::string& 
   if (p == pools_.end()) return 0;
   auto it = p->second.items.find(item_name);
   if (it == p->second.items.end()) return 0;
-  return static_cast<size_t>(std::count_if(it->second.free.begin(), it->second.free.end(), [](const ObjectHandle& h) { return h.alive(); }));
+  return static_cast<size_t>(std::count_if(it->second.free.begin(), it->second.free.end(),
+                                           [](const ObjectHandle& h) { return h.alive(); }));
 }
 
 size_t PoolManager::total_count(const std::string& pool_name, const std::string& item_name) const {
@@ -133,7 +136,8 @@ size_t PoolManager::total_count(const std::string& pool_name, const std::string&
   if (p == pools_.end()) return 0;
   auto it = p->second.items.find(item_name);
   if (it == p->second.items.end()) return 0;
-  return static_cast<size_t>(std::count_if(it->second.all.begin(), it->second.all.end(), [](const ObjectHandle& h) { return h.alive(); }));
+  return static_cast<size_t>(std::count_if(it->second.all.begin(), it->second.all.end(),
+                                           [](const ObjectHandle& h) { return h.alive(); }));
 }
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // Named object pools. A pool holds, per item name, instances of one template: taking an item
 // wakes a free instance (or builds one), giving it back puts it to sleep for reuse and calls
 // its return hook. Pools are data: content/Pools/<pool>.json lists the items and templates:
-//   { "items": [ { "name": "RedArrow", "template": "Quiverfall/Prefabs/arrow/RedArrow", "preload": 64 } ] }
+//   { "items": [ { "name": "RedArrow", "template": "Quiverfall/Prefabs/arrow/RedArrow", "preload":
+//   64 } ] }
 #include <map>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ class PoolManager {
     std::map<std::string, Item, std::less<>> items;
   };
   Pool* find_or_load(const std::string& pool);
-  GameObject* build(Pool& pool, const std::string& pool_name, const std::string& item_name, Item& item);
+  GameObject* build(Pool& pool, const std::string& pool_name, const std::string& item_name,
+                    Item& item);
   GameObject* pool_root(Pool& pool, const std::string& name);
 
   Engine& engine_;

@@ -65,7 +65,8 @@ class Use {
 };
 
 bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
-  return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+  return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+         SQLITE_OK;
 }
 
 // ---- the store ---------------------------------------------------------------------------
@@ -73,7 +74,10 @@ bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
 class SqliteStore : public PreferenceStore {
  public:
   SqliteStore(Database db, std::string path, Statement get, Statement has, Statement set)
-      : db_(std::move(db)), path_(std::move(path)), get_(std::move(get)), has_(std::move(has)),
+      : db_(std::move(db)),
+        path_(std::move(path)),
+        get_(std::move(get)),
+        has_(std::move(has)),
         set_(std::move(set)) {}
 
   bool has_key(const std::string& key) override {
@@ -140,19 +144,21 @@ std::string check_is_store(sqlite3* db) {
   while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
     const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
-    if (type == "table" && name == "prefs") has_prefs = true;
+    if (type == "table" && name == "prefs")
+      has_prefs = true;
     else if (!(type == "index" && name == "sqlite_autoindex_prefs_1"))
       return "it holds other data (" + type + " '" + name + "')";
   }
   if (rc != SQLITE_DONE) return db_error(db);
 
   if (has_prefs) {
-    Statement columns = prepare(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", &error);
+    Statement columns =
+        prepare(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", &error);
     if (!columns) return error;
     std::string shape;
     while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
-      shape += std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0))) + ":" +
-               std::to_string(sqlite3_column_int(columns.get(), 1)) + " ";
+      shape += std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0))) +
+               ":" + std::to_string(sqlite3_column_int(columns.get(), 1)) + " ";
     if (rc != SQLITE_DONE) return db_error(db);
     if (shape != "key:1 value:0 ") return "its prefs table has other columns (" + shape + ")";
   }
@@ -203,7 +209,8 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
   }
 
   sqlite3* raw = nullptr;
-  const int open_rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int open_rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Database db(raw);
   if (open_rc != SQLITE_OK) {
     *error = "prefs: cannot open " + path + ": " + (raw ? db_error(raw) : sqlite3_errstr(open_rc));
@@ -220,14 +227,16 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
   std::string mode;
   if (!run(db.get(), "PRAGMA journal_mode=WAL", &mode, error) ||
       !run(db.get(), "PRAGMA synchronous=FULL", nullptr, error) ||
-      !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr, error)) {
+      !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+           nullptr, error)) {
     *error = "prefs: cannot set up " + path + ": " + *error;
     return nullptr;
   }
   if (mode != "wal")
     // A folder without shared-memory support: the rollback journal is just as safe against a
     // kill, only slower per save.
-    log_warning("prefs: " + path + " cannot use a write-ahead log; saving with a rollback journal (" + mode + ")");
+    log_warning("prefs: " + path +
+                " cannot use a write-ahead log; saving with a rollback journal (" + mode + ")");
 
   Statement get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1", error);
   Statement has = get ? prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", error) : nullptr;
@@ -241,7 +250,8 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
     return nullptr;
   }
   log_debug("prefs: opened " + path);
-  return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has), std::move(set));
+  return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
+                                       std::move(set));
 }
 
 }  // namespace engine

@@ -40,7 +40,8 @@ void MeshData::finish() {
   }
 }
 
-glm::mat4 part_matrix(const glm::vec3& position, const glm::vec3& euler_degrees, const glm::vec3& scale) {
+glm::mat4 part_matrix(const glm::vec3& position, const glm::vec3& euler_degrees,
+                      const glm::vec3& scale) {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
   m *= glm::mat4_cast(quat_from_euler_degrees(euler_degrees));
   return glm::scale(m, scale);
@@ -74,11 +75,13 @@ void MeshBuilder::box(const glm::mat4& transform, const glm::vec3& size, const S
   const glm::vec3 h = size * 0.5f;
   // For each face: normal n and in-plane axes u, v with cross(u, v) = n, so that the corners
   // c-u-v, c+u-v, c+u+v, c-u+v run counter-clockwise seen from outside.
-  struct Face { glm::vec3 n, u, v; };
+  struct Face {
+    glm::vec3 n, u, v;
+  };
   static const Face faces[6] = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
   };
   for (const Face& f : faces) {
     const glm::vec3 c = f.n * h, u = f.u * h, v = f.v * h;
@@ -91,8 +94,8 @@ void MeshBuilder::box(const glm::mat4& transform, const glm::vec3& size, const S
   }
 }
 
-void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float height, int segments,
-                           const Style& style, bool caps) {
+void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float height,
+                           int segments, const Style& style, bool caps) {
   begin_part(transform);
   segments = std::max(segments, 3);
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(transform)));
@@ -120,8 +123,10 @@ void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float
       ring.push_back(add_vertex(transform, nm, {std::cos(a) * r, y, std::sin(a) * r}, n, style));
     }
     for (int j = 0; j < segments; ++j) {
-      if (up) add_triangle(center, ring[j + 1], ring[j]);
-      else add_triangle(center, ring[j], ring[j + 1]);
+      if (up)
+        add_triangle(center, ring[j + 1], ring[j]);
+      else
+        add_triangle(center, ring[j], ring[j + 1]);
     }
   };
   if (!caps) return;
@@ -129,7 +134,8 @@ void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float
   cap(y0, rb, false);
 }
 
-void MeshBuilder::sphere(const glm::mat4& transform, const glm::vec3& radii, int segments, const Style& style) {
+void MeshBuilder::sphere(const glm::mat4& transform, const glm::vec3& radii, int segments,
+                         const Style& style) {
   const glm::mat4 t = glm::scale(transform, radii);
   begin_part(t);
   segments = std::max(segments, 4);
@@ -155,8 +161,8 @@ void MeshBuilder::sphere(const glm::mat4& transform, const glm::vec3& radii, int
   }
 }
 
-void MeshBuilder::torus(const glm::mat4& transform, float radius, float tube, float arc_degrees, int segments,
-                        int tube_segments, const Style& style) {
+void MeshBuilder::torus(const glm::mat4& transform, float radius, float tube, float arc_degrees,
+                        int segments, int tube_segments, const Style& style) {
   begin_part(transform);
   segments = std::max(segments, 3);
   tube_segments = std::max(tube_segments, 3);
@@ -201,8 +207,10 @@ void MeshBuilder::torus(const glm::mat4& transform, float radius, float tube, fl
       ring.push_back(add_vertex(transform, nm, point(a, b, &unused), n, style));
     }
     for (int j = 0; j < tube_segments; ++j) {
-      if (end == 0) add_triangle(center, ring[j], ring[j + 1]);
-      else add_triangle(center, ring[j + 1], ring[j]);
+      if (end == 0)
+        add_triangle(center, ring[j], ring[j + 1]);
+      else
+        add_triangle(center, ring[j + 1], ring[j]);
     }
   }
 }
@@ -225,7 +233,8 @@ void MeshBuilder::wedge(const glm::mat4& transform, const glm::vec3& size, const
   face({at(0, h.z), at(1, h.z), at(2, h.z)}, {0, 0, 1});
   face({at(0, -h.z), at(1, -h.z), at(1, h.z), at(0, h.z)}, {0, -1, 0});
   face({at(0, -h.z), at(2, -h.z), at(2, h.z), at(0, h.z)}, {-1, 0, 0});
-  face({at(1, -h.z), at(2, -h.z), at(2, h.z), at(1, h.z)}, glm::normalize(glm::vec3(size.y, size.x, 0)));
+  face({at(1, -h.z), at(2, -h.z), at(2, h.z), at(1, h.z)},
+       glm::normalize(glm::vec3(size.y, size.x, 0)));
 }
 
 namespace {
@@ -253,7 +262,10 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
 
   // Samples along the path: every given point, plus one at each band boundary so that the
   // alternating bands have straight ends.
-  struct Sample { glm::vec3 p; float s; };
+  struct Sample {
+    glm::vec3 p;
+    float s;
+  };
   std::vector<Sample> samples{{pts[0], 0.0f}};
   float s = 0.0f;
   for (std::size_t i = 1; i < pts.size(); ++i) {
@@ -291,21 +303,25 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
   const glm::vec3 down(0, -style.curb_depth, 0);
 
   for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-    const glm::vec3 up = glm::normalize(glm::cross(tangent[i], side[i]) + glm::cross(tangent[i + 1], side[i + 1]));
+    const glm::vec3 up =
+        glm::normalize(glm::cross(tangent[i], side[i]) + glm::cross(tangent[i + 1], side[i + 1]));
     const float mid = 0.5f * (samples[i].s + samples[i + 1].s);
-    const bool odd = style.band_length > 0.0f && static_cast<long>(std::floor(mid / style.band_length)) % 2 == 1;
+    const bool odd =
+        style.band_length > 0.0f && static_cast<long>(std::floor(mid / style.band_length)) % 2 == 1;
     for (int lane = 0; lane < 3; ++lane) {
       if (lanes[lane + 1] - lanes[lane] <= 1e-5f) continue;
       const glm::vec4& c = lane == 1 ? (odd ? band_color : style.color) : style.edge_color;
-      const glm::vec3 q[4] = {at(i, lanes[lane]), at(i, lanes[lane + 1]), at(i + 1, lanes[lane + 1]),
-                              at(i + 1, lanes[lane])};
+      const glm::vec3 q[4] = {at(i, lanes[lane]), at(i, lanes[lane + 1]),
+                              at(i + 1, lanes[lane + 1]), at(i + 1, lanes[lane])};
       ribbon_quad(mesh, q, up, c);
     }
     if (style.curb_depth > 0.0f) {
       for (int sgn = -1; sgn <= 1; sgn += 2) {
-        const glm::vec3 a = at(i, hw * static_cast<float>(sgn)), b = at(i + 1, hw * static_cast<float>(sgn));
+        const glm::vec3 a = at(i, hw * static_cast<float>(sgn)),
+                        b = at(i + 1, hw * static_cast<float>(sgn));
         const glm::vec3 q[4] = {a, b, b + down, a + down};
-        ribbon_quad(mesh, q, glm::normalize(side[i] + side[i + 1]) * static_cast<float>(sgn), curb_color);
+        ribbon_quad(mesh, q, glm::normalize(side[i] + side[i + 1]) * static_cast<float>(sgn),
+                    curb_color);
       }
     }
   }

@@ -93,6 +93,7 @@ MeshData fallback_cube_mesh();
 
 /// Part placement: translation, Euler rotation in degrees (Z, then X, then Y, as the engine's
 /// transforms), scale.
-glm::mat4 part_matrix(const glm::vec3& position, const glm::vec3& euler_degrees, const glm::vec3& scale);
+glm::mat4 part_matrix(const glm::vec3& position, const glm::vec3& euler_degrees,
+                      const glm::vec3& scale);
 
 }  // namespace engine

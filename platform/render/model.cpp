@@ -46,12 +46,14 @@ glm::vec3 vec3_of(const json& v, const char* key, bool allow_scalar) {
   for (int i = 0; i < 3; ++i) {
     if (!v[i].is_number()) fail(std::string("'") + key + "' must hold numbers");
     out[i] = v[i].get<float>();
-    if (!std::isfinite(out[i]) || std::abs(out[i]) > 1e4f) fail(std::string("'") + key + "' is out of range");
+    if (!std::isfinite(out[i]) || std::abs(out[i]) > 1e4f)
+      fail(std::string("'") + key + "' is out of range");
   }
   return out;
 }
 
-glm::vec3 vec3_field(const json& part, const char* key, glm::vec3 fallback, bool allow_scalar = false) {
+glm::vec3 vec3_field(const json& part, const char* key, glm::vec3 fallback,
+                     bool allow_scalar = false) {
   auto it = part.find(key);
   return it == part.end() ? fallback : vec3_of(*it, key, allow_scalar);
 }
@@ -78,20 +80,23 @@ glm::vec4 color_field(const json& part) {
     if (!good) fail("'color' string must look like \"#ff8800\", got \"" + s + "\"");
     return c;
   }
-  if (!it->is_array() || (it->size() != 3 && it->size() != 4)) fail("'color' must be [r, g, b] or [r, g, b, a]");
+  if (!it->is_array() || (it->size() != 3 && it->size() != 4))
+    fail("'color' must be [r, g, b] or [r, g, b, a]");
   glm::vec4 c(1.0f);
   for (std::size_t i = 0; i < it->size(); ++i) {
     if (!(*it)[i].is_number()) fail("'color' must hold numbers");
     c[static_cast<int>(i)] = (*it)[i].get<float>();
-    if (!(c[static_cast<int>(i)] >= 0.0f && c[static_cast<int>(i)] <= 1.0f)) fail("'color' values must be within 0..1");
+    if (!(c[static_cast<int>(i)] >= 0.0f && c[static_cast<int>(i)] <= 1.0f))
+      fail("'color' values must be within 0..1");
   }
   return c;
 }
 
 const std::set<std::string>& known_fields() {
   static const std::set<std::string> fields = {
-      "shape", "size", "radius", "radius_top", "height", "tube", "arc", "segments", "position",
-      "rotation", "scale", "color", "emissive", "mirror", "repeat", "name", "caps"};
+      "shape",    "size",     "radius",   "radius_top", "height", "tube",
+      "arc",      "segments", "position", "rotation",   "scale",  "color",
+      "emissive", "mirror",   "repeat",   "name",       "caps"};
   return fields;
 }
 
@@ -127,8 +132,10 @@ void emit_part(MeshBuilder& builder, const json& part, const std::string& shape,
     builder.cylinder(m, r, 0.0f, required_number(part, "height", 0.0f, 1000.0f), segments, style);
   } else if (shape == "sphere") {
     glm::vec3 radii;
-    if (part.contains("size")) radii = vec3_field(part, "size", glm::vec3(1.0f)) * 0.5f;
-    else radii = glm::vec3(required_number(part, "radius", 0.0f, 1000.0f));
+    if (part.contains("size"))
+      radii = vec3_field(part, "size", glm::vec3(1.0f)) * 0.5f;
+    else
+      radii = glm::vec3(required_number(part, "radius", 0.0f, 1000.0f));
     builder.sphere(m, radii, segments, style);
   } else if (shape == "torus") {
     const float r = required_number(part, "radius", 0.0f, 1000.0f);
@@ -177,7 +184,8 @@ void add_part(MeshData& mesh, const json& part, const Detail& detail) {
   if (auto rep = part.find("repeat"); rep != part.end()) {
     if (!rep->is_object()) fail("'repeat' must be an object");
     for (auto it = rep->begin(); it != rep->end(); ++it)
-      if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation" && it.key() != "orbit")
+      if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation" &&
+          it.key() != "orbit")
         fail("unknown field 'repeat." + it.key() + "'");
     count = static_cast<int>(required_number(*rep, "count", 1.0f, 256.0f));
     step_offset = vec3_field(*rep, "offset", glm::vec3(0.0f));
@@ -193,7 +201,8 @@ void add_part(MeshData& mesh, const json& part, const Detail& detail) {
   for (int i = 0; i < count; ++i) {
     const float k = static_cast<float>(i);
     const glm::mat4 orbit = part_matrix(glm::vec3(0.0f), step_orbit * k, glm::vec3(1.0f));
-    const glm::mat4 m = orbit * part_matrix(position + step_offset * k, rotation + step_rotation * k, scale);
+    const glm::mat4 m =
+        orbit * part_matrix(position + step_offset * k, rotation + step_rotation * k, scale);
     emit_kept(mesh, part, shape, m, style, detail);
     if (mirror) {
       // A reflection across x = 0 of the placed part; the builder rewinds mirrored triangles.

@@ -2,7 +2,8 @@
 // Procedural models from data: content/models/<name>.json is a list of simple parts compiled into
 // one mesh with vertex colours and normals.
 //
-//   { "about": "a note for people", "parts": [ { "shape": "cylinder", "radius": 0.03, "height": 0.8,
+//   { "about": "a note for people", "parts": [ { "shape": "cylinder", "radius": 0.03, "height":
+//   0.8,
 //                  "position": [0, 0, -0.1], "rotation": [90, 0, 0], "color": [0.8, 0.1, 0.1] } ] }
 //
 // Keys beside "parts" are left for people ("about"). Part fields (world units, degrees):
@@ -14,8 +15,8 @@
 //   caps      true | false         cylinder: closed ends (default true; off for hidden ends)
 //   tube, arc number, degrees      torus: tube radius and how much of the ring (360: closed)
 //   segments  3..64                roundness of round shapes (default 12)
-//   position, rotation, scale      placement; rotation is Euler Z, then X, then Y; scale may be a number
-//   color     [r, g, b(, a)] 0..1 or "#rrggbb"; alpha < 1 draws the part see-through
+//   position, rotation, scale      placement; rotation is Euler Z, then X, then Y; scale may be a
+//   number color     [r, g, b(, a)] 0..1 or "#rrggbb"; alpha < 1 draws the part see-through
 //   emissive  0..1                 how much the part ignores the lights (flames, glows)
 //   mirror    "x"                  also adds the part mirrored across x = 0 (arms, legs)
 //   repeat    { "count": n, "offset": [x, y, z], "rotation": [x, y, z], "orbit": [x, y, z] }

@@ -22,8 +22,8 @@ TextureId NullRenderer::load_texture(const std::string& path) {
 
 TextureId NullRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3&) {
   if (!mesh_data(mesh) || size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096) {
-    log_error("render: cannot make a picture of mesh " + std::to_string(mesh) + " at " + std::to_string(size.x) +
-              "x" + std::to_string(size.y));
+    log_error("render: cannot make a picture of mesh " + std::to_string(mesh) + " at " +
+              std::to_string(size.x) + "x" + std::to_string(size.y));
     return 0;
   }
   textures_.push_back("<picture of mesh " + std::to_string(mesh) + ">");

@@ -11,10 +11,11 @@
 
 namespace engine {
 
-void CameraView::set_perspective(const glm::mat4& camera_world, float fov_y_degrees, float near_plane,
-                                 float far_plane) {
+void CameraView::set_perspective(const glm::mat4& camera_world, float fov_y_degrees,
+                                 float near_plane, float far_plane) {
   view = glm::inverse(camera_world);
-  const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
+  const float aspect =
+      viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
   // Left-handed, so that a camera looking along +z has +x on the right, as the transforms have it.
   projection = glm::perspectiveLH_NO(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
 }
@@ -34,8 +35,8 @@ glm::mat4 look_at_placement(const glm::vec3& eye, const glm::vec3& target, const
   return m;
 }
 
-void CameraView::look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees, float near_plane,
-                         float far_plane) {
+void CameraView::look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees,
+                         float near_plane, float far_plane) {
   set_perspective(look_at_placement(eye, target), fov_y_degrees, near_plane, far_plane);
 }
 
@@ -138,7 +139,8 @@ void Renderer::replace_mesh(MeshId id, MeshData data) {
   upload_mesh(id, meshes_[id - 1]);
 }
 
-MeshId Renderer::build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style, MeshId reuse) {
+MeshId Renderer::build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style,
+                              MeshId reuse) {
   MeshData data = build_ribbon_mesh(points, style);
   if (reuse != 0 && reuse <= meshes_.size()) {
     replace_mesh(reuse, std::move(data));
@@ -161,7 +163,8 @@ void Renderer::begin_frame(const CameraView& camera) {
   eye_ = camera.eye();
   // A perspective projection's [1][1] is 1 / tan(fov / 2); an orthographic one has w = 1.
   const bool perspective = camera.projection[3][3] == 0.0f;
-  pixels_per_unit_at_1_ = perspective ? camera.projection[1][1] * static_cast<float>(camera.viewport.y) * 0.5f : 0.0f;
+  pixels_per_unit_at_1_ =
+      perspective ? camera.projection[1][1] * static_cast<float>(camera.viewport.y) * 0.5f : 0.0f;
   frame_.shadows.clear();
   frame_.texts_3d.clear();
   frame_.particles.clear();
@@ -184,18 +187,21 @@ MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
     b.unlit = unlit;
     b.translucent = translucent;
     b.opaque_indices = data.opaque_index_count;
-    b.translucent_indices = static_cast<std::uint32_t>(data.indices.size()) - data.opaque_index_count;
+    b.translucent_indices =
+        static_cast<std::uint32_t>(data.indices.size()) - data.opaque_index_count;
     b.instances.clear();
     slot = static_cast<int>(frame_.batch_count++);
   }
   return frame_.batches[static_cast<std::size_t>(slot)];
 }
 
-void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, unsigned flags) {
+void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint,
+                         unsigned flags) {
   if (!in_frame_ || mesh == 0 || mesh > meshes_.size()) return;
   const Bounds& b = meshes_[mesh - 1].bounds;
   MeshId drawn = mesh;
-  if (const MeshId low = far_[mesh - 1]; low != 0 && lod_pixels_ > 0.0f && pixels_per_unit_at_1_ > 0.0f) {
+  if (const MeshId low = far_[mesh - 1];
+      low != 0 && lod_pixels_ > 0.0f && pixels_per_unit_at_1_ > 0.0f) {
     const float scale2 = std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
                                    glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
                                    glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))});
@@ -216,13 +222,15 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
     // soft edge shows outside the model.
     const glm::vec3 ax = glm::vec3(world * glm::vec4(b.size().x * 0.6f, 0, 0, 0));
     const glm::vec3 az = glm::vec3(world * glm::vec4(0, 0, b.size().z * 0.6f, 0));
-    frame_.shadows.push_back({foot + glm::vec3(0, 0.02f, 0), 0.35f * tint.a, {ax.x, ax.z}, {az.x, az.z}});
+    frame_.shadows.push_back(
+        {foot + glm::vec3(0, 0.02f, 0), 0.35f * tint.a, {ax.x, ax.z}, {az.x, az.z}});
   }
 }
 
 void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float strength) {
   if (!in_frame_ || radius <= 0.0f) return;
-  frame_.shadows.push_back({ground_point + glm::vec3(0, 0.02f, 0), strength, {radius, 0}, {0, radius}});
+  frame_.shadows.push_back(
+      {ground_point + glm::vec3(0, 0.02f, 0), strength, {radius, 0}, {0, radius}});
 }
 
 void Renderer::draw_text_3d(std::string_view utf8, const glm::mat4& world, const TextStyle& style) {

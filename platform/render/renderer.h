@@ -59,15 +59,18 @@ struct CameraView {
   float ui_match = 0.5f;
 
   /// Sets view and projection for a camera placed by `camera_world`, looking along its +z.
-  void set_perspective(const glm::mat4& camera_world, float fov_y_degrees, float near_plane, float far_plane);
+  void set_perspective(const glm::mat4& camera_world, float fov_y_degrees, float near_plane,
+                       float far_plane);
   /// The same for a camera at `eye` looking at `target`, +y up.
-  void look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees, float near_plane, float far_plane);
+  void look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees, float near_plane,
+               float far_plane);
   /// The eye position in the world (from the view matrix).
   glm::vec3 eye() const;
 };
 
 /// The placement of a camera at `eye` looking at `target` (+z towards it, +x right, +y up).
-glm::mat4 look_at_placement(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+glm::mat4 look_at_placement(const glm::vec3& eye, const glm::vec3& target,
+                            const glm::vec3& up = {0, 1, 0});
 
 /// Canvas units per pixel is 1 / scale: the UI's scale for a window of `viewport` pixels.
 float ui_scale(glm::ivec2 viewport, glm::vec2 reference, float match);
@@ -125,7 +128,7 @@ struct RenderStats {
   long triangles = 0;      // of meshes
   int shadows = 0;
   int texts = 0;
-  int glyphs = 0;          // visible characters of 3D and UI text
+  int glyphs = 0;  // visible characters of 3D and UI text
   int particles = 0;
   int ui_rects = 0;
 };
@@ -139,7 +142,7 @@ struct MeshBatch {
   MeshId mesh = 0;
   bool unlit = false;
   bool translucent = false;  // the tint is see-through: the whole mesh goes in the blended pass
-  std::uint32_t opaque_indices = 0;       // of the mesh, as MeshData splits them
+  std::uint32_t opaque_indices = 0;  // of the mesh, as MeshData splits them
   std::uint32_t translucent_indices = 0;
   std::vector<MeshInstance> instances;
 };
@@ -151,7 +154,7 @@ struct ShadowItem {
 };
 struct TextItem {
   std::u32string text;
-  glm::mat4 world;  // 3D text only
+  glm::mat4 world;     // 3D text only
   glm::vec2 position;  // UI text only
   TextStyle style;
 };
@@ -190,7 +193,8 @@ class Renderer {
   /// Swaps a mesh's geometry in place (a road whose points changed).
   void replace_mesh(MeshId id, MeshData mesh);
   /// The road ribbon along `points`; pass a previous id to rebuild that one instead of adding.
-  MeshId build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style, MeshId reuse = 0);
+  MeshId build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style,
+                      MeshId reuse = 0);
   /// nullptr for an unknown id.
   const MeshData* mesh_data(MeshId id) const;
   int mesh_count() const { return static_cast<int>(meshes_.size()); }
@@ -202,7 +206,8 @@ class Renderer {
   /// A picture of a model for the UI (the shop's skin pictures): the model turned by
   /// `euler_degrees`, fitted into `size` pixels, lit as in the scene, on a clear background.
   /// Call outside begin_frame/end_frame. 0 with a "render:" line if it cannot be made.
-  virtual TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) = 0;
+  virtual TextureId render_picture(MeshId mesh, glm::ivec2 size,
+                                   const glm::vec3& euler_degrees) = 0;
 
   // The frame.
   void begin_frame(const CameraView& camera);
@@ -243,7 +248,8 @@ class Renderer {
   virtual float measure_text(std::string_view utf8, float height) const = 0;
   /// Writes what the last frame drew to a PNG: call after end_frame(), before the window swaps.
   virtual bool save_screenshot(const std::string& path) = 0;
-  /// What the last frame drew, RGBA rows from the top, `size` in pixels; false if nothing can be read.
+  /// What the last frame drew, RGBA rows from the top, `size` in pixels; false if nothing can be
+  /// read.
   virtual bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) = 0;
 
  protected:
@@ -261,7 +267,7 @@ class Renderer {
   std::vector<MeshId> far_;       // id - 1: the far version, 0 if none
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
-  std::vector<int> batch_slot_;   // (mesh * 4 + pass) -> index into frame_.batches, or -1
+  std::vector<int> batch_slot_;  // (mesh * 4 + pass) -> index into frame_.batches, or -1
   FrameList frame_;
   RenderStats stats_;
   RenderStats building_;

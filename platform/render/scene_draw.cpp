@@ -18,7 +18,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   CameraView view;
   view.viewport = viewport;
   if (Camera* camera = world.find_first<Camera>()) {
-    view.set_perspective(camera->transform().local_to_world(), camera->fov_degrees, camera->near_plane, camera->far_plane);
+    view.set_perspective(camera->transform().local_to_world(), camera->fov_degrees,
+                         camera->near_plane, camera->far_plane);
     view.sky_top = camera->sky_top;
     view.sky_bottom = camera->sky_bottom;
     view.fog_color = camera->fog_color;
@@ -53,7 +54,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     unsigned flags = kDrawDefault;
     if (m->unlit) flags |= kDrawUnlit;
     if (m->blob_shadow) flags |= kDrawShadow;
-    renderer.draw_mesh(mesh_for(renderer, m->model), m->transform().local_to_world(), m->tint, flags);
+    renderer.draw_mesh(mesh_for(renderer, m->model), m->transform().local_to_world(), m->tint,
+                       flags);
   }
   for (TextMesh* t : world.find_all<TextMesh>()) {
     if (!t->enabled() || t->text.empty()) continue;
@@ -65,7 +67,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   }
   std::vector<ParticleQuad> quads;
   for (ParticleSystem* p : world.find_all<ParticleSystem>()) {
-    for (const Particle& particle : p->particles()) quads.push_back({particle.position, particle.size, particle.color});
+    for (const Particle& particle : p->particles())
+      quads.push_back({particle.position, particle.size, particle.color});
   }
   if (!quads.empty()) renderer.draw_particles(quads);
 }

@@ -8,7 +8,8 @@ std::shared_ptr<const ReviewOperation> RecordingReview::request_review_flow() {
   auto op = std::make_shared<ReviewOperation>();
   op->error = request_error;
   if (op->error == 0) op->info.token = "desktop-review-" + std::to_string(next_token_++);
-  log_info("review: request flow (no store on this platform; ends with code " + std::to_string(op->error) + ")");
+  log_info("review: request flow (no store on this platform; ends with code " +
+           std::to_string(op->error) + ")");
   pending_.push_back(op);
   return op;
 }
@@ -16,8 +17,10 @@ std::shared_ptr<const ReviewOperation> RecordingReview::request_review_flow() {
 std::shared_ptr<const ReviewOperation> RecordingReview::launch_review_flow(const ReviewInfo& info) {
   ++launches;
   auto op = std::make_shared<ReviewOperation>();
-  op->error = info.token.empty() ? 1 : launch_error;  // a launch without a granted request cannot run
-  log_info("review: launch flow (no prompt on this platform; ends with code " + std::to_string(op->error) + ")");
+  op->error =
+      info.token.empty() ? 1 : launch_error;  // a launch without a granted request cannot run
+  log_info("review: launch flow (no prompt on this platform; ends with code " +
+           std::to_string(op->error) + ")");
   pending_.push_back(op);
   return op;
 }

@@ -20,14 +20,14 @@ struct Particle {
 class ParticleSystem : public Component {
  public:
   // Editor values.
-  int burst = 30;               // particles emitted at play()
-  float rate = 0.0f;            // particles per second while playing
-  float duration = 1.0f;        // seconds of emission by rate
+  int burst = 30;         // particles emitted at play()
+  float rate = 0.0f;      // particles per second while playing
+  float duration = 1.0f;  // seconds of emission by rate
   bool loop = false;
   bool play_on_awake = false;
-  float lifetime = 1.0f;        // seconds
-  float speed = 4.0f;           // units per second
-  float spread = 1.0f;          // 0: along +y of the object, 1: every direction
+  float lifetime = 1.0f;  // seconds
+  float speed = 4.0f;     // units per second
+  float spread = 1.0f;    // 0: along +y of the object, 1: every direction
   float size = 0.25f;
   glm::vec3 gravity{0.0f, -6.0f, 0.0f};
   glm::vec4 color_start{1.0f, 0.9f, 0.3f, 1.0f};

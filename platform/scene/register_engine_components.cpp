@@ -8,9 +8,13 @@
 namespace engine {
 
 void register_engine_components(Registry& r) {
-  r.add<BoxCollider>("BoxCollider").field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  r.add<BoxCollider>("BoxCollider")
+      .field("center", &BoxCollider::center)
+      .field("size", &BoxCollider::size);
   r.add<AudioSource>("AudioSource").field("volume", &AudioSource::volume);
-  r.add<Animator>("Animator").field("controller", &Animator::controller).field("speed", &Animator::speed);
+  r.add<Animator>("Animator")
+      .field("controller", &Animator::controller)
+      .field("speed", &Animator::speed);
   r.add<MeshRenderer>("MeshRenderer")
       .field("model", &MeshRenderer::model)
       .field("tint", &MeshRenderer::tint)

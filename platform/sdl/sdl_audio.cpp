@@ -36,7 +36,8 @@ SdlMixerAudio::~SdlMixerAudio() {
   g_device_taken = false;
 }
 
-std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name, const std::string& path) {
+std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name,
+                                                    const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     log_warning("audio: cannot load clip '" + name + "': no file " + path);
@@ -52,7 +53,8 @@ std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name, con
   clip->id = static_cast<int>(chunks_.size());
   // The chunk is already converted to the device format, so its byte count gives the length.
   const int bytes_per_frame = channels_out_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8);
-  clip->length = static_cast<double>(chunk->alen) / (static_cast<double>(frequency_) * bytes_per_frame);
+  clip->length =
+      static_cast<double>(chunk->alen) / (static_cast<double>(frequency_) * bytes_per_frame);
   chunks_.push_back(chunk);
   return clip;
 }
@@ -98,8 +100,8 @@ std::unique_ptr<AudioBackend> open_sdl_audio() {
   Mix_QuerySpec(&frequency, &format, &channels_out);
   Mix_AllocateChannels(SdlMixerAudio::kChannels);
   const char* driver = SDL_GetCurrentAudioDriver();
-  log_info("audio: opened '" + std::string(driver ? driver : "?") + "' at " + std::to_string(frequency) +
-           " Hz, " + std::to_string(channels_out) + " channels out, " +
+  log_info("audio: opened '" + std::string(driver ? driver : "?") + "' at " +
+           std::to_string(frequency) + " Hz, " + std::to_string(channels_out) + " channels out, " +
            std::to_string(SdlMixerAudio::kChannels) + " voices");
   return std::unique_ptr<AudioBackend>(new SdlMixerAudio(frequency, channels_out, format));
 }

@@ -33,7 +33,8 @@ std::unique_ptr<RumbleDevice> open_sdl_rumble() {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
     if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
-      log_info(std::string("device: rumble on ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "a controller"));
+      log_info(std::string("device: rumble on ") +
+               (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "a controller"));
       return std::make_unique<SdlRumble>(c);
     }
   }

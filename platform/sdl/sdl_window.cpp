@@ -15,7 +15,8 @@ bool SdlWindow::open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    log_error(std::string("window: no video (is there a display? try xvfb-run): ") + SDL_GetError());
+    log_error(std::string("window: no video (is there a display? try xvfb-run): ") +
+              SDL_GetError());
     return false;
   }
   video_started_ = true;
@@ -37,8 +38,8 @@ bool SdlWindow::open(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {

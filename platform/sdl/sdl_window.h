@@ -25,14 +25,14 @@ struct WindowOptions {
 
 struct WindowEvent {
   enum Type {
-    Quit,           // the window was closed (or the system asked the program to end)
-    Resized,        // new drawable size in `size` (pixels)
+    Quit,     // the window was closed (or the system asked the program to end)
+    Resized,  // new drawable size in `size` (pixels)
     KeyEscape,
     KeyFullscreen,  // F11
     PointerDown,    // the mouse's left button or the first finger; `position` in pixels
     PointerMove,
     PointerUp,
-    Paused,         // minimised or sent to the background
+    Paused,  // minimised or sent to the background
     Resumed,
   };
   Type type = Quit;

@@ -56,7 +56,9 @@ Tween TweenManager::move(Transform& target, const glm::vec3& to, float duration)
   item->duration = duration;
   const glm::vec3 from = target.position();
   Transform* t = &target;
-  item->apply = [t, from, to](float f) { t->set_position(f >= 1.0f ? to : from + (to - from) * f); };
+  item->apply = [t, from, to](float f) {
+    t->set_position(f >= 1.0f ? to : from + (to - from) * f);
+  };
   return add(std::move(item));
 }
 
@@ -66,7 +68,9 @@ Tween TweenManager::local_move(Transform& target, const glm::vec3& to, float dur
   item->duration = duration;
   const glm::vec3 from = target.local_position();
   Transform* t = &target;
-  item->apply = [t, from, to](float f) { t->set_local_position(f >= 1.0f ? to : from + (to - from) * f); };
+  item->apply = [t, from, to](float f) {
+    t->set_local_position(f >= 1.0f ? to : from + (to - from) * f);
+  };
   return add(std::move(item));
 }
 
@@ -81,8 +85,10 @@ Tween TweenManager::move_axis(Transform& target, Axis axis, float to, float dura
   item->apply = [t, i, from, to, local](float f) {
     glm::vec3 p = local ? t->local_position() : t->position();
     p[i] = f >= 1.0f ? to : from + (to - from) * f;  // land exactly: callers compare the end value
-    if (local) t->set_local_position(p);
-    else t->set_position(p);
+    if (local)
+      t->set_local_position(p);
+    else
+      t->set_position(p);
   };
   return add(std::move(item));
 }
@@ -114,7 +120,8 @@ struct Polyline {
 
   explicit Polyline(std::vector<glm::vec3> p) : points(std::move(p)) {
     cumulative.resize(points.size(), 0.0f);
-    for (size_t i = 1; i < points.size(); ++i) cumulative[i] = cumulative[i - 1] + glm::distance(points[i - 1], points[i]);
+    for (size_t i = 1; i < points.size(); ++i)
+      cumulative[i] = cumulative[i - 1] + glm::distance(points[i - 1], points[i]);
     length = points.empty() ? 0.0f : cumulative.back();
   }
   glm::vec3 at(float fraction) const {
@@ -132,20 +139,23 @@ struct Polyline {
 };
 }  // namespace
 
-Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed, PathOptions options) {
+Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed,
+                         PathOptions options) {
   points.insert(points.begin(), target.position());  // the path starts where the target stands
   auto line = std::make_shared<Polyline>(std::move(points));
   auto item = std::make_unique<Item>();
   item->target = &target;
-  item->duration = options.speed_based ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
-                                       : duration_or_speed;
+  item->duration = options.speed_based
+                       ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
+                       : duration_or_speed;
   Transform* t = &target;
   const float look = options.look_ahead;
   item->apply = [t, line, look](float f) {
     const glm::vec3 pos = line->at(f);
     t->set_position(pos);
     if (look < 0.0f) return;
-    glm::vec3 dir = f + look <= 1.0f ? line->at(f + look) - pos : line->at(1.0f) - line->at(std::max(0.0f, 1.0f - look));
+    glm::vec3 dir = f + look <= 1.0f ? line->at(f + look) - pos
+                                     : line->at(1.0f) - line->at(std::max(0.0f, 1.0f - look));
     if (glm::dot(dir, dir) < 1e-10f) return;
     dir = glm::normalize(dir);
     if (std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f) return;
@@ -183,7 +193,9 @@ void TweenManager::update(double game_dt, double real_dt) {
       }
     }
   }
-  items_.erase(std::remove_if(items_.begin(), items_.end(), [](const auto& it) { return it->dead; }), items_.end());
+  items_.erase(
+      std::remove_if(items_.begin(), items_.end(), [](const auto& it) { return it->dead; }),
+      items_.end());
 }
 
 void TweenManager::kill_all() {
@@ -191,7 +203,8 @@ void TweenManager::kill_all() {
 }
 
 size_t TweenManager::count() const {
-  return static_cast<size_t>(std::count_if(items_.begin(), items_.end(), [](const auto& it) { return !it->dead; }));
+  return static_cast<size_t>(
+      std::count_if(items_.begin(), items_.end(), [](const auto& it) { return !it->dead; }));
 }
 
 Tween& Tween::ease(Ease e) {
@@ -199,7 +212,8 @@ Tween& Tween::ease(Ease e) {
   return *this;
 }
 Tween& Tween::on_complete(std::function<void()> callback) {
-  if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->on_complete = std::move(callback);
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr)
+    item->on_complete = std::move(callback);
   return *this;
 }
 Tween& Tween::real_time() {

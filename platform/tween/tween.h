@@ -71,7 +71,8 @@ class TweenManager {
   /// The world position through `points` (straight segments) starting from where the target
   /// stands; `duration_or_speed` is a speed when options.speed_based. Orientation looks
   /// ahead along the path (forward +z, up +y).
-  Tween path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed, PathOptions options = {});
+  Tween path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed,
+             PathOptions options = {});
   /// A plain value: `apply(eased fraction)` each step.
   Tween value(Transform& owner, float duration, std::function<void(float)> apply);
 

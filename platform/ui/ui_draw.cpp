@@ -39,25 +39,41 @@ void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
       item.color = image->color * sprite.tint;
       const float small = std::min(size.x, size.y);
       switch (sprite.shape) {
-        case UiSprite::Shape::Circle: item.corner_radius = small * 0.5f; break;
-        case UiSprite::Shape::Round: item.corner_radius = small * 0.22f; break;
-        case UiSprite::Shape::Texture: item.texture = w.texture(sprite.texture); break;
-        case UiSprite::Shape::Rect: break;
+        case UiSprite::Shape::Circle:
+          item.corner_radius = small * 0.5f;
+          break;
+        case UiSprite::Shape::Round:
+          item.corner_radius = small * 0.22f;
+          break;
+        case UiSprite::Shape::Texture:
+          item.texture = w.texture(sprite.texture);
+          break;
+        case UiSprite::Shape::Rect:
+          break;
       }
       if (item.color.a > 0.0f) {
         w.renderer.draw_ui_rect(item);
         ++w.rects;
       }
     }
-    if (const UiText* text = o.get_component<UiText>(); text && text->enabled() && !text->text.empty()) {
+    if (const UiText* text = o.get_component<UiText>();
+        text && text->enabled() && !text->text.empty()) {
       TextStyle style;
       style.color = text->color;
       style.height = text->size * std::abs(f.to_canvas.scale.y) * w.to_renderer;
       glm::vec2 anchor = box.center();
       switch (text->alignment) {
-        case UiTextAlign::Left: style.align = TextAlign::Left; anchor.x = box.min.x; break;
-        case UiTextAlign::Right: style.align = TextAlign::Right; anchor.x = box.max.x; break;
-        case UiTextAlign::Center: style.align = TextAlign::Center; break;
+        case UiTextAlign::Left:
+          style.align = TextAlign::Left;
+          anchor.x = box.min.x;
+          break;
+        case UiTextAlign::Right:
+          style.align = TextAlign::Right;
+          anchor.x = box.max.x;
+          break;
+        case UiTextAlign::Center:
+          style.align = TextAlign::Center;
+          break;
       }
       w.renderer.draw_ui_text(text->text, anchor * w.to_renderer, style);
       ++w.texts;

@@ -2,7 +2,9 @@
 // Internal to the toolkit (layout, hit testing, drawing): where an element sits in its canvas.
 #include <glm/glm.hpp>
 
-#include "platform/ui/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_rect_transform.h"
 
 namespace engine {
 
@@ -23,7 +25,8 @@ struct UiFrame {
 
 UiFrame ui_canvas_frame(const Canvas& canvas);
 /// The frame of a child given its parent's; an object without a rect shares the parent's frame.
-UiFrame ui_child_frame(const UiFrame& parent, const UiRectTransform* rect, const Transform& transform);
+UiFrame ui_child_frame(const UiFrame& parent, const UiRectTransform* rect,
+                       const Transform& transform);
 /// The frame of any object under a canvas; false when it has no canvas above it.
 bool ui_frame_of(const GameObject& object, UiFrame& out, Canvas** canvas);
 

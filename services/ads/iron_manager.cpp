@@ -17,7 +17,8 @@ IronManager* IronManager::instance = nullptr;
 
 namespace {
 // What the logs name as "the engine": this program's own layer and the compiler it was built with.
-const std::string kEngineVersion = "quiverfall engine (C++" + std::to_string(__cplusplus) + ", " __VERSION__ ")";
+const std::string kEngineVersion =
+    "quiverfall engine (C++" + std::to_string(__cplusplus) + ", " __VERSION__ ")";
 }  // namespace
 
 IronManager* IronManager::Instance(engine::Engine& engine) {
@@ -31,8 +32,10 @@ IronManager* IronManager::Instance(engine::Engine& engine) {
 }
 
 void IronManager::awake() {
-  if (!instance) instance = this;
-  else if (instance != this) engine::log_warning("ads: a second IronManager is ignored");
+  if (!instance)
+    instance = this;
+  else if (instance != this)
+    engine::log_warning("ads: a second IronManager is ignored");
 }
 
 void IronManager::on_destroy() {
@@ -43,11 +46,28 @@ void IronManager::on_destroy() {
 
 engine::AdMediation* IronManager::ads() const { return engine().service<engine::AdMediation>(); }
 
+TdScenes& IronManager::analytics() { return TdScenes::Instance(engine().world()); }
+
+ShowRewardedVideoScript* IronManager::rewarded_script() {
+  if (!rewarded_script_) rewarded_script_ = ShowRewardedVideoScript::Instance(engine());
+  return rewarded_script_.get();
+}
+
+void IronManager::request_video(const engine::Component& owner, const std::string& reason,
+                                CallBackHandler _callback) {
+  TdScenes::Instance(owner.world()).event_custom("观看激励视频", reason, "1");
+  if (IronManager* iron = Instance(owner.engine())) iron->showVideo(owner, std::move(_callback));
+}
+
+void IronManager::application_pause(engine::Engine& engine, bool isPaused) {
+  if (IronManager* iron = Instance(engine)) iron->onApplicationPause(isPaused);
+}
+
 void IronManager::Init() {
   if (isInit) return;
   isInit = true;
 
-  TdScenes::Instance(engine().world()).init();
+  analytics().init();
   engine::log_debug("ads: analytics reporter started");
 
   ConstApp::ensure_loaded(engine().content_root());
@@ -68,7 +88,8 @@ void IronManager::Init() {
 
     // A refused or missing key stays empty; starting a network with it would only fail later.
     if (appKey.empty()) {
-      engine::log_error("ads: no valid ad-network app key in the settings; the ad network is not started");
+      engine::log_error(
+          "ads: no valid ad-network app key in the settings; the ad network is not started");
     } else {
       sdk->init(appKey);
       engine::log_debug("ads: network started");
@@ -76,7 +97,7 @@ void IronManager::Init() {
 
     ShowBannerScript::Init(*sdk);
     ShowInterstitialScript::Instance(engine())->Init(*sdk);
-    ShowRewardedVideoScript::Instance(engine())->Init(*sdk);
+    rewarded_script()->Init(*sdk);
     ShowOfferwallScript::Init(engine(), *sdk);
     engine::log_debug("ads: ad scripts set up");
   }
@@ -95,12 +116,12 @@ void IronManager::showVideo(CallBackHandler _callback) {
   ShowRewardedVideoScript::callback_owner = {};
   engine::log_debug("ads: rewarded video requested");
 
-  ShowRewardedVideoScript* script = ShowRewardedVideoScript::Instance(engine());
+  ShowRewardedVideoScript* script = rewarded_script();
   // An older request still waiting for its retry would show a second video: this one replaces it.
   script->cancel_retry();
   engine::AdMediation* sdk = ads();
   if (sdk && sdk->is_rewarded_video_available()) {
-    TdScenes::Instance(engine().world()).event_custom("视频", "展示", "1");
+    analytics().event_custom("视频", "展示", "1");
     sdk->show_rewarded_video();
     return;
   }
@@ -148,15 +169,18 @@ void IronManager::OpenReview() { start_sequence(IE_Review(engine(), "ads:")); }
 engine::Sequence IronManager::GetWebIronInfo() {
   // The feed client comes with the cross-promotion work; until then there is no answer, and the
   // buttons keep the hidden state SetTowButton gave them.
-  engine::log_debug("ads: cross-promotion: no feed client in this build; more-games and rate buttons stay hidden");
+  engine::log_debug(
+      "ads: cross-promotion: no feed client in this build; more-games and rate buttons stay "
+      "hidden");
   co_return;
 }
 
 bool IronManager::moreGame_URL(bool isOpen) {
   if (!_daruVozeInfo || _daruVozeInfo->Moreurl.empty()) return false;
   if (!isOpen) return true;
-  TdScenes::Instance(engine().world()).event_custom("更多游戏", "请求", "1");
-  engine::log_info("ads: more games page " + _daruVozeInfo->Moreurl + " (no URL opener on this platform yet)");
+  analytics().event_custom("更多游戏", "请求", "1");
+  engine::log_info("ads: more games page " + _daruVozeInfo->Moreurl +
+                   " (no URL opener on this platform yet)");
   return true;
 }
 
@@ -167,8 +191,9 @@ bool IronManager::appraise_URL(bool isOpen) {
     engine::log_debug("ads: OpenReview");
     OpenReview();
   } else {
-    TdScenes::Instance(engine().world()).event_custom("评价", "请求", "1");
-    engine::log_info("ads: store page " + _daruVozeInfo->Googleurl + " (no URL opener on this platform yet)");
+    analytics().event_custom("评价", "请求", "1");
+    engine::log_info("ads: store page " + _daruVozeInfo->Googleurl +
+                     " (no URL opener on this platform yet)");
   }
   return true;
 }

@@ -24,6 +24,9 @@ class UiButton;
 /// A rewarded-video completion: no arguments, no result.
 using CallBackHandler = std::function<void()>;
 
+class ShowRewardedVideoScript;
+class TdScenes;
+
 class IronManager : public engine::Component {
  public:
   static IronManager* instance;
@@ -50,6 +53,12 @@ class IronManager : public engine::Component {
   /// The same, but the callback is dropped once `owner`'s object is destroyed, so a screen
   /// that goes away can never be called back.
   void showVideo(const engine::Component& owner, CallBackHandler _callback);
+  /// A screen's request for a rewarded video: reports `reason` to analytics, then shows the
+  /// video on the facade (created if need be) for `owner`, as showVideo(owner, ...) does.
+  static void request_video(const engine::Component& owner, const std::string& reason,
+                            CallBackHandler _callback);
+  /// Passes an application pause or resume to the facade (created if need be).
+  static void application_pause(engine::Engine& engine, bool isPaused);
   /// Opens the offerwall; `_callback(credits)` runs when credits are granted.
   void showOffer(std::function<void(int)> _callback);
   void SetTowButton(engine::UiButton* _btnMoreGame, engine::UiButton* _btnAppraise);
@@ -70,6 +79,11 @@ class IronManager : public engine::Component {
 
  private:
   engine::AdMediation* ads() const;
+  /// The analytics reporter, found (or created) on each use: a reference needs no handle.
+  TdScenes& analytics();
+  /// The rewarded-video script, found or created on first use and kept while it lives.
+  ShowRewardedVideoScript* rewarded_script();
+  engine::Ref<ShowRewardedVideoScript> rewarded_script_;
   /// Shows or hides the remembered buttons as the cross-promotion answer says.
   void apply_button_visibility();
 

@@ -15,9 +15,16 @@ void ShowBannerScript::Init(engine::AdMediation& sdk) {
 
 void ShowBannerScript::BannerAdLoadedEvent() { engine::log_debug("ads: banner loaded"); }
 void ShowBannerScript::BannerAdLoadFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: banner load failed: code " + std::to_string(error.code) + ", " + error.description);
+  engine::log_debug("ads: banner load failed: code " + std::to_string(error.code) + ", " +
+                    error.description);
 }
 void ShowBannerScript::BannerAdClickedEvent() { engine::log_debug("ads: banner clicked"); }
-void ShowBannerScript::BannerAdScreenPresentedEvent() { engine::log_debug("ads: banner screen presented"); }
-void ShowBannerScript::BannerAdScreenDismissedEvent() { engine::log_debug("ads: banner screen dismissed"); }
-void ShowBannerScript::BannerAdLeftApplicationEvent() { engine::log_debug("ads: banner left the application"); }
+void ShowBannerScript::BannerAdScreenPresentedEvent() {
+  engine::log_debug("ads: banner screen presented");
+}
+void ShowBannerScript::BannerAdScreenDismissedEvent() {
+  engine::log_debug("ads: banner screen dismissed");
+}
+void ShowBannerScript::BannerAdLeftApplicationEvent() {
+  engine::log_debug("ads: banner left the application");
+}

@@ -8,12 +8,15 @@ ShowInterstitialScript* ShowInterstitialScript::instance = nullptr;
 
 ShowInterstitialScript* ShowInterstitialScript::Instance(engine::Engine& engine) {
   if (instance) return instance;
-  return instance = &engine::find_or_create_persistent<ShowInterstitialScript>(engine.world(), "ShowInterstitialScript");
+  return instance = &engine::find_or_create_persistent<ShowInterstitialScript>(
+             engine.world(), "ShowInterstitialScript");
 }
 
 void ShowInterstitialScript::awake() {
-  if (!instance) instance = this;
-  else if (instance != this) engine::log_warning("ads: a second ShowInterstitialScript is ignored");
+  if (!instance)
+    instance = this;
+  else if (instance != this)
+    engine::log_warning("ads: a second ShowInterstitialScript is ignored");
 }
 
 void ShowInterstitialScript::on_destroy() {
@@ -48,14 +51,26 @@ void ShowInterstitialScript::Init(engine::AdMediation& sdk) {
   sdk.load_interstitial();
 }
 
-void ShowInterstitialScript::InterstitialAdReadyEvent() { engine::log_debug("ads: interstitial ready"); }
+void ShowInterstitialScript::InterstitialAdReadyEvent() {
+  engine::log_debug("ads: interstitial ready");
+}
 void ShowInterstitialScript::InterstitialAdLoadFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: interstitial load failed: code " + std::to_string(error.code) + ", " + error.description);
+  engine::log_debug("ads: interstitial load failed: code " + std::to_string(error.code) + ", " +
+                    error.description);
 }
-void ShowInterstitialScript::InterstitialAdShowSucceededEvent() { engine::log_debug("ads: interstitial shown"); }
+void ShowInterstitialScript::InterstitialAdShowSucceededEvent() {
+  engine::log_debug("ads: interstitial shown");
+}
 void ShowInterstitialScript::InterstitialAdShowFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: interstitial show failed: code " + std::to_string(error.code) + ", " + error.description);
+  engine::log_debug("ads: interstitial show failed: code " + std::to_string(error.code) + ", " +
+                    error.description);
 }
-void ShowInterstitialScript::InterstitialAdClickedEvent() { engine::log_debug("ads: interstitial clicked"); }
-void ShowInterstitialScript::InterstitialAdOpenedEvent() { engine::log_debug("ads: interstitial opened"); }
-void ShowInterstitialScript::InterstitialAdClosedEvent() { engine::log_debug("ads: interstitial closed"); }
+void ShowInterstitialScript::InterstitialAdClickedEvent() {
+  engine::log_debug("ads: interstitial clicked");
+}
+void ShowInterstitialScript::InterstitialAdOpenedEvent() {
+  engine::log_debug("ads: interstitial opened");
+}
+void ShowInterstitialScript::InterstitialAdClosedEvent() {
+  engine::log_debug("ads: interstitial closed");
+}

@@ -21,7 +21,8 @@ void ShowOfferwallScript::Init(engine::Engine& engine, engine::AdMediation& sdk)
   ev.opened.add(&OfferwallOpenedEvent);
   ev.show_failed.add(&OfferwallShowFailedEvent);
   // The network is owned by `engine`, so the handler can never outlive it.
-  ev.credited.add([&engine](const engine::OfferwallCredit& dict) { OfferwallAdCreditedEvent(engine, dict); });
+  ev.credited.add(
+      [&engine](const engine::OfferwallCredit& dict) { OfferwallAdCreditedEvent(engine, dict); });
   ev.credits_failed.add(&GetOfferwallCreditsFailedEvent);
   ev.availability.add(&OfferwallAvailableEvent);
   engine::log_debug("ads: offerwall handlers registered");
@@ -39,7 +40,8 @@ void ShowOfferwallScript::showOfferwall(engine::Engine& engine, CallBackHandler 
   }
 }
 
-void ShowOfferwallScript::OfferwallAdCreditedEvent(engine::Engine& engine, const engine::OfferwallCredit& dict) {
+void ShowOfferwallScript::OfferwallAdCreditedEvent(engine::Engine& engine,
+                                                   const engine::OfferwallCredit& dict) {
   auto text = [&dict](const char* key) {
     auto it = dict.find(key);
     return it == dict.end() ? std::string() : it->second;
@@ -51,11 +53,13 @@ void ShowOfferwallScript::OfferwallAdCreditedEvent(engine::Engine& engine, const
   const auto [end, ec] = std::from_chars(first, last, credits);
   // A grant the game cannot read is not paid and not counted as a success.
   if (credits_text.empty() || ec != std::errc() || end != last || credits < 0) {
-    engine::log_error("ads: offerwall credit with unreadable credits \"" + credits_text + "\"; nothing granted");
+    engine::log_error("ads: offerwall credit with unreadable credits \"" + credits_text +
+                      "\"; nothing granted");
     return;
   }
   report(engine, "激励成功");
-  engine::log_debug("ads: offerwall credited: credits " + credits_text + ", totalCredits " + text("totalCredits"));
+  engine::log_debug("ads: offerwall credited: credits " + credits_text + ", totalCredits " +
+                    text("totalCredits"));
   if (callback) {
     const CallBackHandler run = callback;
     run(credits);
@@ -65,12 +69,14 @@ void ShowOfferwallScript::OfferwallAdCreditedEvent(engine::Engine& engine, const
 void ShowOfferwallScript::OfferwallClosedEvent() { engine::log_debug("ads: offerwall closed"); }
 void ShowOfferwallScript::OfferwallOpenedEvent() { engine::log_debug("ads: offerwall opened"); }
 void ShowOfferwallScript::OfferwallShowFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: offerwall show failed: code " + std::to_string(error.code) + ", " + error.description);
-}
-void ShowOfferwallScript::GetOfferwallCreditsFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: offerwall credits request failed: code " + std::to_string(error.code) + ", " +
+  engine::log_debug("ads: offerwall show failed: code " + std::to_string(error.code) + ", " +
                     error.description);
 }
+void ShowOfferwallScript::GetOfferwallCreditsFailedEvent(const engine::AdError& error) {
+  engine::log_debug("ads: offerwall credits request failed: code " + std::to_string(error.code) +
+                    ", " + error.description);
+}
 void ShowOfferwallScript::OfferwallAvailableEvent(bool canShowOfferwall) {
-  engine::log_debug(std::string("ads: offerwall availability: ") + (canShowOfferwall ? "true" : "false"));
+  engine::log_debug(std::string("ads: offerwall availability: ") +
+                    (canShowOfferwall ? "true" : "false"));
 }

@@ -11,12 +11,15 @@ engine::ObjectHandle ShowRewardedVideoScript::callback_owner;
 
 ShowRewardedVideoScript* ShowRewardedVideoScript::Instance(engine::Engine& engine) {
   if (instance) return instance;
-  return instance = &engine::find_or_create_persistent<ShowRewardedVideoScript>(engine.world(), "ShowRewardedVideoScript");
+  return instance = &engine::find_or_create_persistent<ShowRewardedVideoScript>(
+             engine.world(), "ShowRewardedVideoScript");
 }
 
 void ShowRewardedVideoScript::awake() {
-  if (!instance) instance = this;
-  else if (instance != this) engine::log_warning("ads: a second ShowRewardedVideoScript is ignored");
+  if (!instance)
+    instance = this;
+  else if (instance != this)
+    engine::log_warning("ads: a second ShowRewardedVideoScript is ignored");
 }
 
 void ShowRewardedVideoScript::on_destroy() {
@@ -85,17 +88,27 @@ engine::Sequence ShowRewardedVideoScript::retry() {
   retry_ = {};
 }
 
-void ShowRewardedVideoScript::RewardedVideoAdOpenedEvent() { engine::log_debug("ads: rewarded video opened"); }
-void ShowRewardedVideoScript::RewardedVideoAdClosedEvent() { engine::log_debug("ads: rewarded video closed"); }
-void ShowRewardedVideoScript::RewardedVideoAdStartedEvent() { engine::log_debug("ads: rewarded video started"); }
-void ShowRewardedVideoScript::RewardedVideoAdEndedEvent() { engine::log_debug("ads: rewarded video ended"); }
+void ShowRewardedVideoScript::RewardedVideoAdOpenedEvent() {
+  engine::log_debug("ads: rewarded video opened");
+}
+void ShowRewardedVideoScript::RewardedVideoAdClosedEvent() {
+  engine::log_debug("ads: rewarded video closed");
+}
+void ShowRewardedVideoScript::RewardedVideoAdStartedEvent() {
+  engine::log_debug("ads: rewarded video started");
+}
+void ShowRewardedVideoScript::RewardedVideoAdEndedEvent() {
+  engine::log_debug("ads: rewarded video ended");
+}
 
 void ShowRewardedVideoScript::RewardedVideoAvailabilityChangedEvent(bool canShowAd) {
-  engine::log_debug(std::string("ads: rewarded video availability: ") + (canShowAd ? "true" : "false"));
+  engine::log_debug(std::string("ads: rewarded video availability: ") +
+                    (canShowAd ? "true" : "false"));
 }
 
 void ShowRewardedVideoScript::RewardedVideoAdShowFailedEvent(const engine::AdError& error) {
-  engine::log_debug("ads: rewarded video show failed: code " + std::to_string(error.code) + ", " + error.description);
+  engine::log_debug("ads: rewarded video show failed: code " + std::to_string(error.code) + ", " +
+                    error.description);
 }
 
 void ShowRewardedVideoScript::RewardedVideoAdClickedEvent(const engine::AdPlacement& ssp) {
@@ -106,7 +119,8 @@ void ShowRewardedVideoScript::RewardedVideoAdRewardedEvent(const engine::AdPlace
   TdScenes& td = TdScenes::Instance(engine().world());
   td.ShowCharge("视频");
   td.event_custom("视频", "激励成功", "1");
-  engine::log_debug("ads: rewarded video rewarded: " + std::to_string(ssp.reward_amount) + " " + ssp.reward_name);
+  engine::log_debug("ads: rewarded video rewarded: " + std::to_string(ssp.reward_amount) + " " +
+                    ssp.reward_name);
   if (!callback) return;
   if (callback_owner.world && !callback_owner.alive()) {
     engine::log_debug("ads: the screen that asked for this video is gone; nobody to reward");

@@ -48,7 +48,8 @@ void TdScenes::init() {
   analytics->set_profile(analytics->device_id(), 0);
 }
 
-void TdScenes::event_custom(const std::string& _eventId, const std::string& _key, const std::string& _value) {
+void TdScenes::event_custom(const std::string& _eventId, const std::string& _key,
+                            const std::string& _value) {
   engine::log_debug("analytics: event " + _eventId + " " + _key + "=" + _value);
   if (engine::AnalyticsSdk* analytics = sdk()) analytics->custom_event(_eventId, {{_key, _value}});
 }
@@ -73,7 +74,8 @@ void TdScenes::event_lv(int state, const std::string& missionId, const std::stri
   }
 }
 
-void TdScenes::event_dic(const std::string& _eventId, const std::map<std::string, std::string>& parameters) {
+void TdScenes::event_dic(const std::string& _eventId,
+                         const std::map<std::string, std::string>& parameters) {
   if (engine::AnalyticsSdk* analytics = sdk()) analytics->custom_event(_eventId, parameters);
 }
 
@@ -87,7 +89,8 @@ void TdScenes::ShowCharge(const std::string& kind) {
   const std::string order_id = std::to_string(time_stamp());
   // Order ids have a resolution of one second: a second view within it has no id of its own.
   if (ChargeDic.count(order_id)) {
-    engine::log_debug("analytics: ad view " + order_id + " already pending; this one is not recorded");
+    engine::log_debug("analytics: ad view " + order_id +
+                      " already pending; this one is not recorded");
     return;
   }
   ChargeDic[order_id] = kSuccessReports;

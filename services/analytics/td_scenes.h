@@ -32,7 +32,8 @@ class TdScenes : public engine::Component {
   /// Starts the SDK with the deployment's analytics id and channel, then the anonymous profile.
   void init();
   /// One event `_eventId` with the single parameter `_key` -> `_value`.
-  void event_custom(const std::string& _eventId, const std::string& _key, const std::string& _value);
+  void event_custom(const std::string& _eventId, const std::string& _key,
+                    const std::string& _value);
   /// LV_BEGIN, LV_COMPLET or LV_FAILED (with `cause`) for the mission `missionId`; other states
   /// send nothing.
   void event_lv(int state, const std::string& missionId, const std::string& cause);

@@ -19,7 +19,8 @@ engine::Sequence IE_Review(engine::Engine& engine, std::string subsystem) {
     engine::log_debug(subsystem + " requestFlowOperation:" + std::to_string(request->error));
     co_return;
   }
-  // Holding `review` across the wait is safe: services live as long as the engine, sequences do not.
+  // Holding `review` across the wait is safe: services live as long as the engine, sequences do
+  // not.
   auto launch = review->launch_review_flow(request->info);
   const std::function<bool()> launch_done = [launch] { return launch->done; };
   co_await engine::until(launch_done);

@@ -55,7 +55,8 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
     const ProgramRun run = run_program(args, std::chrono::seconds(10));
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 2) << run.err;
-    for (const std::string& name : c.stderr_names) EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    for (const std::string& name : c.stderr_names)
+      EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     // A refused command line starts no game, so no record is written.
     EXPECT_FALSE(store_has(data.str("d") + "/prefs.sqlite", kRecordKey));
@@ -66,18 +67,22 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   const ProgramRun run = run_program({"--help"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
-                             "--script", "--screenshot", "--screen ", "--seed", "--content", "--verbose", "--help"})
-    EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos) << option << " is not listed";
+  for (const char* option :
+       {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
+        "--script", "--screenshot", "--screen ", "--seed", "--content", "--verbose", "--help"})
+    EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
+        << option << " is not listed";
 
   // The example of the run-end line shows the same keys as the line itself.
   const size_t at = run.out.find("{\"event\"");
   ASSERT_NE(at, std::string::npos) << "no example of the run-end line";
-  const auto example = nlohmann::ordered_json::parse(run.out.substr(at, run.out.find('\n', at) - at), nullptr, false);
+  const auto example = nlohmann::ordered_json::parse(
+      run.out.substr(at, run.out.find('\n', at) - at), nullptr, false);
   ASSERT_FALSE(example.is_discarded());
   std::vector<std::string> keys;
   for (auto it = example.begin(); it != example.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows", "multiplier", "pot", "reward"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows",
+                                            "multiplier", "pot", "reward"}));
 }
 
 }  // namespace

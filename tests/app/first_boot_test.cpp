@@ -53,8 +53,10 @@ TEST(FirstBoot, WritesExactlyTheFirstTimeRecordAndTheNextBootWritesNothing) {
   if (fs::exists(wal)) {
     EXPECT_LE(fs::file_size(wal), 32u) << "the second boot logged a write";
   }
-  EXPECT_EQ(stored_text(db.string(), kRecordKey), player_text) << "the second boot saved the record";
-  EXPECT_EQ(second.err.find("data:"), std::string::npos) << "a good record loads quietly: " << second.err;
+  EXPECT_EQ(stored_text(db.string(), kRecordKey), player_text)
+      << "the second boot saved the record";
+  EXPECT_EQ(second.err.find("data:"), std::string::npos)
+      << "a good record loads quietly: " << second.err;
 }
 
 // A script of one tap on the left half of the screen (the sound switch of the test scene).
@@ -80,20 +82,22 @@ TEST(FirstBoot, UnreadableTextIsReportedKeptAndCopiedAndTheNextChangeStillLosesN
     const ProgramRun run = run_program(boot(data));
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.err.find(kRecordKey), std::string::npos) << "stderr names the record: " << run.err;
+    EXPECT_NE(run.err.find(kRecordKey), std::string::npos)
+        << "stderr names the record: " << run.err;
     EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
     EXPECT_EQ(stored_text(db, kRecordKey), text) << "the text is left as it was";
     EXPECT_EQ(stored_text(db, kRecoveryKey), text) << "a copy is kept beside it";
 
     // The player plays on: the first change saves a whole record, and the copy stays.
     const std::string content = content_with_start_scene(dir, "settings_taps.json");
-    const ProgramRun tap = run_program({"--headless", "--content", content, "--data-dir", data, "--script", one_sound_tap(dir),
-                                 "--frames", "30"});
+    const ProgramRun tap = run_program({"--headless", "--content", content, "--data-dir", data,
+                                        "--script", one_sound_tap(dir), "--frames", "30"});
     ASSERT_EQ(tap.exit_code, 0) << tap.err;
     const std::optional<std::string> saved = stored_text(db, kRecordKey);
     ASSERT_TRUE(saved);
     EXPECT_EQ(record_problem(*saved, 12), "");
-    EXPECT_FALSE(nlohmann::json::parse(*saved, nullptr, false).value("sound_state", true)) << *saved;
+    EXPECT_FALSE(nlohmann::json::parse(*saved, nullptr, false).value("sound_state", true))
+        << *saved;
     EXPECT_EQ(stored_text(db, kRecoveryKey), text) << "the copy survives the next save";
   }
 }

@@ -53,7 +53,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const fs::path& path() const { return path_; }
-  std::string str(const std::string& child = "") const { return child.empty() ? path_.string() : (path_ / child).string(); }
+  std::string str(const std::string& child = "") const {
+    return child.empty() ? path_.string() : (path_ / child).string();
+  }
 
  private:
   fs::path path_;
@@ -72,13 +74,15 @@ inline void write_file(const fs::path& path, const std::string& text) {
 }
 
 /// A content folder that is the game's own except for its start scene, which is the given
-/// file of content/tests/app/. Everything else is linked, so templates and tables are the real ones.
+/// file of content/tests/app/. Everything else is linked, so templates and tables are the real
+/// ones.
 inline std::string content_with_start_scene(const TempDir& dir, const std::string& scene_file) {
   const fs::path real = fs::path(QF_SOURCE_DIR) / "content";
   const fs::path root = dir.path() / "content";
   fs::create_directories(root / "scenes");
   for (const auto& entry : fs::directory_iterator(real))
-    if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), root / entry.path().filename());
+    if (entry.path().filename() != "scenes")
+      fs::create_symlink(entry.path(), root / entry.path().filename());
   fs::create_symlink(real / "tests" / "app" / scene_file, root / "scenes" / "Start.json");
   return root.string();
 }
@@ -103,7 +107,8 @@ struct ProgramRun {
 /// A started program whose output goes to files in `log_dir`.
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const fs::path& log_dir) : out_(log_dir / "stdout.txt"), err_(log_dir / "stderr.txt") {
+  Process(const std::vector<std::string>& args, const fs::path& log_dir)
+      : out_(log_dir / "stdout.txt"), err_(log_dir / "stderr.txt") {
     std::vector<std::string> all = {QF_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -165,8 +170,10 @@ class Process {
   fs::path out_, err_;
 };
 
-/// Runs the program to its end. Its output files go to a folder of their own, never the data folder.
-inline ProgramRun run_program(const std::vector<std::string>& args, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+/// Runs the program to its end. Its output files go to a folder of their own, never the data
+/// folder.
+inline ProgramRun run_program(const std::vector<std::string>& args,
+                              std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   TempDir logs;
   Process p(args, logs.path());
   return p.wait(limit);
@@ -175,7 +182,8 @@ inline ProgramRun run_program(const std::vector<std::string>& args, std::chrono:
 // ---- the store on disk ----------------------------------------------------------------------
 
 /// Reads one key with the game's own store code; nullopt when the key is absent.
-inline std::optional<std::string> stored_text(const std::string& db, const std::string& key, std::string* error = nullptr) {
+inline std::optional<std::string> stored_text(const std::string& db, const std::string& key,
+                                              std::string* error = nullptr) {
   auto store = engine::open_sqlite_store(db, error);
   if (!store) return std::nullopt;
   return store->get_string(key);
@@ -202,7 +210,9 @@ inline std::optional<int> rows_in_small_store(const std::string& db, std::string
     why = "not an SQLite file";
     return std::nullopt;
   }
-  const auto u8 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
+  const auto u8 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]));
+  };
   size_t page_size = (u8(16) << 8) | u8(17);
   if (page_size == 1) page_size = 65536;
   const size_t page2 = page_size;
@@ -221,16 +231,17 @@ inline std::optional<int> rows_in_small_store(const std::string& db, std::string
 
 /// The record's saved keys, in the order they are written.
 inline const std::vector<std::string>& record_keys() {
-  static const std::vector<std::string> keys = {"music_state",    "sound_state",   "vibrate_state", "default_model_level",
-                                                "realy_level",    "arrow_increase", "coin_increase", "coin",
-                                                "choice_arrow",   "skins"};
+  static const std::vector<std::string> keys = {
+      "music_state",    "sound_state",   "vibrate_state", "default_model_level", "realy_level",
+      "arrow_increase", "coin_increase", "coin",          "choice_arrow",        "skins"};
   return keys;
 }
 
-
 inline std::string first_time_text() {
-  return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_level\":0,"
-         "\"realy_level\":0,\"arrow_increase\":1,\"coin_increase\":1,\"coin\":0,\"choice_arrow\":0,\"skins\":" +
+  return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_"
+         "level\":0,"
+         "\"realy_level\":0,\"arrow_increase\":1,\"coin_increase\":1,\"coin\":0,\"choice_arrow\":0,"
+         "\"skins\":" +
          skins_text_from_table() + "}";
 }
 
@@ -245,13 +256,16 @@ inline std::string record_problem(const std::string& text, size_t skin_count) {
   if (keys != record_keys()) return "keys differ from the record's: " + text;
   for (const char* b : {"music_state", "sound_state", "vibrate_state"})
     if (!j[b].is_boolean()) return std::string(b) + " is not a bool";
-  for (const char* n : {"default_model_level", "realy_level", "arrow_increase", "coin_increase", "coin", "choice_arrow"})
+  for (const char* n : {"default_model_level", "realy_level", "arrow_increase", "coin_increase",
+                        "coin", "choice_arrow"})
     if (!j[n].is_number_integer()) return std::string(n) + " is not a whole number";
-  if (!j["skins"].is_array() || j["skins"].size() != skin_count) return "skins is not a list of " + std::to_string(skin_count);
+  if (!j["skins"].is_array() || j["skins"].size() != skin_count)
+    return "skins is not a list of " + std::to_string(skin_count);
   for (const auto& s : j["skins"]) {
     std::vector<std::string> skin_keys;
     for (auto it = s.begin(); it != s.end(); ++it) skin_keys.push_back(it.key());
-    if (skin_keys != std::vector<std::string>{"unlock_type", "unlock", "unlock_need"}) return "a skin has other keys: " + s.dump();
+    if (skin_keys != std::vector<std::string>{"unlock_type", "unlock", "unlock_need"})
+      return "a skin has other keys: " + s.dump();
   }
   return {};
 }

@@ -59,14 +59,14 @@ Shot shoot(const std::string& name, long frames, const std::string& record = "")
   fs::remove(png, ec);
   Shot shot;
   const auto start = std::chrono::steady_clock::now();
-  shot.run = run_program({"--autoplay", "--level", "0", "--data-dir", dir.str("data"), "--frames", std::to_string(frames),
-                          "--screenshot", png.string()},
+  shot.run = run_program({"--autoplay", "--level", "0", "--data-dir", dir.str("data"), "--frames",
+                          std::to_string(frames), "--screenshot", png.string()},
                          std::chrono::seconds(240));
   shot.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string error;
   shot.written = fs::exists(png) && engine::read_image_file(png.string(), shot.image, error);
-  std::cout << "render frames: " << name << " (frame " << frames << ", " << shot.seconds << " s): "
-            << (shot.written ? png.string() : "not written " + error) << "\n";
+  std::cout << "render frames: " << name << " (frame " << frames << ", " << shot.seconds
+            << " s): " << (shot.written ? png.string() : "not written " + error) << "\n";
   return shot;
 }
 
@@ -76,7 +76,8 @@ using Test = std::function<bool(glm::u8vec4)>;
 
 /// The share (0..1) of the pixels in the box [x0, x1) x [y0, y1), given as fractions of the
 /// frame from its top-left corner, that pass `test`.
-double share(const ImagePixels& image, double x0, double y0, double x1, double y1, const Test& test) {
+double share(const ImagePixels& image, double x0, double y0, double x1, double y1,
+             const Test& test) {
   const int ax = static_cast<int>(x0 * image.size.x), bx = static_cast<int>(x1 * image.size.x);
   const int ay = static_cast<int>(y0 * image.size.y), by = static_cast<int>(y1 * image.size.y);
   long hit = 0, all = 0;
@@ -87,7 +88,9 @@ double share(const ImagePixels& image, double x0, double y0, double x1, double y
 
 const Test kSky = [](glm::u8vec4 c) { return c.b > 200 && c.b > c.r + 25 && c.g > c.r; };
 // The road is a cool grey-blue, neither the grass's green nor the sky's light blue.
-const Test kRoad = [](glm::u8vec4 c) { return c.b > c.r + 25 && c.b > c.g + 15 && c.b < 215 && c.r > 60; };
+const Test kRoad = [](glm::u8vec4 c) {
+  return c.b > c.r + 25 && c.b > c.g + 15 && c.b < 215 && c.r > 60;
+};
 const Test kGrass = [](glm::u8vec4 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
 // The first skin's arrows are bone white; so is the count label's fill.
 const Test kWhite = [](glm::u8vec4 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
@@ -101,7 +104,8 @@ int distinct_colours(const ImagePixels& image) {
   std::vector<bool> seen(4096, false);
   int n = 0;
   for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-    const int key = (image.rgba[i] >> 4) << 8 | (image.rgba[i + 1] >> 4) << 4 | (image.rgba[i + 2] >> 4);
+    const int key =
+        (image.rgba[i] >> 4) << 8 | (image.rgba[i + 1] >> 4) << 4 | (image.rgba[i + 2] >> 4);
     if (!seen[static_cast<std::size_t>(key)]) seen[static_cast<std::size_t>(key)] = true, ++n;
   }
   return n;
@@ -112,9 +116,12 @@ void expect_drawn_frame(const Shot& shot) {
   ASSERT_TRUE(shot.written) << "stderr:\n" << shot.run.err;
   EXPECT_EQ(shot.image.size, glm::ivec2(540, 960)) << "the window's drawable size";
   EXPECT_GT(distinct_colours(shot.image), 60) << "a blank or flat frame";
-  EXPECT_GT(share(shot.image, 0.085, 0.047, 0.11, 0.057, kCoin), 0.8) << "the coin of the badge, top-left";
-  EXPECT_GT(share(shot.image, 0.16, 0.035, 0.19, 0.07, kBadge), 0.5) << "the badge's dark plate beside the coin";
-  EXPECT_LT(share(shot.image, 0.6, 0.03, 0.95, 0.08, kBadge), 0.1) << "nothing dark on the top right";
+  EXPECT_GT(share(shot.image, 0.085, 0.047, 0.11, 0.057, kCoin), 0.8)
+      << "the coin of the badge, top-left";
+  EXPECT_GT(share(shot.image, 0.16, 0.035, 0.19, 0.07, kBadge), 0.5)
+      << "the badge's dark plate beside the coin";
+  EXPECT_LT(share(shot.image, 0.6, 0.03, 0.95, 0.08, kBadge), 0.1)
+      << "nothing dark on the top right";
 }
 
 class RenderFrames : public ::testing::Test {
@@ -137,8 +144,10 @@ TEST_F(RenderFrames, StartOfTheFirstMapShowsSkyRoadGrassAndTheWaitingArrow) {
   EXPECT_LT(share(f, 0.35, 0.9, 0.65, 0.99, kGrass), 0.01) << "no grass on the road";
   // Before the tap the one arrow waits on the road's centre line, with nothing beside it.
   EXPECT_GT(share(f, 0.47, 0.48, 0.53, 0.56, kWhite), 0.1) << "the waiting arrow, centred";
-  EXPECT_LT(share(f, 0.35, 0.48, 0.45, 0.56, kWhite), 0.01) << "one arrow, not a swarm (left of it)";
-  EXPECT_LT(share(f, 0.55, 0.48, 0.65, 0.56, kWhite), 0.01) << "one arrow, not a swarm (right of it)";
+  EXPECT_LT(share(f, 0.35, 0.48, 0.45, 0.56, kWhite), 0.01)
+      << "one arrow, not a swarm (left of it)";
+  EXPECT_LT(share(f, 0.55, 0.48, 0.65, 0.56, kWhite), 0.01)
+      << "one arrow, not a swarm (right of it)";
   // The first gate pair stands ahead: its blue and green panels tint the road behind them.
   EXPECT_GT(share(f, 0.2, 0.2, 0.8, 0.45, kBluePanel), 0.005) << "the first gates ahead";
 }
@@ -152,11 +161,13 @@ TEST_F(RenderFrames, TheLargestSwarmSteersIntoTheDoublingGate) {
   // Twenty frames into the run the autoplayer has steered the swarm right, into the X2 gate (twice
   // 400 beats 400 + 10): a mirrored picture or steering would put it on the left.
   EXPECT_GT(share(f, 0.5, 0.4, 1.0, 0.8, kWhite), 0.25) << "hundreds of arrows right of the centre";
-  EXPECT_LT(share(f, 0.0, 0.4, 0.45, 0.8, kWhite), 0.1) << "left of the centre only the road's white edge";
+  EXPECT_LT(share(f, 0.0, 0.4, 0.45, 0.8, kWhite), 0.1)
+      << "left of the centre only the road's white edge";
   EXPECT_GT(share(f, 0.3, 0.94, 0.7, 1.0, kRoad) + share(f, 0.3, 0.94, 0.7, 1.0, kWhite), 0.8)
       << "the road (or arrows on it) at the bottom centre";
   // Gate panels somewhere in view: a pair ahead, or the one the camera is passing.
-  EXPECT_GT(share(f, 0.0, 0.15, 1.0, 1.0, kRedPanel) + share(f, 0.0, 0.15, 1.0, 1.0, kBluePanel), 0.002)
+  EXPECT_GT(share(f, 0.0, 0.15, 1.0, 1.0, kRedPanel) + share(f, 0.0, 0.15, 1.0, 1.0, kBluePanel),
+            0.002)
       << "the gates of the track";
 }
 
@@ -169,22 +180,26 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   const Shot shot = shoot("podium_map0", kCheckLineFrame + 60);
   expect_drawn_frame(shot);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(shot.run.out.find("run_end"), std::string::npos) << "the run is still under way:\n" << shot.run.out;
+  EXPECT_EQ(shot.run.out.find("run_end"), std::string::npos) << "the run is still under way:\n"
+                                                             << shot.run.out;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
   // The steps are white, wider than the road, and nearest the camera they fill the bottom.
   EXPECT_GT(share(f, 0.3, 0.9, 0.7, 1.0, kWhite), 0.8) << "the lowest steps at the bottom centre";
   EXPECT_LT(share(f, 0.3, 0.9, 0.7, 1.0, kRoad), 0.05) << "the road is behind the camera now";
   EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6) << "the staircase up the middle";
-  EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005) << "the red squads standing on the steps";
+  EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
+      << "the red squads standing on the steps";
   // Each step's multiplier is written at both of its ends, over the grass: the X1.4 and X1.2 rows,
   // boxes that hold only grass and the label.
   struct Label {
     double x0, y0, x1, y1;
   };
   for (const Label& l : {Label{0.1, 0.8, 0.25, 0.835}, Label{0.0, 0.88, 0.18, 0.93}}) {
-    EXPECT_GT(share(f, l.x0, l.y0, l.x1, l.y1, kWhite), 0.06) << "a step's label on the left, at y " << l.y0;
-    EXPECT_GT(share(f, 1.0 - l.x1, l.y0, 1.0 - l.x0, l.y1, kWhite), 0.06) << "a step's label on the right, at y " << l.y0;
+    EXPECT_GT(share(f, l.x0, l.y0, l.x1, l.y1, kWhite), 0.06)
+        << "a step's label on the left, at y " << l.y0;
+    EXPECT_GT(share(f, 1.0 - l.x1, l.y0, 1.0 - l.x0, l.y1, kWhite), 0.06)
+        << "a step's label on the right, at y " << l.y0;
   }
   EXPECT_GT(share(f, 0.0, 0.45, 0.3, 0.75, kGrass), 0.4) << "grass beside the staircase, left";
   EXPECT_GT(share(f, 0.7, 0.45, 1.0, 0.75, kGrass), 0.4) << "grass beside the staircase, right";

@@ -30,7 +30,8 @@ nlohmann::ordered_json check_run_end_line(const std::string& text) {
   }
   std::vector<std::string> keys;
   for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows", "multiplier", "pot", "reward"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows",
+                                            "multiplier", "pot", "reward"}));
   EXPECT_EQ(line.value("event", ""), "run_end");
   const std::string result = line.value("result", "");
   EXPECT_TRUE(result == "won" || result == "lost") << result;
@@ -45,9 +46,12 @@ nlohmann::ordered_json check_run_end_line(const std::string& text) {
     ADD_FAILURE() << "multiplier is not a number";
     return nullptr;
   }
-  // The reward is what the success screen pays plainly: multiplier x pot, truncated; nothing for a loss.
+  // The reward is what the success screen pays plainly: multiplier x pot, truncated; nothing for a
+  // loss.
   const long long expected_reward =
-      result == "won" ? static_cast<long long>(std::trunc(line["multiplier"].get<float>() * line["pot"].get<float>())) : 0;
+      result == "won" ? static_cast<long long>(
+                            std::trunc(line["multiplier"].get<float>() * line["pot"].get<float>()))
+                      : 0;
   EXPECT_EQ(line["reward"].get<long long>(), expected_reward);
   return line;
 }

@@ -56,23 +56,28 @@ TEST(SaveUnderKill, TheStoredRecordIsWholeAfterEveryKill) {
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempDir logs;
-    Process game({"--headless", "--content", content, "--data-dir", data, "--script", script, "--frames", "20000"},
+    Process game({"--headless", "--content", content, "--data-dir", data, "--script", script,
+                  "--frames", "20000"},
                  logs.path());
     ASSERT_TRUE(game.started());
     if (round == 0) {
       // Anywhere in the first boot: opening the store, the first-time saves, the first taps.
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
     } else {
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       std::error_code ec;
-      while (std::chrono::steady_clock::now() < give_up && !(fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal))
+      while (std::chrono::steady_clock::now() < give_up &&
+             !(fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal) ++rounds_killed_while_saving;
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 200000)(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 200000)(random)));
     }
     game.kill_now();
     const ProgramRun run = game.wait();
-    ASSERT_EQ(run.signal, SIGKILL) << "the program ended before the kill (exit " << run.exit_code << "): " << run.err;
+    ASSERT_EQ(run.signal, SIGKILL)
+        << "the program ended before the kill (exit " << run.exit_code << "): " << run.err;
 
     std::string error;
     auto store = engine::open_sqlite_store(db, &error);

@@ -10,24 +10,28 @@
 // What the session does and what it must leave (a = arrow level, c = coin level at the time;
 // a track squad pays default + zoom x (c - 1) at once; the reward is trunc(float(mult) x pot)):
 //
-//   run  map    arrows                              track pay      pot               mult  reward  claim     coins
-//   ---  -----  ----------------------------------  -------------  ----------------  ----  ------  --------  -----
-//   1    Map_0  a=1: 1+12=13, squad hp 4 -> 9,      25             10+12+15 = 37     x1.4  51      plain     25+51 = 76
+//   run  map    arrows                              track pay      pot               mult  reward
+//   claim     coins
+//   ---  -----  ----------------------------------  -------------  ----------------  ----  ------
+//   --------  ----- 1    Map_0  a=1: 1+12=13, squad hp 4 -> 9,      25             10+12+15 = 37
+//   x1.4  51      plain     25+51 = 76
 //               steps 2, 3, 3 (+ last hit on hp 20)                (51.8 truncated)
-//   2    Map_1  a=1: 1+20=21, squad hp 2 -> 19,     10             5+5+5+5+27 = 47   x1.8  84      video x3  76+10+252 = 338
+//   2    Map_1  a=1: 1+20=21, squad hp 2 -> 19,     10             5+5+5+5+27 = 47   x1.8  84 video
+//   x3  76+10+252 = 338
 //               steps 3, 3, 3, 3, 3 (+ 4 on hp 30)                 (84.6 truncated)
-//   3    Map_2  a=1: 1+4=5, squad hp 3 -> 2,        30             -                 -     0       restart   338+30 = 368
+//   3    Map_2  a=1: 1+4=5, squad hp 3 -> 2,        30             -                 -     0
+//   restart   338+30 = 368
 //               "-3" gate finds 2 arrows: lost
-//   upgrades    arrow 1->2 paid 150                                                                          368-150 = 218
-//               coin  1->2 paid 150                                                                          218-150 = 68
-//               arrow 2->3 costs 500 > 68: by video (free)                                                   68
-//               coin  2->3 costs 500 > 68: by video (free)                                                   68
+//   upgrades    arrow 1->2 paid 150 368-150 = 218
+//               coin  1->2 paid 150 218-150 = 68 arrow 2->3 costs 500 > 68: by video (free) 68 coin
+//               2->3 costs 500 > 68: by video (free) 68
 //   settings    sound on -> off, vibration on -> off (music untouched)
-//   4    Map_2  a=3: 3+4=7, squad hp 3 -> 4,        30+10x2 = 50   5+5+(11+5x2) = 31 x1.6  49      plain     68+50+49 = 167
+//   4    Map_2  a=3: 3+4=7, squad hp 3 -> 4,        30+10x2 = 50   5+5+(11+5x2) = 31 x1.6  49 plain
+//   68+50+49 = 167
 //               "-3" -> 1, "+10" -> 11, steps 2, 2, 4 (+ 3 on hp 50)  (49.6 truncated)
 //
-//   levels won 3; map index 0 -> 1 -> 2, the loss keeps 2, the last win makes 3 = all_ and wraps to 0.
-//   Final record: music true, sound false, vibrate false, default_model_level 3, realy_level 0,
+//   levels won 3; map index 0 -> 1 -> 2, the loss keeps 2, the last win makes 3 = all_ and wraps to
+//   0. Final record: music true, sound false, vibrate false, default_model_level 3, realy_level 0,
 //   arrow_increase 3, coin_increase 3, coin 167, choice_arrow 0, skins = the skin table.
 #include <gtest/gtest.h>
 
@@ -56,8 +60,10 @@ void link_tree(const fs::path& real, const fs::path& out, const std::string& rel
     }
     bool holds_swap = false;
     for (const auto& [target, file] : swaps) holds_swap |= target.rfind(path + "/", 0) == 0;
-    if (holds_swap && entry.is_directory()) link_tree(entry.path(), out / name, path, swaps);
-    else fs::create_symlink(entry.path(), out / name);
+    if (holds_swap && entry.is_directory())
+      link_tree(entry.path(), out / name, path, swaps);
+    else
+      fs::create_symlink(entry.path(), out / name);
   }
 }
 
@@ -72,7 +78,8 @@ std::string session_content(const TempDir& dir) {
   const fs::path root = dir.path() / "content";
   link_tree(fs::path(QF_SOURCE_DIR) / "content", root, "", swaps);
   for (const auto& [target, file] : swaps)
-    if (!fs::is_symlink(root / target)) throw std::runtime_error("the real content has no " + target + " to replace");
+    if (!fs::is_symlink(root / target))
+      throw std::runtime_error("the real content has no " + target + " to replace");
   return root.string();
 }
 
@@ -87,10 +94,13 @@ struct Record {
   int coins = 0;
   std::string text() const {
     auto b = [](bool v) { return v ? "true" : "false"; };
-    return std::string("{\"music_state\":true,\"sound_state\":") + b(sound) + ",\"vibrate_state\":" + b(vibrate) +
-           ",\"default_model_level\":" + std::to_string(won) + ",\"realy_level\":" + std::to_string(map) +
-           ",\"arrow_increase\":" + std::to_string(arrow) + ",\"coin_increase\":" + std::to_string(coin_level) +
-           ",\"coin\":" + std::to_string(coins) + ",\"choice_arrow\":0,\"skins\":" + skins_text_from_table() + "}";
+    return std::string("{\"music_state\":true,\"sound_state\":") + b(sound) +
+           ",\"vibrate_state\":" + b(vibrate) + ",\"default_model_level\":" + std::to_string(won) +
+           ",\"realy_level\":" + std::to_string(map) +
+           ",\"arrow_increase\":" + std::to_string(arrow) +
+           ",\"coin_increase\":" + std::to_string(coin_level) +
+           ",\"coin\":" + std::to_string(coins) +
+           ",\"choice_arrow\":0,\"skins\":" + skins_text_from_table() + "}";
   }
 };
 
@@ -102,8 +112,13 @@ struct Session {
 
   /// Plays the script to its end, or only its first `frames` frames (1/60 s each).
   ProgramRun play(std::optional<long long> frames = std::nullopt) const {
-    std::vector<std::string> args = {"--headless", "--content", content, "--data-dir", data,
-                                     "--script",   (kSession / "session.txt").string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--content",
+                                     content,
+                                     "--data-dir",
+                                     data,
+                                     "--script",
+                                     (kSession / "session.txt").string()};
     if (frames) args.insert(args.end(), {"--frames", std::to_string(*frames)});
     return run_program(args, std::chrono::seconds(120));
   }
@@ -127,10 +142,38 @@ TEST(Session, FourRunsUpgradesAndSettingsLeaveThePredictedRecord) {
 
   // arrows: every run ends with the swarm empty (a win on the podium takes the last arrow).
   const std::vector<nlohmann::json> expected = {
-      {{"event", "run_end"}, {"map", 0}, {"level", 1}, {"result", "won"}, {"arrows", 0}, {"multiplier", 1.4}, {"pot", 37}, {"reward", 51}},
-      {{"event", "run_end"}, {"map", 1}, {"level", 2}, {"result", "won"}, {"arrows", 0}, {"multiplier", 1.8}, {"pot", 47}, {"reward", 84}},
-      {{"event", "run_end"}, {"map", 2}, {"level", 3}, {"result", "lost"}, {"arrows", 0}, {"multiplier", 0.0}, {"pot", 0}, {"reward", 0}},
-      {{"event", "run_end"}, {"map", 2}, {"level", 3}, {"result", "won"}, {"arrows", 0}, {"multiplier", 1.6}, {"pot", 31}, {"reward", 49}},
+      {{"event", "run_end"},
+       {"map", 0},
+       {"level", 1},
+       {"result", "won"},
+       {"arrows", 0},
+       {"multiplier", 1.4},
+       {"pot", 37},
+       {"reward", 51}},
+      {{"event", "run_end"},
+       {"map", 1},
+       {"level", 2},
+       {"result", "won"},
+       {"arrows", 0},
+       {"multiplier", 1.8},
+       {"pot", 47},
+       {"reward", 84}},
+      {{"event", "run_end"},
+       {"map", 2},
+       {"level", 3},
+       {"result", "lost"},
+       {"arrows", 0},
+       {"multiplier", 0.0},
+       {"pot", 0},
+       {"reward", 0}},
+      {{"event", "run_end"},
+       {"map", 2},
+       {"level", 3},
+       {"result", "won"},
+       {"arrows", 0},
+       {"multiplier", 1.6},
+       {"pot", 31},
+       {"reward", 49}},
   };
   const std::vector<nlohmann::json> ends = run_ends(run);
   ASSERT_EQ(ends.size(), expected.size()) << run.out << run.err;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "level/path_defind.h"
+#include "level/road_helper.h"
 #include "platform/core/log.h"
 #include "platform/scene/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "run/camera_follow_helper.h"
-#include "level/road_helper.h"
 #include "run/run_fixture.h"
 
 namespace {
@@ -69,7 +69,8 @@ TEST(GameRun, HeadlessRunOnTheFirstLevel) {
   run.frame();
 
   // The camera rides on the swarm.
-  EXPECT_EQ(KestrelQuiverfall::CameraFollowHelper::instance->transform().parent(), &swarm.transform());
+  EXPECT_EQ(KestrelQuiverfall::CameraFollowHelper::instance->transform().parent(),
+            &swarm.transform());
 
   // Arrives after length / 8 seconds from take-off and stands still at the end.
   const double flying = swarm.path_tween().elapsed();

@@ -7,13 +7,13 @@
 
 #include "data/holder.h"
 #include "level/game_pool_controller.h"
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/pool/pool.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace qf_test {
@@ -24,8 +24,12 @@ struct RunFixture : GameFixture {
   /// Holder and pool front, as the start scene makes them.
   void boot() {
     std::string error;
-    ASSERT_NE(engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error), nullptr) << error;
-    ASSERT_NE(engine().templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr, &error), nullptr)
+    ASSERT_NE(engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error),
+              nullptr)
+        << error;
+    ASSERT_NE(engine().templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController",
+                                               nullptr, &error),
+              nullptr)
         << error;
     frame();  // the pool front registers itself when it first becomes active
   }
@@ -38,19 +42,27 @@ struct RunFixture : GameFixture {
     std::string error;
     ASSERT_TRUE(engine().scenes().load_now("QuiverfallGame", &error)) << error;
     frame();
-    ASSERT_NE(KestrelQuiverfall::GameController::Instance(), nullptr);
+    ASSERT_NE(controller(), nullptr);
     ASSERT_TRUE(game().map_helper) << "the level did not load";
   }
 
-  KestrelQuiverfall::PlayerData& record() { return KestrelQuiverfall::Holder::instance->player_data; }
-  KestrelQuiverfall::GameController& game() { return *KestrelQuiverfall::GameController::Instance(); }
+  KestrelQuiverfall::PlayerData& record() {
+    return KestrelQuiverfall::Holder::instance->player_data;
+  }
+  KestrelQuiverfall::GameController* controller() {
+    return KestrelQuiverfall::GameController::Instance();
+  }
+  KestrelQuiverfall::GameController& game() { return *controller(); }
   KestrelQuiverfall::ArrowPapaController& swarm() { return *game().arrow_papa; }
   engine::Transform& core() { return *swarm().arrow_core; }
-  engine::BoxCollider& sensor() { return *core().game_object().get_component<engine::BoxCollider>(); }
+  engine::BoxCollider& sensor() {
+    return *core().game_object().get_component<engine::BoxCollider>();
+  }
 
   /// Arrows of `item` lent out by the pool (taken and not given back).
   size_t lent(const std::string& item = "FishboneArrow") const {
-    return eng->pools().total_count("QuiverfallGamePool", item) - eng->pools().free_count("QuiverfallGamePool", item);
+    return eng->pools().total_count("QuiverfallGamePool", item) -
+           eng->pools().free_count("QuiverfallGamePool", item);
   }
 };
 

@@ -30,7 +30,8 @@ TEST_F(CoinFlightTest, WavesGrowThenShrinkAndTheCountIsClamped) {
     int waves;
     int coins;
   };
-  for (const Case c : {Case{1, 1}, Case{10, 35}, Case{20, 120}, Case{0, 1}, Case{-3, 1}, Case{25, 120}, Case{3, 4}}) {
+  for (const Case c : {Case{1, 1}, Case{10, 35}, Case{20, 120}, Case{0, 1}, Case{-3, 1},
+                       Case{25, 120}, Case{3, 4}}) {
     SCOPED_TRACE(c.waves);
     game.run_for(0.1);  // the coins of the previous case are destroyed at the end of a frame
     ASSERT_EQ(coins(), 0);

@@ -28,9 +28,24 @@ TEST_F(ScreensTest, StartIsRefusedInEveryStateButReady) {
   };
   const std::vector<Case> cases = {
       {"running", [&] { ui->hide_ui(); }},
-      {"settings open", [&] { ui->on_click_set(); game.run_for(0.5); }},
-      {"result", [&] { ui->hide_ui(); ui->show_mission_failed(); game.run_for(0.5); }},
-      {"returning", [&] { ui->hide_ui(); game.run_for(0.6); ui->show_ui(); game.frames(10); }},
+      {"settings open",
+       [&] {
+         ui->on_click_set();
+         game.run_for(0.5);
+       }},
+      {"result",
+       [&] {
+         ui->hide_ui();
+         ui->show_mission_failed();
+         game.run_for(0.5);
+       }},
+      {"returning",
+       [&] {
+         ui->hide_ui();
+         game.run_for(0.6);
+         ui->show_ui();
+         game.frames(10);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -75,10 +90,12 @@ TEST_F(ScreensTest, CoinLabelRefreshForms) {
     int count;
     std::vector<std::pair<int, int>> seen;  // frames, pulses
   };
-  const std::vector<std::pair<int, int>> burst = {{0, 1}, {12, 1}, {13, 2}, {25, 2}, {26, 3}, {37, 3}, {38, 4},
-                                                  {50, 4}, {51, 5}, {120, 5}};
-  const std::vector<Case> cases = {{false, 1, {{0, 0}, {120, 0}}}, {true, 1, {{0, 1}, {120, 1}}},
-                                   {true, 2, burst}, {true, 5, burst}};
+  const std::vector<std::pair<int, int>> burst = {{0, 1},  {12, 1}, {13, 2}, {25, 2}, {26, 3},
+                                                  {37, 3}, {38, 4}, {50, 4}, {51, 5}, {120, 5}};
+  const std::vector<Case> cases = {{false, 1, {{0, 0}, {120, 0}}},
+                                   {true, 1, {{0, 1}, {120, 1}}},
+                                   {true, 2, burst},
+                                   {true, 5, burst}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.show << "," << c.count);
     game.run_for(1.0);

@@ -18,9 +18,10 @@ TEST(SuccessReward, TruncatesTowardZeroAndNeverGoesNegative) {
     int reward;
     int tripled;
   };
-  for (const Case c : {Case{2.5f, 7, 17, 51}, Case{1.0f, 0, 0, 0}, Case{5.0f, 3, 15, 45}, Case{1.3f, 10, 13, 39},
-                       Case{5.0f, INT_MAX, INT_MAX, INT_MAX}, Case{-1.0f, 4, 0, 0},
-                       Case{1.0f, INT_MAX / 3 + 1, INT_MAX / 3 + 1, INT_MAX}}) {
+  for (const Case c :
+       {Case{2.5f, 7, 17, 51}, Case{1.0f, 0, 0, 0}, Case{5.0f, 3, 15, 45}, Case{1.3f, 10, 13, 39},
+        Case{5.0f, INT_MAX, INT_MAX, INT_MAX}, Case{-1.0f, 4, 0, 0},
+        Case{1.0f, INT_MAX / 3 + 1, INT_MAX / 3 + 1, INT_MAX}}) {
     SCOPED_TRACE(testing::Message() << c.magnification << " x " << c.residual);
     const int reward = MissioinSuccessHelper::reward_for(c.magnification, c.residual);
     if (c.residual > (1 << 24)) {
@@ -47,7 +48,7 @@ class SuccessScreenTest : public ScreensTest {
 
 TEST_F(SuccessScreenTest, OpeningAdvancesAndSavesTheLevelAndWrapsTheMaps) {
   record().default_model_level = 29;
-  record().realy_level = KestrelQuiverfall::Holder::instance->all_ - 1;
+  record().realy_level = holder().all_ - 1;
   const int writes = game.prefs->writes;
   open(0);
   EXPECT_EQ(record().default_model_level, 30);
@@ -92,7 +93,8 @@ TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {
   tap("SuccessLayer/Panel/Doub");
   game.run_for(0.5);
   EXPECT_EQ(record().coin, 51);
-  EXPECT_GE(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 1) << "the coins flew at the tap";
+  EXPECT_GE(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 1)
+      << "the coins flew at the tap";
   tap("SuccessLayer/Panel/Def");
   EXPECT_EQ(record().coin, 51) << "the reward closed the claim";
   game.run_for(1.5);

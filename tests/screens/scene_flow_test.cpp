@@ -8,7 +8,8 @@
 namespace qf_test {
 namespace {
 
-// The real scenes: the start screen's button leads to the game scene, whose main screen starts a run.
+// The real scenes: the start screen's button leads to the game scene, whose main screen starts a
+// run.
 TEST(SceneFlow, StartButtonLoadsTheGameAndATapStartsARun) {
   GameFixture game;
   std::string error;

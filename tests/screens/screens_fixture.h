@@ -27,16 +27,19 @@ class ScreensTest : public ::testing::Test {
     // Started as the start scene starts it, so rewarded videos reach their callbacks.
     IronManager::Instance(game.engine())->Init();
     std::string error;
-    holder_object = game.engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error);
+    holder_object =
+        game.engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error);
     EXPECT_NE(holder_object, nullptr) << error;
-    canvas = game.engine().templates().instantiate("Quiverfall/Prefabs/ui/MainCanvas", nullptr, &error);
+    canvas =
+        game.engine().templates().instantiate("Quiverfall/Prefabs/ui/MainCanvas", nullptr, &error);
     EXPECT_NE(canvas, nullptr) << error;
     game.frame();
     ui = KestrelQuiverfall::GameUIController::instance;
     game.audio->played.clear();
   }
 
-  KestrelQuiverfall::PlayerData& record() { return KestrelQuiverfall::Holder::instance->player_data; }
+  KestrelQuiverfall::Holder& holder() { return *KestrelQuiverfall::Holder::instance; }
+  KestrelQuiverfall::PlayerData& record() { return holder().player_data; }
   engine::GameObject& at(const std::string& path) {
     engine::Transform* t = canvas->transform().find(path);
     EXPECT_NE(t, nullptr) << path;

@@ -11,7 +11,8 @@ namespace qf_test {
 class LogCapture {
  public:
   LogCapture() {
-    previous_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    previous_ = engine::set_log_sink(
+        [this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
   }
   ~LogCapture() { engine::set_log_sink(std::move(previous_)); }
   LogCapture(const LogCapture&) = delete;

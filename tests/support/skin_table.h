@@ -17,8 +17,8 @@ inline std::string skins_text_from_table() {
   std::string out = "[";
   for (size_t i = 0; i < table.size(); ++i) {
     if (i) out += ",";
-    out += "{\"unlock_type\":\"" + table[i]["unlock_type"].get<std::string>() + "\",\"unlock\":" +
-           (table[i]["unlock"].get<bool>() ? "true" : "false") +
+    out += "{\"unlock_type\":\"" + table[i]["unlock_type"].get<std::string>() +
+           "\",\"unlock\":" + (table[i]["unlock"].get<bool>() ? "true" : "false") +
            ",\"unlock_need\":" + std::to_string(table[i]["unlock_need"].get<int>()) + "}";
   }
   return out + "]";

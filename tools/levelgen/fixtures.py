@@ -1,5 +1,6 @@
 import json
-OUT='/work/main/content/tests/level'
+import os
+OUT=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content', 'tests', 'level')
 def level(name, track_len, gates=(), squads=(), steps=(), spacing=3.2):
     end=track_len
     podiums=[]

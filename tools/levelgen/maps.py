@@ -1,5 +1,6 @@
 import json, math
-P='/work/main/content/Quiverfall/Prefabs'
+import os
+P=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content', 'Quiverfall', 'Prefabs')
 def bez(p0,p1,p2,t):
     return [ (1-t)**2*a + 2*(1-t)*t*b + t*t*c for a,b,c in zip(p0,p1,p2)]
 def track(m):

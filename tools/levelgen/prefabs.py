@@ -1,5 +1,5 @@
 import json, os
-ROOT='/work/main/content'
+ROOT=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content')
 def dump(rel, obj):
     path=os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -12,7 +12,8 @@ struct GlRendererOptions {
   std::string content_root = "content";
   /// A TrueType file for text; empty asks fontconfig for DejaVu Sans Bold.
   std::string font_path;
-  /// Pixel size glyphs are rasterised at in the atlas (bigger is sharper up close, costs atlas room).
+  /// Pixel size glyphs are rasterised at in the atlas (bigger is sharper up close, costs atlas
+  /// room).
   int font_pixels = 64;
   /// The context is GLES 3.0 rather than desktop GL 3.3 core (shader headers differ).
   bool gles = false;

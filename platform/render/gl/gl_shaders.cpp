@@ -278,7 +278,8 @@ void main() {
 namespace {
 
 GLuint compile(GLenum type, const char* body, bool gles, const char* name) {
-  std::string source = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  std::string source = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                            : "#version 330 core\n";
   std::string text = body;
   if (auto at = text.find("FOG\n"); at != std::string::npos) text.replace(at, 4, kFogGlsl);
   source += text;
@@ -293,7 +294,8 @@ GLuint compile(GLenum type, const char* body, bool gles, const char* name) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> info(static_cast<std::size_t>(std::max(len, 1)));
     glGetShaderInfoLog(shader, len, nullptr, info.data());
-    log_error(std::string("render: the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+    log_error(std::string("render: the ") + name +
+              (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
               " shader does not compile: " + info.data());
     glDeleteShader(shader);
     return 0;

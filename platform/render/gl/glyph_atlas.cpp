@@ -113,7 +113,8 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
     shelf_h_ = 0;
   }
   if (w > size_ || shelf_y_ + h > size_) {
-    if (!full_logged_) log_warning("render: the glyph atlas is full; further new characters are not drawn");
+    if (!full_logged_)
+      log_warning("render: the glyph atlas is full; further new characters are not drawn");
     full_logged_ = true;
     SDL_FreeSurface(s);
     return g;
@@ -138,7 +139,8 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
         for (int dx = -r; dx <= r; ++dx) {
           const int xx = x + dx;
           if (xx < 0 || xx >= w) continue;
-          const float weight = std::clamp(rf + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+          const float weight =
+              std::clamp(rf + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
           best = std::max(best, static_cast<float>(fill[yy * w + xx]) * weight);
         }
       }
@@ -177,7 +179,8 @@ float GlyphAtlas::line_width(const std::u32string& text, std::size_t begin, std:
   float w = 0.0f;
   for (std::size_t i = begin; i < end; ++i) {
     w += glyph(text[i]).advance;
-    if (i > begin) w += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
+    if (i > begin)
+      w += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
   }
   return w;
 }
@@ -209,12 +212,17 @@ void GlyphAtlas::layout(const std::u32string& text, TextAlign align, std::vector
     const float w = line_width(text, begin, end);
     float pen = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? -w * 0.5f : -w;
     for (std::size_t i = begin; i < end; ++i) {
-      if (i > begin) pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
+      if (i > begin)
+        pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
       const Glyph& g = glyph(text[i]);
       if (g.drawn) {
         GlyphQuad q;
-        q.p0 = glm::vec2(pen + static_cast<float>(g.left), baseline + static_cast<float>(g.top - g.height)) * inv;
-        q.p1 = glm::vec2(pen + static_cast<float>(g.left + g.width), baseline + static_cast<float>(g.top)) * inv;
+        q.p0 = glm::vec2(pen + static_cast<float>(g.left),
+                         baseline + static_cast<float>(g.top - g.height)) *
+               inv;
+        q.p1 = glm::vec2(pen + static_cast<float>(g.left + g.width),
+                         baseline + static_cast<float>(g.top)) *
+               inv;
         q.uv0 = g.uv0;
         q.uv1 = g.uv1;
         out.push_back(q);

@@ -9,7 +9,9 @@ namespace engine {
 
 glm::u8vec4 ImagePixels::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= size.x || y >= size.y) return {0, 0, 0, 0};
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
+                         static_cast<std::size_t>(x)) *
+                        4;
   return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 

@@ -25,17 +25,20 @@ struct EconomyTest : ::testing::Test {
   PlayerData* r = nullptr;
   void SetUp() override {
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-    r = &Holder::instance->player_data;
+    r = &holder().player_data;
   }
+  Holder& holder() { return *Holder::instance; }
   int writes() const { return game.prefs->writes; }
   nlohmann::json saved() const { return nlohmann::json::parse(game.prefs->values.at(kKey)); }
 };
 
 TEST_F(EconomyTest, CostCurveFollowsTheTableThenRisesBy5000) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
-      {1, 150},      {2, 500},       {9, 10000},           {10, 12500},
-      {11, 17500},   {12, 22500},    {20, 62500},          {0, 150} /* below 1 is priced as 1 */,
-      {-7, 150},     {429504, 2147482500} /* the last level that fits */,
+      {1, 150},       {2, 500},
+      {9, 10000},     {10, 12500},
+      {11, 17500},    {12, 22500},
+      {20, 62500},    {0, 150} /* below 1 is priced as 1 */,
+      {-7, 150},      {429504, 2147482500} /* the last level that fits */,
       {429505, kMax}, {kMax, kMax} /* saturates instead of wrapping negative */,
   };
   for (auto [level, cost] : cases) {
@@ -48,8 +51,8 @@ TEST_F(EconomyTest, CostCurveFollowsTheTableThenRisesBy5000) {
 }
 
 TEST_F(EconomyTest, CostTableComesFromTheHolder) {
-  Holder::instance->upgrade_consume[0] = 99;
-  Holder::instance->upgrade_consume[9] = 1000;
+  holder().upgrade_consume[0] = 99;
+  holder().upgrade_consume[9] = 1000;
   EXPECT_EQ(PlayerData::level_cost(1), 99);
   EXPECT_EQ(PlayerData::level_cost(11), 1000 + 5000 * 11 - 50000);
 }

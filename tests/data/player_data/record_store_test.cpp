@@ -38,20 +38,26 @@ struct LogCapture {
 // The saved form of the skin table, built from the content file field by field.
 
 std::string first_start_text() {
-  return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_level\":0,"
-         "\"realy_level\":0,\"arrow_increase\":1,\"coin_increase\":1,\"coin\":0,\"choice_arrow\":0,\"skins\":" +
+  return "{\"music_state\":true,\"sound_state\":true,\"vibrate_state\":true,\"default_model_"
+         "level\":0,"
+         "\"realy_level\":0,\"arrow_increase\":1,\"coin_increase\":1,\"coin\":0,\"choice_arrow\":0,"
+         "\"skins\":" +
          skins_text_from_table() + "}";
 }
+
+// The record of whichever holder is current.
+PlayerData& current_record() { return Holder::instance->player_data; }
 
 struct RecordTest : ::testing::Test {
   qf_test::GameFixture game;
   Holder& start() {
     std::string error;
     EXPECT_TRUE(game.engine().scenes().load_now("Start", &error)) << error;
-    EXPECT_NE(Holder::instance, nullptr);
-    return *Holder::instance;
+    Holder* holder = Holder::instance;
+    EXPECT_NE(holder, nullptr);
+    return *holder;
   }
-  PlayerData& record() { return Holder::instance->player_data; }
+  PlayerData& record() { return current_record(); }
 };
 
 TEST_F(RecordTest, FirstStartWritesExactlyTheFirstTimeRecord) {
@@ -84,7 +90,7 @@ TEST_F(RecordTest, SavedRecordComesBackInFull) {
   qf_test::GameFixture next;
   next.prefs->values[kKey] = saved;
   ASSERT_TRUE(next.engine().scenes().load_now("Start", nullptr));
-  const PlayerData& back = Holder::instance->player_data;
+  const PlayerData& back = current_record();
   EXPECT_EQ(back.coin, 420);
   EXPECT_EQ(back.arrow_increase, 7);
   EXPECT_EQ(back.default_model_level, 9);
@@ -109,16 +115,16 @@ TEST_F(RecordTest, PartialTextsOverwriteOnlyTheKeysTheyHold) {
 
 TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
   const std::string cases[] = {
-      "{\"coin\":12",                         // cut short
+      "{\"coin\":12",  // cut short
       "not json at all",
-      "[1,2,3]",                              // not an object
-      "{\"coin\":\"12\"}",                    // wrong type
+      "[1,2,3]",            // not an object
+      "{\"coin\":\"12\"}",  // wrong type
       "{\"coin\":1.5}",
-      "{\"coin\":4294967296}",                // past 32 bits
+      "{\"coin\":4294967296}",  // past 32 bits
       "{\"sound_state\":1}",
       "{\"skins\":{\"0\":true}}",
       "{\"skins\":[{\"unlock\":\"yes\"}]}",
-      "{\"coin\":50,\"skins\":[7]}",          // a bad part spoils the whole text: no half reads
+      "{\"coin\":50,\"skins\":[7]}",  // a bad part spoils the whole text: no half reads
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
@@ -126,7 +132,7 @@ TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
     qf_test::GameFixture game;
     game.prefs->values[kKey] = text;
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-    PlayerData& record = Holder::instance->player_data;
+    PlayerData& record = current_record();
     EXPECT_TRUE(record.load_failed());
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find(kKey), std::string::npos);
@@ -140,7 +146,8 @@ TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
     record.get_coin(5);
     const auto now = nlohmann::json::parse(game.prefs->values.at(kKey));
     EXPECT_EQ(now["coin"], 5);
-    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text) << "the copy outlives the next save";
+    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text)
+        << "the copy outlives the next save";
   }
 }
 
@@ -157,7 +164,7 @@ TEST(RecordUnreadable, AStoreThatCannotReadIsNeverOverwrittenWithANewRecord) {
   FailingReadStore* raw = store.get();
   game.engine().set_prefs(std::move(store));
   ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-  EXPECT_TRUE(Holder::instance->player_data.load_failed());
+  EXPECT_TRUE(current_record().load_failed());
   EXPECT_EQ(raw->writes, 0);
   EXPECT_EQ(log.errors.size(), 1u);
 }
@@ -179,7 +186,7 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
     qf_test::GameFixture game;
     game.prefs->values[kKey] = c.text;
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-    const PlayerData& r = Holder::instance->player_data;
+    const PlayerData& r = current_record();
     EXPECT_FALSE(r.load_failed());
     EXPECT_EQ(r.arrow_increase, c.arrow);
     EXPECT_EQ(r.coin_increase, c.coin_level);
@@ -193,12 +200,14 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
 TEST_F(RecordTest, ImportsByKeyAndKeyPath) {
   start();
   const int writes = game.prefs->writes;
-  EXPECT_TRUE(record().load_from_json(R"({"player":{"coin":77,"arrow_increase":3}})", std::string("player")));
+  EXPECT_TRUE(record().load_from_json(R"({"player":{"coin":77,"arrow_increase":3}})",
+                                      std::string("player")));
   EXPECT_EQ(record().coin, 77);
   EXPECT_EQ(record().arrow_increase, 3);
   EXPECT_EQ(game.prefs->writes, writes + 1);
 
-  EXPECT_TRUE(record().load_from_json(R"({"a":{"b":{"coin":5}}})", std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(
+      record().load_from_json(R"({"a":{"b":{"coin":5}}})", std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(record().coin, 5);
   EXPECT_EQ(nlohmann::json::parse(game.prefs->values.at(kKey))["coin"], 5);
 
@@ -207,7 +216,8 @@ TEST_F(RecordTest, ImportsByKeyAndKeyPath) {
   const int writes_before = game.prefs->writes;
   EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::string("b")));
   EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{}));
-  EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{"a", "coin", "x"}));
+  EXPECT_FALSE(
+      record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{"a", "coin", "x"}));
   EXPECT_FALSE(record().load_from_json("{\"coin\":"));
   EXPECT_EQ(record().coin, 5);
   EXPECT_EQ(game.prefs->values.at(kKey), before);
@@ -228,7 +238,7 @@ TEST_F(RecordTest, SecondStartSceneKeepsTheOneHolderAndItsRecord) {
   ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
   game.frame();
   EXPECT_EQ(Holder::instance, &holder);
-  EXPECT_EQ(Holder::instance->player_data.coin, 31);
+  EXPECT_EQ(record().coin, 31);
   EXPECT_EQ(game.engine().world().find_all<Holder>().size(), 1u);
 }
 
@@ -238,7 +248,8 @@ TEST_F(RecordTest, ClipsAreRegisteredByNameAndPlayedByTheRule) {
     EXPECT_NE(holder.get_audio_clip(name), nullptr) << name;
   EXPECT_EQ(holder.get_audio_clip("nothing"), nullptr);
 
-  auto& source = game.engine().world().create_object("Speaker").add_component<engine::AudioSource>();
+  auto& source =
+      game.engine().world().create_object("Speaker").add_component<engine::AudioSource>();
   Holder::play_by_name(&source, "click");
   Holder::play_by_name(&source, "nothing");
   Holder::play_by_name(nullptr, "click");
@@ -281,7 +292,8 @@ TEST(SkinTable, TheGameTableHasTwelveSkinsEveryOneReachable) {
   EXPECT_TRUE(skins[0].unlock) << "the skin equipped at first start is owned";
   int last_need = 0;
   for (size_t i = 1; i < skins.size(); ++i) {
-    EXPECT_TRUE(skins[i].unlock || skins[i].unlock_type == "video") << "skin " << i << " could never be had";
+    EXPECT_TRUE(skins[i].unlock || skins[i].unlock_type == "video")
+        << "skin " << i << " could never be had";
     if (skins[i].unlock_type == "video") {
       EXPECT_GT(skins[i].unlock_need, last_need) << "skin " << i;
       last_need = skins[i].unlock_need;

@@ -15,11 +15,13 @@ struct SettingsTest : ::testing::Test {
   std::vector<std::string> lines;
   engine::LogSink previous;
   void SetUp() override {
-    previous = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    previous = engine::set_log_sink(
+        [this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
   }
   void TearDown() override {
-    for (const char* v : {"QUIVERFALL_APP_ID", "QUIVERFALL_TD_APP_ID", "QUIVERFALL_IRON_ANDROID_APP_KEY",
-                          "QUIVERFALL_ANALYTICS_CHANNEL", "QUIVERFALL_CROSS_PROMOTION_BASE_URL"})
+    for (const char* v :
+         {"QUIVERFALL_APP_ID", "QUIVERFALL_TD_APP_ID", "QUIVERFALL_IRON_ANDROID_APP_KEY",
+          "QUIVERFALL_ANALYTICS_CHANNEL", "QUIVERFALL_CROSS_PROMOTION_BASE_URL"})
       unsetenv(v);
     engine::set_log_sink(previous);
     ConstApp::load(kContent);  // leave the shipped settings for the other tests
@@ -58,15 +60,18 @@ TEST_F(SettingsTest, WrongFormsAreRefusedByNameWithoutTheirValue) {
     const char* value;
     const std::string& (*get)();
   } cases[] = {
-      {"QUIVERFALL_TD_APP_ID", "0123456789abcdef0123456789abcdef", &ConstApp::Td_appId},  // lower case
+      {"QUIVERFALL_TD_APP_ID", "0123456789abcdef0123456789abcdef",
+       &ConstApp::Td_appId},  // lower case
       {"QUIVERFALL_TD_APP_ID", "0123456789ABCDEF0123456789ABCDE", &ConstApp::Td_appId},   // 31
       {"QUIVERFALL_TD_APP_ID", "0123456789ABCDEF0123456789ABCDEG", &ConstApp::Td_appId},  // not hex
       {"QUIVERFALL_IRON_ANDROID_APP_KEY", "ABCDEF012", &ConstApp::Iron_Android_appKey},
       {"QUIVERFALL_IRON_ANDROID_APP_KEY", "abcdef0123", &ConstApp::Iron_Android_appKey},
       {"QUIVERFALL_APP_ID", "Mushan Polan", &ConstApp::APP_ID},
       {"QUIVERFALL_ANALYTICS_CHANNEL", "two words", &ConstApp::analytics_channel},
-      {"QUIVERFALL_CROSS_PROMOTION_BASE_URL", "ftp://games.example/", &ConstApp::cross_promotion_base_url},
-      {"QUIVERFALL_CROSS_PROMOTION_BASE_URL", "https:///no-host", &ConstApp::cross_promotion_base_url},
+      {"QUIVERFALL_CROSS_PROMOTION_BASE_URL", "ftp://games.example/",
+       &ConstApp::cross_promotion_base_url},
+      {"QUIVERFALL_CROSS_PROMOTION_BASE_URL", "https:///no-host",
+       &ConstApp::cross_promotion_base_url},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env) + "=" + c.value);
@@ -87,7 +92,8 @@ TEST_F(SettingsTest, BrokenSettingsTextKeepsWhatTheEnvironmentGives) {
   EXPECT_EQ(ConstApp::APP_ID(), "");
   EXPECT_FALSE(logged("FEDCBA9876543210FEDCBA9876543210"));
 
-  EXPECT_FALSE(ConstApp::load_text(R"({"app_id": 5, "iron_android_app_key": "0a0a0a0a0"})", "test settings"));
+  EXPECT_FALSE(ConstApp::load_text(R"({"app_id": 5, "iron_android_app_key": "0a0a0a0a0"})",
+                                   "test settings"));
   EXPECT_EQ(ConstApp::APP_ID(), "");
   EXPECT_EQ(ConstApp::Iron_Android_appKey(), "0a0a0a0a0");
   EXPECT_FALSE(logged("0a0a0a0a0"));

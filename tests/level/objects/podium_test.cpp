@@ -37,10 +37,10 @@ TEST(Podium, LabelsAndShortestText) {
     float value;
     const char* label;
     const char* shortest;
-  } cases[] = {{1.0f, "X1.0", "1"},   {1.2f, "X1.2", "1.2"}, {2.0f, "X2.0", "2"}, {4.8f, "X4.8", "4.8"},
-               {5.0f, "X5.0", "5"},   {1.1f, "X1.1", "1.1"}, {2.2f, "X2.2", "2.2"},
-               {1.25f, "X1.2", "1.25"},  // halves go to even
-               {1.35f, "X1.4", "1.35"}};  // 1.35f is a little above 1.35
+  } cases[] = {{1.0f, "X1.0", "1"},    {1.2f, "X1.2", "1.2"},   {2.0f, "X2.0", "2"},
+               {4.8f, "X4.8", "4.8"},  {5.0f, "X5.0", "5"},     {1.1f, "X1.1", "1.1"},
+               {2.2f, "X2.2", "2.2"},  {1.25f, "X1.2", "1.25"},  // halves go to even
+               {1.35f, "X1.4", "1.35"}};                         // 1.35f is a little above 1.35
   for (const Case& c : cases) {
     EXPECT_EQ(Podium::label_of(c.value), c.label) << c.value;
     EXPECT_EQ(Podium::shortest_text(c.value), c.shortest) << c.value;
@@ -52,10 +52,12 @@ TEST(Podium, LabelsAndShortestText) {
 }
 
 engine::GameObject* step(qf_test::GameFixture& game, float magnification) {
-  nlohmann::json entry = {{"template", "Quiverfall/Prefabs/podium/Podium"},
-                          {"components", {{{"component", "Podium"}, {"magnification", magnification}}}}};
+  nlohmann::json entry = {
+      {"template", "Quiverfall/Prefabs/podium/Podium"},
+      {"components", {{{"component", "Podium"}, {"magnification", magnification}}}}};
   std::string error;
-  engine::GameObject* root = game.engine().templates().instantiate_entry(entry, "podium test", nullptr, &error);
+  engine::GameObject* root =
+      game.engine().templates().instantiate_entry(entry, "podium test", nullptr, &error);
   EXPECT_NE(root, nullptr) << error;
   return root;
 }
@@ -126,11 +128,13 @@ TEST(TrackLayout, BrokenTemplatesFailAtLoadNamingFileAndObject) {
     qf_test::GameFixture game;
     const size_t before = game.engine().world().object_count();
     std::string error;
-    EXPECT_EQ(game.engine().templates().instantiate(c.resource, nullptr, &error), nullptr) << c.resource;
+    EXPECT_EQ(game.engine().templates().instantiate(c.resource, nullptr, &error), nullptr)
+        << c.resource;
     EXPECT_NE(error.find(std::string(c.resource) + ".json"), std::string::npos) << error;
     EXPECT_NE(error.find("'" + std::string(c.object) + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(c.words), std::string::npos) << error;
-    EXPECT_EQ(game.engine().world().object_count(), before) << "a failed load leaves nothing behind";
+    EXPECT_EQ(game.engine().world().object_count(), before)
+        << "a failed load leaves nothing behind";
     game.frame();
   }
 }

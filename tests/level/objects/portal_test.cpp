@@ -16,7 +16,8 @@ using KestrelQuiverfall::BasePortal;
 using KestrelQuiverfall::DynamicPortal;
 using KestrelQuiverfall::PortalIncreaseType;
 
-engine::GameObject* build(qf_test::GameFixture& game, const std::string& resource, std::string* error = nullptr) {
+engine::GameObject* build(qf_test::GameFixture& game, const std::string& resource,
+                          std::string* error = nullptr) {
   std::string e;
   engine::GameObject* root = game.engine().templates().instantiate(resource, nullptr, &e);
   if (error) *error = e;
@@ -39,8 +40,10 @@ TEST(Portal, LabelShowsSignAndNumber) {
     PortalIncreaseType type;
     int number;
     const char* text;
-  } cases[] = {{PortalIncreaseType::Increase, 10, "+10"}, {PortalIncreaseType::Reduce, 5, "-5"},
-               {PortalIncreaseType::Multiply, 4, "X4"},   {PortalIncreaseType::Division, 2, "\u00F72"},
+  } cases[] = {{PortalIncreaseType::Increase, 10, "+10"},
+               {PortalIncreaseType::Reduce, 5, "-5"},
+               {PortalIncreaseType::Multiply, 4, "X4"},
+               {PortalIncreaseType::Division, 2, "\u00F72"},
                {PortalIncreaseType::Increase, 0, "+0"}};
   for (const Case& c : cases) {
     left.type = c.type;
@@ -110,7 +113,8 @@ TEST(Portal, SweepLegsFromEitherEndAndTheMiddle) {
     SCOPED_TRACE(c.start_x);
     qf_test::GameFixture game;
     std::string error;
-    engine::GameObject* root = game.engine().templates().instantiate("tests/level/sweep_gate", nullptr, &error);
+    engine::GameObject* root =
+        game.engine().templates().instantiate("tests/level/sweep_gate", nullptr, &error);
     ASSERT_NE(root, nullptr) << error;
     auto* portal = root->get_component<DynamicPortal>();
     ASSERT_NE(portal, nullptr);

@@ -19,17 +19,22 @@ using KestrelQuiverfall::GamePoolController;
 struct Pool : qf_test::GameFixture {
   Pool() {
     std::string error;
-    EXPECT_NE(engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error), nullptr) << error;
-    EXPECT_NE(engine().templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr, &error), nullptr)
+    EXPECT_NE(engine().templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error),
+              nullptr)
+        << error;
+    EXPECT_NE(engine().templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController",
+                                               nullptr, &error),
+              nullptr)
         << error;
     frame();
   }
-  GamePoolController& front() { return *GamePoolController::Instance(); }
+  GamePoolController* registered() { return GamePoolController::Instance(); }
+  GamePoolController& front() { return *registered(); }
 };
 
 TEST(ArrowPool, EverySkinComesFromItsOwnTemplate) {
   Pool pool;
-  ASSERT_NE(GamePoolController::Instance(), nullptr);
+  ASSERT_NE(pool.registered(), nullptr);
   for (int i = 0; i < KestrelQuiverfall::kPooledSkinCount; ++i) {
     const std::string& name = pool.front().pool_type[static_cast<size_t>(i)];
     engine::Transform* arrow = pool.front().get_item(i);
@@ -85,8 +90,8 @@ TEST(ArrowPool, ShowPlaysTheShowStateAtTheHoldersSpeed) {
 TEST(ArrowPool, WoodenArrowIsNotPooledAndNeverLingers) {
   Pool pool;
   std::string error;
-  engine::GameObject* wooden =
-      pool.engine().templates().instantiate("Quiverfall/Prefabs/arrow/WoodenArrow", nullptr, &error);
+  engine::GameObject* wooden = pool.engine().templates().instantiate(
+      "Quiverfall/Prefabs/arrow/WoodenArrow", nullptr, &error);
   ASSERT_NE(wooden, nullptr) << error;
   auto* arrow = wooden->get_component<KestrelQuiverfall::WoodenArrow>();
   auto* animator = wooden->get_component<engine::Animator>();

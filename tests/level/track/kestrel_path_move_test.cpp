@@ -16,7 +16,8 @@ using KestrelQuiverfall::KestrelPathDefind;
 using KestrelQuiverfall::KestrelPathMove;
 using KestrelQuiverfall::KestrelRepeatType;
 
-/// Waypoints A, B, C one unit apart on x, and a mover fast enough to reach the next one every frame.
+/// Waypoints A, B, C one unit apart on x, and a mover fast enough to reach the next one every
+/// frame.
 struct Mover : qf_test::GameFixture {
   KestrelPathDefind* list = nullptr;
   KestrelPathMove* mover = nullptr;
@@ -41,7 +42,8 @@ struct Mover : qf_test::GameFixture {
     mover->move_type = KestrelMoveType::MoveTowards;
     mover->move_speed = 600.0f;
     mover->OnMoveEnd = [this](engine::GameObject&) { ++ends; };
-    previous = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { log_lines.emplace_back(line); });
+    previous = engine::set_log_sink(
+        [this](engine::LogLevel, std::string_view line) { log_lines.emplace_back(line); });
     if (start) mover->init_path_move(list);
   }
   ~Mover() { engine::set_log_sink(previous); }

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/scene/mesh_renderer.h"
-#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -39,11 +39,13 @@ TEST(TrackSampling, TwoSegmentsGiveTwentyWorldPoints) {
   ASSERT_EQ(path.size(), 20u);
   // The level root stands at (1, 0, 2): the points are world points.
   const glm::vec3 o(1, 0, 2);
-  expect_near(path[0], o + bezier(0.1f, {0, 0, 0}, {0, 0, 10}, {10, 0, 10}), "first: t = 0.1, not the start");
+  expect_near(path[0], o + bezier(0.1f, {0, 0, 0}, {0, 0, 10}, {10, 0, 10}),
+              "first: t = 0.1, not the start");
   expect_near(path[4], o + bezier(0.5f, {0, 0, 0}, {0, 0, 10}, {10, 0, 10}), "middle");
   expect_near(path[9], o + glm::vec3(10, 0, 10), "tenth: the first segment's end");
   // A segment whose three points coincide gives ten copies of that point.
-  for (int i = 10; i < 20; ++i) expect_near(path[static_cast<size_t>(i)], o + glm::vec3(4, 4, 4), "coinciding");
+  for (int i = 10; i < 20; ++i)
+    expect_near(path[static_cast<size_t>(i)], o + glm::vec3(4, 4, 4), "coinciding");
 }
 
 TEST(TrackSampling, RebuildReadsTheMovedPointsAndRefreshesTheRoad) {
@@ -60,9 +62,11 @@ TEST(TrackSampling, RebuildReadsTheMovedPointsAndRefreshesTheRoad) {
   t.track().get_path();
   const auto& path = t.track().path;
   ASSERT_EQ(path.size(), 20u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(path[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(path[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
   expect_near(path[19], {5, 4, 26}, "moved end");
-  expect_near(path[14], glm::vec3(1, 0, 2) + bezier(0.5f, {4, 4, 4}, {4, 4, 4}, {4, 4, 24}), "moved middle");
+  expect_near(path[14], glm::vec3(1, 0, 2) + bezier(0.5f, {4, 4, 4}, {4, 4, 4}, {4, 4, 24}),
+              "moved middle");
   EXPECT_GT(road->version, version);
   EXPECT_EQ(road->points.back(), path.back());
 }
@@ -79,7 +83,9 @@ TEST(TrackSampling, LengthSumsTheSampledPolyline) {
 TEST(TrackSampling, ASegmentWithoutItsEndPointFailsTheLoad) {
   qf_test::GameFixture game;
   std::string error;
-  EXPECT_EQ(game.engine().templates().instantiate("tests/level/track/segment_missing_end", nullptr, &error), nullptr);
+  EXPECT_EQ(game.engine().templates().instantiate("tests/level/track/segment_missing_end", nullptr,
+                                                  &error),
+            nullptr);
   EXPECT_NE(error.find("segment_missing_end"), std::string::npos) << error;
   EXPECT_NE(error.find("Segment (0)"), std::string::npos) << error;
 }

@@ -16,15 +16,21 @@ TEST(Tools, RoundsToDecimalsWithHalvesToEven) {
     float number;
     int count;
     double want;
-  } cases[] = {{2.5f, 0, 2.0}, {3.5f, 0, 4.0}, {-2.5f, 0, -2.0}, {1.25f, 1, 1.2}, {1.375f, 2, 1.38},
-               {0.125f, 2, 0.12}, {7.0f, 3, 7.0}, {123.456f, 15, static_cast<double>(123.456f)}};
+  } cases[] = {{2.5f, 0, 2.0},    {3.5f, 0, 4.0},
+               {-2.5f, 0, -2.0},  {1.25f, 1, 1.2},
+               {1.375f, 2, 1.38}, {0.125f, 2, 0.12},
+               {7.0f, 3, 7.0},    {123.456f, 15, static_cast<double>(123.456f)}};
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(Tools::floating_point_type_interception(c.number, c.count, 0), c.want) << c.number;
-    EXPECT_EQ(Tools::floating_point_type_interception(c.number, c.count), static_cast<float>(c.want)) << c.number;
+    EXPECT_DOUBLE_EQ(Tools::floating_point_type_interception(c.number, c.count, 0), c.want)
+        << c.number;
+    EXPECT_EQ(Tools::floating_point_type_interception(c.number, c.count),
+              static_cast<float>(c.want))
+        << c.number;
   }
   EXPECT_EQ(Tools::floating_point_type_interception(1.25f, 1, 0.0f), "1.2");
   EXPECT_EQ(Tools::floating_point_type_interception(2.0f, 3, 0.0f), "2");
-  EXPECT_EQ(Tools::floating_point_type_interception(0.1f, 1, 0.0f), "0.1") << "the rounded double, not the float";
+  EXPECT_EQ(Tools::floating_point_type_interception(0.1f, 1, 0.0f), "0.1")
+      << "the rounded double, not the float";
 }
 
 TEST(Tools, DecimalCountsOutsideTheRangeAreRefused) {

@@ -101,7 +101,11 @@ TEST_F(Animators, TracksMoveTheirObjectsBetweenKeys) {
   const struct {
     glm::vec3 top;
     float yaw;
-  } expected[] = {{{0, 1, 0}, 22.5f}, {{0, 2, 0}, 45.0f}, {{0, 2, 2}, 67.5f}, {{0, 2, 4}, 90.0f}, {{0, 2, 4}, 90.0f}};
+  } expected[] = {{{0, 1, 0}, 22.5f},
+                  {{0, 2, 0}, 45.0f},
+                  {{0, 2, 2}, 67.5f},
+                  {{0, 2, 4}, 90.0f},
+                  {{0, 2, 4}, 90.0f}};
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     quarter();
@@ -163,7 +167,8 @@ TEST_F(Animators, ALoopFiresItsEventsEveryRound) {
 TEST_F(Animators, AHandlerThatPlaysAnotherStateEndsTheRestOfTheFrame) {
   animator->play("Chain");
   quarter();
-  EXPECT_EQ(stage->names(), (Names{"on_chain", "on_begin"})) << "Chain's later event at the same time is not fired";
+  EXPECT_EQ(stage->names(), (Names{"on_chain", "on_begin"}))
+      << "Chain's later event at the same time is not fired";
   EXPECT_EQ(animator->current_state(), "Step");
   EXPECT_FLOAT_EQ(animator->state_time(), 0.0f);
   quarter(2);
@@ -196,10 +201,13 @@ TEST_F(BrokenControllers, AreReportedWithTheFileNamedAndNeverThrow) {
       {R"({ "states": { "A": { "loop": 1 } } })", "loop"},
       {R"({ "states": { "A": { "tracks": 3 } } })", "tracks"},
       {R"({ "states": { "A": { "tracks": [ 7 ] } } })", "track"},
-      {R"({ "states": { "A": { "tracks": [ { "path": 1, "property": "position" } ] } } })", "track"},
+      {R"({ "states": { "A": { "tracks": [ { "path": 1, "property": "position" } ] } } })",
+       "track"},
       {R"({ "states": { "A": { "tracks": [ { "property": "colour" } ] } } })", "colour"},
-      {R"({ "states": { "A": { "tracks": [ { "property": "position", "keys": [[0, "x", 0, 0]] } ] } } })", "key"},
-      {R"({ "states": { "A": { "tracks": [ { "property": "position", "keys": [[0, 1, 2]] } ] } } })", "key"},
+      {R"({ "states": { "A": { "tracks": [ { "property": "position", "keys": [[0, "x", 0, 0]] } ] } } })",
+       "key"},
+      {R"({ "states": { "A": { "tracks": [ { "property": "position", "keys": [[0, 1, 2]] } ] } } })",
+       "key"},
       {R"({ "states": { "A": { "events": [ { "time": 0 } ] } } })", "event"},
       {R"({ "states": { "A": { "events": [ { "time": "soon", "handler": "h" } ] } } })", "event"},
       {R"({ "states": { "A": { "events": [ { "handler": 4 } ] } } })", "event"},

@@ -30,7 +30,8 @@ std::uint32_t u32(const std::string& b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 std::uint16_t u16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 struct Wav {
@@ -66,7 +67,8 @@ Wav parse_wav(const std::string& b) {
     } else if (id == "data") {
       EXPECT_TRUE(have_fmt) << "data before fmt";
       EXPECT_EQ(size % 2, 0u);
-      for (std::size_t i = 0; i + 1 < size; i += 2) w.samples.push_back(static_cast<std::int16_t>(u16(b, at + 8 + i)));
+      for (std::size_t i = 0; i + 1 < size; i += 2)
+        w.samples.push_back(static_cast<std::int16_t>(u16(b, at + 8 + i)));
       have_data = true;
     }
     at += 8 + size + (size & 1);
@@ -100,8 +102,8 @@ struct ClipCase {
 
 // The names the game plays clips by; each with the gesture its sound must make.
 const ClipCase kClips[] = {
-    {"click", Shape::Tick},       {"obtainCoin", Shape::Rising}, {"upgrade", Shape::Rising},
-    {"collision", Shape::Thud},   {"increase", Shape::Rising},   {"consume", Shape::Falling},
+    {"click", Shape::Tick},     {"obtainCoin", Shape::Rising}, {"upgrade", Shape::Rising},
+    {"collision", Shape::Thud}, {"increase", Shape::Rising},   {"consume", Shape::Falling},
 };
 
 nlohmann::json load_clip_list() {
@@ -114,10 +116,12 @@ TEST(GeneratedClips, ClipListNamesEachGameClipOnceWithAnExistingFile) {
   ASSERT_TRUE(list.is_array()) << "clips.json is missing or not a JSON array";
   std::set<std::string> names;
   for (const auto& entry : list) {
-    ASSERT_TRUE(entry.is_object() && entry.contains("name") && entry.contains("file")) << entry.dump();
+    ASSERT_TRUE(entry.is_object() && entry.contains("name") && entry.contains("file"))
+        << entry.dump();
     const std::string name = entry["name"].get<std::string>();
     EXPECT_TRUE(names.insert(name).second) << "clip listed twice: " << name;
-    EXPECT_TRUE(std::filesystem::is_regular_file(kAudioDir / entry["file"].get<std::string>())) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(kAudioDir / entry["file"].get<std::string>()))
+        << name;
   }
   std::set<std::string> expected;
   for (const ClipCase& c : kClips) expected.insert(c.name);

@@ -5,6 +5,7 @@
 
 #include "support/log_capture.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -24,7 +24,6 @@ using qf_test::LogCapture;
 
 const std::filesystem::path kAudioDir = std::filesystem::path(QF_SOURCE_DIR) / "content" / "audio";
 
-
 // Sets SDL_AUDIODRIVER for one test and puts the old value back.
 class AudioDriver {
  public:
@@ -33,8 +32,10 @@ class AudioDriver {
     setenv("SDL_AUDIODRIVER", name, 1);
   }
   ~AudioDriver() {
-    if (previous_) setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (previous_)
+      setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
   }
 
  private:
@@ -87,7 +88,8 @@ TEST(SdlMixerAudio, MoreOneShotsThanChannelsReplaceTheOldest) {
   ASSERT_NE(audio, nullptr);
   auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
   ASSERT_NE(upgrade, nullptr);
-  for (int i = 0; i < engine::SdlMixerAudio::kChannels + 5; ++i) audio->play_one_shot(*upgrade, 1.0f);
+  for (int i = 0; i < engine::SdlMixerAudio::kChannels + 5; ++i)
+    audio->play_one_shot(*upgrade, 1.0f);
   EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kChannels);
 }
 
@@ -109,7 +111,8 @@ TEST(SdlMixerAudio, UnreadableClipGivesNullAndAnAudioLogLine) {
     std::ofstream(dir / "short.wav", std::ios::binary) << head;
   }
   const std::string cases[] = {(dir / "missing.wav").string(), (dir / "text.wav").string(),
-                               (dir / "cut.wav").string(), (dir / "short.wav").string(), dir.string()};
+                               (dir / "cut.wav").string(), (dir / "short.wav").string(),
+                               dir.string()};
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     LogCapture log;

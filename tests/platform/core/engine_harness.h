@@ -12,7 +12,9 @@
 
 namespace engine_test {
 
-inline std::string test_content_root() { return std::string(QF_SOURCE_DIR) + "/content/tests/engine"; }
+inline std::string test_content_root() {
+  return std::string(QF_SOURCE_DIR) + "/content/tests/engine";
+}
 
 inline std::unique_ptr<engine::Engine> make_engine(std::string content_root = test_content_root()) {
   engine::EngineConfig config;
@@ -38,7 +40,9 @@ struct Journal {
     std::vector<std::string> out;
     const std::string suffix = ":" + std::string(call);
     for (const auto& l : lines)
-      if (l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(l);
+      if (l.size() >= suffix.size() &&
+          l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(l);
     return out;
   }
   size_t count(const std::string& line) const {
@@ -86,9 +90,11 @@ inline Journal::~Journal() {
 /// Registers Probe under "Probe" with its `label` field, and points it at `journal`.
 inline void register_probe(engine::Engine& e, Journal& journal) {
   Probe::journal = &journal;
-  e.registry().add<Probe>("Probe").field("label", &Probe::label).field("record_frames", &Probe::record_frames);
+  e.registry()
+      .add<Probe>("Probe")
+      .field("label", &Probe::label)
+      .field("record_frames", &Probe::record_frames);
 }
-
 
 using LogCapture = qf_test::LogCapture;
 

@@ -37,7 +37,8 @@ TEST(FrameLoop, GameTimeIsCappedAndRealTimeIsNot) {
   EXPECT_DOUBLE_EQ(t.real_delta, 1.0);
   EXPECT_NEAR(t.time, 0.27, 1e-9);
   EXPECT_NEAR(t.real_time, 1.02, 1e-9);
-  EXPECT_EQ(counter.steps_per_frame, (std::vector<int>{12})) << "0.25 s of game time: 12 whole steps";
+  EXPECT_EQ(counter.steps_per_frame, (std::vector<int>{12}))
+      << "0.25 s of game time: 12 whole steps";
   for (double d : counter.fixed_deltas) EXPECT_DOUBLE_EQ(d, 0.02);
   EXPECT_EQ(t.frame, 2);
 
@@ -53,11 +54,8 @@ struct StepCase {
 
 TEST(FrameLoop, RunsFixedStepsZeroOrMoreTimesAFrame) {
   const StepCase cases[] = {
-      {1.0 / 60.0, {0, 1, 1, 1, 1, 1, 0, 1}},
-      {0.05, {2, 3, 2, 3}},
-      {0.02, {1, 1, 1, 1}},
-      {0.007, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
-      {0.3, {12, 13, 12}},
+      {1.0 / 60.0, {0, 1, 1, 1, 1, 1, 0, 1}}, {0.05, {2, 3, 2, 3}}, {0.02, {1, 1, 1, 1}},
+      {0.007, {0, 0, 1, 0, 0, 1, 0, 0, 1}},   {0.3, {12, 13, 12}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "dt " << c.dt);

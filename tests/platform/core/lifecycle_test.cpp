@@ -28,27 +28,32 @@ class Lifecycle : public testing::Test {
 TEST_F(Lifecycle, RunsEachCallInOrderOnAnActiveObject) {
   GameObject& o = make("O");
   o.add_component<Probe>();
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:awake", "O.probe:enable"})) << "created in an active object: awake at once";
+  EXPECT_EQ(journal.lines, (Lines{"O.probe:awake", "O.probe:enable"}))
+      << "created in an active object: awake at once";
 
   journal.clear();
   eng->frame(0.02);  // exactly one fixed step
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:start", "O.probe:fixed", "O.probe:update", "O.probe:late"}));
+  EXPECT_EQ(journal.lines,
+            (Lines{"O.probe:start", "O.probe:fixed", "O.probe:update", "O.probe:late"}));
 
   journal.clear();
   eng->frame(0.02);
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:fixed", "O.probe:update", "O.probe:late"})) << "start runs once";
+  EXPECT_EQ(journal.lines, (Lines{"O.probe:fixed", "O.probe:update", "O.probe:late"}))
+      << "start runs once";
 
   journal.clear();
   o.set_active(false);
   eng->frame(0.02);
   o.set_active(true);
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:disable", "O.probe:enable"})) << "no awake or start the second time";
+  EXPECT_EQ(journal.lines, (Lines{"O.probe:disable", "O.probe:enable"}))
+      << "no awake or start the second time";
 
   journal.clear();
   eng->world().destroy(o);
   EXPECT_TRUE(journal.lines.empty()) << "a deferred destroy waits for the end of the frame";
   eng->frame(0.02);
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:fixed", "O.probe:update", "O.probe:late", "O.probe:disable", "O.probe:destroy"}));
+  EXPECT_EQ(journal.lines, (Lines{"O.probe:fixed", "O.probe:update", "O.probe:late",
+                                  "O.probe:disable", "O.probe:destroy"}));
 }
 
 TEST_F(Lifecycle, WakesOnFirstActivationWhenCreatedInactive) {
@@ -87,7 +92,8 @@ TEST_F(Lifecycle, ADisabledComponentSkipsUpdatesAndStartsWhenEnabled) {
   journal.clear();
   p.set_enabled(true);
   eng->frame(0.02);
-  EXPECT_EQ(journal.lines, (Lines{"O.probe:enable", "O.probe:start", "O.probe:fixed", "O.probe:update", "O.probe:late"}));
+  EXPECT_EQ(journal.lines, (Lines{"O.probe:enable", "O.probe:start", "O.probe:fixed",
+                                  "O.probe:update", "O.probe:late"}));
 }
 
 TEST_F(Lifecycle, StartsOnlyAfterEveryAwakeOfTheTemplate) {
@@ -96,10 +102,13 @@ TEST_F(Lifecycle, StartsOnlyAfterEveryAwakeOfTheTemplate) {
   ASSERT_NE(root, nullptr) << error;
   eng->frame(0.02);
   const Lines& l = journal.lines;
-  const auto first_start = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.ends_with(":start"); });
+  const auto first_start =
+      std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.ends_with(":start"); });
   ASSERT_NE(first_start, l.end());
   EXPECT_EQ(journal.of("awake"), (Lines{"Tree.a:awake", "Tree.b:awake", "Branch.c:awake"}));
-  EXPECT_EQ(std::count_if(first_start, l.end(), [](const std::string& s) { return s.ends_with(":awake"); }), 0);
+  EXPECT_EQ(std::count_if(first_start, l.end(),
+                          [](const std::string& s) { return s.ends_with(":awake"); }),
+            0);
   EXPECT_EQ(journal.of("start").size(), 3u);
   EXPECT_EQ(journal.count("Sleeper.d:awake"), 0u) << "an inactive object of the template sleeps";
 }
@@ -132,7 +141,8 @@ TEST_F(Lifecycle, DestroyDefersWhileImmediateDestroyNullsHandlesAtOnce) {
   reuse.add_component<Probe>();
   eng->world().destroy_immediate(reuse);
   EXPECT_FALSE(h_reuse.alive());
-  EXPECT_EQ(journal.lines, (Lines{"Reuse.probe:awake", "Reuse.probe:enable", "Reuse.probe:disable", "Reuse.probe:destroy"}));
+  EXPECT_EQ(journal.lines, (Lines{"Reuse.probe:awake", "Reuse.probe:enable", "Reuse.probe:disable",
+                                  "Reuse.probe:destroy"}));
   // Asking again for an object already gone is harmless.
   eng->world().destroy_immediate(reuse);
   eng->world().destroy(reuse);

@@ -19,7 +19,8 @@ class Clock : public engine::Component {
   void fixed_update() override { log->push_back("fixed " + std::to_string(engine().time().frame)); }
 };
 
-Sequence wait_then_note(Lines* log, const engine::Time* time, engine::WaitAwaiter wait, std::string name) {
+Sequence wait_then_note(Lines* log, const engine::Time* time, engine::WaitAwaiter wait,
+                        std::string name) {
   co_await wait;
   log->push_back(name + " " + std::to_string(time->frame));
 }
@@ -63,9 +64,11 @@ TEST_F(Sequences, EachWaitResumesInItsPhase) {
   frame(1.0 / 60.0);  // frame 1: one fixed step
   ready = true;
   frame(1.0 / 60.0);
-  EXPECT_EQ(log, (Lines{"update 0", "render 0", "end-wait 0",                 //
-                        "fixed 1", "fixed-wait 1", "update 1", "render 1",    // resumed in the step, after fixed_update
-                        "fixed 2", "update 2", "until-wait 2", "render 2"}));  // checked after the update
+  EXPECT_EQ(
+      log, (Lines{"update 0", "render 0", "end-wait 0",  //
+                  "fixed 1", "fixed-wait 1", "update 1",
+                  "render 1",  // resumed in the step, after fixed_update
+                  "fixed 2", "update 2", "until-wait 2", "render 2"}));  // checked after the update
 }
 
 TEST_F(Sequences, SecondsAreGameTimeUnlessReal) {
@@ -76,7 +79,8 @@ TEST_F(Sequences, SecondsAreGameTimeUnlessReal) {
   for (int i = 0; i < 3; ++i) frame(1.0);
   Lines resumed;
   for (const auto& l : log)
-    if (l.rfind("update", 0) != 0 && l.rfind("fixed", 0) != 0 && l.rfind("render", 0) != 0) resumed.push_back(l);
+    if (l.rfind("update", 0) != 0 && l.rfind("fixed", 0) != 0 && l.rfind("render", 0) != 0)
+      resumed.push_back(l);
   EXPECT_EQ(resumed, (Lines{"real 0", "zero 0", "game 1"}));
 
   // At 60 frames a second, 0.1 s is reached in the sixth frame.
@@ -97,7 +101,9 @@ TEST_F(Sequences, StopWithTheirObjectAndDoNotComeBack) {
   host->set_active(true);
   log.clear();
   frame(0.02);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("tick", 0) == 0; }), 0)
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) { return l.rfind("tick", 0) == 0; }),
+            0)
       << "switched back on, the sequence stays stopped";
   EXPECT_EQ(eng->sequences().count(), 0u);
 

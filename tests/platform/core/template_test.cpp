@@ -72,7 +72,8 @@ TEST_F(Templates, NestedTemplatesTakePatchesAndResolveReferencesPerInstance) {
   EXPECT_EQ(gate_a->game_object().tag(), "Portal");
   EXPECT_FLOAT_EQ(gate_a->local_position().z, 10.0f);
   EXPECT_FLOAT_EQ(gate_a->local_position().x, 0.0f) << "a given position replaces the template's";
-  EXPECT_FLOAT_EQ(gate_a->local_euler_angles().y, 90.0f) << "rotation not given: the template's stays";
+  EXPECT_FLOAT_EQ(gate_a->local_euler_angles().y, 90.0f)
+      << "rotation not given: the template's stays";
   EXPECT_FLOAT_EQ(gate_b->local_position().x, 1.0f);
 
   // Patches reach inside the instance; the other instance is untouched.
@@ -85,7 +86,8 @@ TEST_F(Templates, NestedTemplatesTakePatchesAndResolveReferencesPerInstance) {
   EXPECT_EQ(ban_b->count, 2);
   EXPECT_FALSE(gate_a->find("Label")->game_object().active_self());
   EXPECT_TRUE(gate_b->find("Label")->game_object().active_self());
-  EXPECT_EQ(gate_a->game_object().components().size(), 1u) << "an entry for a type the template has changes it";
+  EXPECT_EQ(gate_a->game_object().components().size(), 1u)
+      << "an entry for a type the template has changes it";
 
   // References inside the template resolve within each instance.
   Holder* ha = gate_a->game_object().get_component<Holder>();
@@ -93,7 +95,8 @@ TEST_F(Templates, NestedTemplatesTakePatchesAndResolveReferencesPerInstance) {
   EXPECT_EQ(ha->anchor.get(), gate_a->find("Son/ban1"));
   EXPECT_EQ(hb->anchor.get(), gate_b->find("Son/ban1"));
   EXPECT_EQ(ha->text, "gate");
-  // A reference list set again by the outer entry is the outer one (its paths start at the outer root).
+  // A reference list set again by the outer entry is the outer one (its paths start at the outer
+  // root).
   ASSERT_EQ(ha->list.size(), 4u);
   EXPECT_EQ(ha->list[0].get(), gate_a->find("Son"));
   EXPECT_EQ(ha->list[1].get(), gate_a->find("Label"));
@@ -151,8 +154,8 @@ TEST(Registry, ANameRegisteredAgainMakesTheNewTypeWhileOldComponentsKeepTheirs) 
   EXPECT_EQ(o.add_component<Holder>().type(), nullptr);
   std::string error;
   GameObject* made = eng->templates().instantiate_entry(
-      nlohmann::json::parse(R"({"name":"N","components":[{"component":"Thing","label":"x"}]})"), "inline", nullptr,
-      &error);
+      nlohmann::json::parse(R"({"name":"N","components":[{"component":"Thing","label":"x"}]})"),
+      "inline", nullptr, &error);
   ASSERT_NE(made, nullptr) << error;
   EXPECT_NE(made->get_component<engine_test::Probe>(), nullptr);
 }
@@ -164,7 +167,8 @@ TEST_F(Templates, ScenesReferenceAcrossRootsAndReplaceEachOtherAtTheEndOfAFrame)
   GameObject& keeper_child = eng->world().create_object("Child", &keeper.transform());
   eng->world().dont_destroy_on_load(keeper_child);  // marks its root
   GameObject& loose = eng->world().create_object("Loose");
-  const engine::ObjectHandle h_keeper = engine::handle_of(keeper), h_child = engine::handle_of(keeper_child),
+  const engine::ObjectHandle h_keeper = engine::handle_of(keeper),
+                             h_child = engine::handle_of(keeper_child),
                              h_loose = engine::handle_of(loose);
 
   ASSERT_TRUE(eng->scenes().load_now("refs_scene", &error)) << error;
@@ -174,7 +178,8 @@ TEST_F(Templates, ScenesReferenceAcrossRootsAndReplaceEachOtherAtTheEndOfAFrame)
   GameObject* player = eng->world().find_object("Player");
   ASSERT_NE(player, nullptr);
   Holder* h = player->get_component<Holder>();
-  EXPECT_EQ(h->target.get(), &eng->world().find_object("Level")->transform().find("Finish")->game_object())
+  EXPECT_EQ(h->target.get(),
+            &eng->world().find_object("Level")->transform().find("Finish")->game_object())
       << "a root later in the file";
   EXPECT_EQ(h->anchor.get(), &keeper.transform()) << "an object that survived the last load";
   ASSERT_NE(eng->world().find_object("Gate"), nullptr);
@@ -208,7 +213,7 @@ TEST_F(Templates, ABrokenSceneFileIsReportedAndLeavesNothingOfItself) {
 
 struct BrokenCase {
   const char* what;
-  const char* entry;        // JSON of the template
+  const char* entry;                  // JSON of the template
   std::vector<std::string> mentions;  // the error names these (file and object among them)
 };
 
@@ -226,40 +231,58 @@ class BrokenTemplates : public Templates {
     engine_test::register_probe(*eng, journal);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / (name + ".json")) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / (name + ".json")) << text;
+  }
   std::filesystem::path dir;
 };
 
 TEST_F(BrokenTemplates, EveryErrorNamesFileAndObjectAndUndoesTheBuild) {
   write("bad_syntax", R"({ "name": "Oops", "children": [ { "name": "A" }, )");
   const BrokenCase cases[] = {
-      {"unknown type", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"NoSuchThing"}]}]})",
+      {"unknown type",
+       R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"NoSuchThing"}]}]})",
        {"Root/Kid", "NoSuchThing"}},
-      {"unknown field", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","cuont":3}]}]})",
+      {"unknown field",
+       R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","cuont":3}]}]})",
        {"Root/Kid", "cuont"}},
-      {"wrong value type", R"({"name":"Root","components":[{"component":"Holder","count":"three"}]})",
+      {"wrong value type",
+       R"({"name":"Root","components":[{"component":"Holder","count":"three"}]})",
        {"/Root'", "Holder.count", "whole number"}},
-      {"wrong vector", R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","offset":[1,2]}]}]})",
+      {"wrong vector",
+       R"({"name":"Root","children":[{"name":"Kid","components":[{"component":"Holder","offset":[1,2]}]}]})",
        {"Root/Kid", "Holder.offset"}},
-      {"broken path", R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","components":[{"component":"Probe"},{"component":"Holder","target":"Nowhere/Else"}]}]})",
+      {"broken path",
+       R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","components":[{"component":"Probe"},{"component":"Holder","target":"Nowhere/Else"}]}]})",
        {"Root/Kid", "Nowhere/Else"}},
-      {"reference to a missing component", R"({"name":"Root","components":[{"component":"Holder","peer":"Kid"}],"children":[{"name":"Kid"}]})",
+      {"reference to a missing component",
+       R"({"name":"Root","components":[{"component":"Holder","peer":"Kid"}],"children":[{"name":"Kid"}]})",
        {"/Root'", "Kid"}},
-      {"unknown key", R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","compnents":[]}]})", {"Root/Kid", "compnents"}},
+      {"unknown key",
+       R"({"name":"Root","components":[{"component":"Probe"}],"children":[{"name":"Kid","compnents":[]}]})",
+       {"Root/Kid", "compnents"}},
       {"name not a text", R"({"name":"Root","children":[{"name":5}]})", {"Root", "name"}},
-      {"bad transform", R"({"name":"Root","children":[{"name":"Kid","transform":{"position":"up"}}]})",
+      {"bad transform",
+       R"({"name":"Root","children":[{"name":"Kid","transform":{"position":"up"}}]})",
        {"Root/Kid", "position"}},
-      {"unknown transform key", R"({"name":"Root","transform":{"spin":[0,0,0]}})", {"/Root'", "spin"}},
-      {"patch path", R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son/ban9","tag":"X"}]}]})",
+      {"unknown transform key",
+       R"({"name":"Root","transform":{"spin":[0,0,0]}})",
+       {"/Root'", "spin"}},
+      {"patch path",
+       R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son/ban9","tag":"X"}]}]})",
        {"Root/G", "Son/ban9"}},
-      {"unknown key in a patch", R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son","tga":"X"}]}]})",
+      {"unknown key in a patch",
+       R"({"name":"Root","children":[{"template":"gate","name":"G","patches":[{"path":"Son","tga":"X"}]}]})",
        {"Root/G", "tga"}},
-      {"missing template", R"({"name":"Root","children":[{"name":"Needs","template":"no_such_template"}]})",
+      {"missing template",
+       R"({"name":"Root","children":[{"name":"Needs","template":"no_such_template"}]})",
        {"Root/Needs", "no_such_template"}},
-      {"template that is not JSON", R"({"name":"Root","children":[{"name":"Needs","template":"bad_syntax"}]})",
+      {"template that is not JSON",
+       R"({"name":"Root","children":[{"name":"Needs","template":"bad_syntax"}]})",
        {"Root/Needs", "bad_syntax.json"}},
       {"not an object", R"({"name":"Root","children":[42]})", {"Root", "JSON object"}},
-      {"template includes itself", R"({"name":"Root","children":[{"name":"Again","template":"case"}]})",
+      {"template includes itself",
+       R"({"name":"Root","children":[{"name":"Again","template":"case"}]})",
        {"Parent/Root/Root", "deep"}},
   };
   GameObject& parent = eng->world().create_object("Parent");
@@ -271,7 +294,8 @@ TEST_F(BrokenTemplates, EveryErrorNamesFileAndObjectAndUndoesTheBuild) {
     GameObject* made = instantiate("case", &parent.transform());
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(error.find("case.json"), std::string::npos) << error;
-    for (const auto& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' in: " << error;
+    for (const auto& m : c.mentions)
+      EXPECT_NE(error.find(m), std::string::npos) << "'" << m << "' in: " << error;
     EXPECT_EQ(error.rfind("templates: ", 0), 0u) << error;
     EXPECT_EQ(error.find("templates:", 1), std::string::npos) << "said once: " << error;
     EXPECT_TRUE(log.any_containing(error)) << "logged";

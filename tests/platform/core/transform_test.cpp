@@ -34,15 +34,13 @@ TEST(TransformEuler, AppliesZThenXThenY) {
   // Each case tells the orders apart: with yaw outermost, pitch 90 then yaw 90 sends +z to -y
   // (yaw first would give +x); roll 90 then yaw 90 sends +y to +z (yaw first would give -x).
   const EulerCase cases[] = {
-      {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-      {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
-      {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
-      {{0, 90, 90}, {0, 1, 0}, {0, 0, 1}},
-      {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},  {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+      {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},  {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
+      {{0, 90, 90}, {0, 1, 0}, {0, 0, 1}}, {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "euler " << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+    SCOPED_TRACE(testing::Message()
+                 << "euler " << c.euler.x << "," << c.euler.y << "," << c.euler.z);
     expect_near(engine::quat_from_euler_degrees(c.euler) * c.axis, c.expected);
   }
 }
@@ -55,13 +53,16 @@ TEST(TransformEuler, ReadsBackTheAnglesItWasGiven) {
   }
   // Pitch past 90 comes back as an equivalent triple: compare the rotations.
   const glm::vec3 over(120, 30, 40);
-  expect_same_rotation(engine::quat_from_euler_degrees(engine::euler_degrees_from_quat(engine::quat_from_euler_degrees(over))),
+  expect_same_rotation(engine::quat_from_euler_degrees(
+                           engine::euler_degrees_from_quat(engine::quat_from_euler_degrees(over))),
                        engine::quat_from_euler_degrees(over));
 }
 
 class TransformTree : public testing::Test {
  protected:
-  GameObject& make(const std::string& name, Transform* parent = nullptr) { return eng->world().create_object(name, parent); }
+  GameObject& make(const std::string& name, Transform* parent = nullptr) {
+    return eng->world().create_object(name, parent);
+  }
   std::unique_ptr<engine::Engine> eng = engine_test::make_engine();
 };
 
@@ -86,7 +87,8 @@ TEST_F(TransformTree, WorldPlacementComesThroughRotatedScaledParents) {
   child.transform().set_position({-3, 1, 4});
   expect_near(child.transform().position(), {-3, 1, 4});
   expect_near(root.transform().transform_point(child.transform().local_position()), {-3, 1, 4});
-  expect_near(root.transform().inverse_transform_point({-3, 1, 4}), child.transform().local_position());
+  expect_near(root.transform().inverse_transform_point({-3, 1, 4}),
+              child.transform().local_position());
 }
 
 TEST_F(TransformTree, WorldVersionChangesWhenAnAncestorMoves) {

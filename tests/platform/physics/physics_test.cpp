@@ -156,7 +156,8 @@ TEST_F(Contacts, BoxesTurnAndScaleWithTheirObjects) {
   step();
   EXPECT_TRUE(corner.hits->seen.empty());
   EXPECT_EQ(on_line.hits->seen, (Seen{"Plank (Untagged)"}));
-  EXPECT_EQ(far_probe.hits->seen, (Seen{"Offset (Untagged)"})) << "0.2 long, stretched to 0.6 along world x";
+  EXPECT_EQ(far_probe.hits->seen, (Seen{"Offset (Untagged)"}))
+      << "0.2 long, stretched to 0.6 along world x";
   EXPECT_TRUE(near_probe.hits->seen.empty());
 
   // Turning the plank away parts it from the box on the line; turning it onto the corner meets it.
@@ -179,7 +180,11 @@ TEST_F(Contacts, AFastBoxStillMeetsAThinSensorOnItsWay) {
       {"small box, 10 units", glm::vec3(0.1f), {0, 0, 0}, {10, 0, 0}, 1},
       {"tiny box, 40 units", glm::vec3(0.02f), {-20, 0, 0}, {20, 0, 0}, 1},
       {"thin box, 200 units", {0.01f, 0.5f, 0.5f}, {-100, 0.3f, 0}, {100, -0.3f, 0}, 1},
-      {"diagonal through a corner of the sensor", glm::vec3(0.1f), {0, 1.9f, 0}, {10, 1.9f, 0.5f}, 1},
+      {"diagonal through a corner of the sensor",
+       glm::vec3(0.1f),
+       {0, 1.9f, 0},
+       {10, 1.9f, 0.5f},
+       1},
       {"backwards", glm::vec3(0.1f), {10, 0, 0}, {0, 0, 0}, 1},
       {"beside the sensor", glm::vec3(0.5f), {0, 3, 0}, {10, 3, 0}, 0},
       {"stops short", glm::vec3(0.1f), {0, 0, 0}, {4.8f, 0, 0}, 0},
@@ -197,7 +202,8 @@ TEST_F(Contacts, AFastBoxStillMeetsAThinSensorOnItsWay) {
     EXPECT_EQ(static_cast<int>(sensor.hits->seen.size()), c.contacts);
     EXPECT_EQ(static_cast<int>(mover.hits->seen.size()), c.contacts);
     step(3);
-    EXPECT_EQ(static_cast<int>(sensor.hits->seen.size()), c.contacts) << "no second contact once past";
+    EXPECT_EQ(static_cast<int>(sensor.hits->seen.size()), c.contacts)
+        << "no second contact once past";
   }
 }
 

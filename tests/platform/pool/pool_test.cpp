@@ -67,7 +67,8 @@ TEST_F(Pools, PreloadedInstancesSleepUntilTakenAndComeBackForReuse) {
   journal.clear();
   Transform* again = pools().take("test_pool", "Arrow");
   EXPECT_EQ(again, arrow) << "the instance given back last is the next one out";
-  EXPECT_EQ(journal.lines, (std::vector<std::string>{"Arrow.arrow:enable"})) << "no second awake or start";
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"Arrow.arrow:enable"}))
+      << "no second awake or start";
   eng->frame(0.02);
   EXPECT_EQ(journal.of("start").size(), 0u);
   EXPECT_FLOAT_EQ(again->position().x, 3.0f) << "it comes back where it was given back";
@@ -76,7 +77,8 @@ TEST_F(Pools, PreloadedInstancesSleepUntilTakenAndComeBackForReuse) {
 
 TEST_F(Pools, BuildsMoreWhenEmptyAndLoadsOnFirstUse) {
   std::vector<Transform*> taken;
-  for (int i = 0; i < 5; ++i) taken.push_back(pools().take("test_pool", "Arrow"));  // loads the pool
+  for (int i = 0; i < 5; ++i)
+    taken.push_back(pools().take("test_pool", "Arrow"));  // loads the pool
   for (Transform* t : taken) ASSERT_NE(t, nullptr);
   std::sort(taken.begin(), taken.end());
   EXPECT_EQ(std::unique(taken.begin(), taken.end()), taken.end()) << "five distinct instances";

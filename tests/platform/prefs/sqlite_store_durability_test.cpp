@@ -4,6 +4,9 @@
 // child was told was saved, and its counter never goes backwards across rounds.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,10 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/prefs/preference_store.h"
 
@@ -44,8 +44,10 @@ std::string checksum(const std::string& pad, std::int64_t counter) {
 // write cannot pass for a whole record.
 std::string make_record(std::int64_t counter) {
   std::string pad;
-  for (std::int64_t i = 0; i < 200 + counter % 211; ++i) pad.push_back(static_cast<char>('a' + (counter + i) % 26));
-  return nlohmann::json{{"counter", counter}, {"pad", pad}, {"checksum", checksum(pad, counter)}}.dump();
+  for (std::int64_t i = 0; i < 200 + counter % 211; ++i)
+    pad.push_back(static_cast<char>('a' + (counter + i) % 26));
+  return nlohmann::json{{"counter", counter}, {"pad", pad}, {"checksum", checksum(pad, counter)}}
+      .dump();
 }
 
 struct Record {
@@ -89,7 +91,8 @@ TEST(SqliteStoreDurability, SigkillMidSaveNeverLosesOrTearsTheLastRecord) {
   fs::remove_all(dir);
   const fs::path path = dir / "prefs.sqlite";
 
-  void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* mem =
+      mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mem, MAP_FAILED);
   Shared* shared = new (mem) Shared;
   struct Cleanup {  // also on a failed ASSERT, which returns early
@@ -133,7 +136,8 @@ TEST(SqliteStoreDurability, SigkillMidSaveNeverLosesOrTearsTheLastRecord) {
       ASSERT_EQ(waitpid(child, &status, 0), child);
     }
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the saving child stopped by itself (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+        << "the saving child stopped by itself (exit "
+        << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
     const std::int64_t acknowledged = shared->committed.load();
     ASSERT_GE(acknowledged, start) << "the child never saved before the deadline";
 

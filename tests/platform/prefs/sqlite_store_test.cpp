@@ -5,14 +5,14 @@
 
 #include "support/log_capture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -23,7 +23,6 @@ namespace {
 using qf_test::LogCapture;
 
 namespace fs = std::filesystem;
-
 
 std::string read_bytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -38,7 +37,8 @@ class SqliteStore : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("qf_prefs_" + std::to_string(getpid()) + "_" + info->name());
+    dir_ =
+        fs::temp_directory_path() / ("qf_prefs_" + std::to_string(getpid()) + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -111,7 +111,8 @@ TEST_F(SqliteStore, AFileThatIsNotAStoreIsRefusedAndLeftUntouched) {
   ASSERT_GT(store_bytes.size(), 16384u);
 
   std::string noise(4096, '\0');
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<char>((i * 2654435761u) >> 13);
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"text", "{\"coins\": 12}  this is the player's old JSON save, not a database\n"},
       {"noise", noise},
@@ -124,7 +125,8 @@ TEST_F(SqliteStore, AFileThatIsNotAStoreIsRefusedAndLeftUntouched) {
     write_bytes(path, bytes);
     std::string error;
     EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
-    EXPECT_EQ(error.rfind("prefs: " + path.string() + " is not a preference store: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("prefs: " + path.string() + " is not a preference store: ", 0), 0u)
+        << error;
     EXPECT_EQ(read_bytes(path), bytes) << "the refused file was changed";
     for (const char* side : {"-wal", "-shm", "-journal"})
       EXPECT_FALSE(fs::exists(path.string() + side)) << "left a " << side << " file beside it";

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/keep_libraries_loaded.h"
 #include "platform/render/null_renderer.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -22,7 +23,8 @@ constexpr int kWidth = 90, kHeight = 160;
 class GlRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER"))
       GTEST_SKIP() << "no display";
     WindowOptions options;
     options.width = kWidth;
@@ -30,6 +32,7 @@ class GlRendererTest : public ::testing::Test {
     options.msaa_samples = 0;
     options.vsync = false;
     if (!window_.open(options)) GTEST_SKIP() << "no window can be opened here";
+    test_support::keep_libraries_loaded();
     GlRendererOptions ro;
     ro.content_root = std::string(QF_SOURCE_DIR) + "/content";
     renderer_ = create_gl_renderer(ro);
@@ -54,10 +57,13 @@ class GlRendererTest : public ::testing::Test {
     return glm::translate(glm::mat4(1.0f), at) * glm::scale(glm::mat4(1.0f), {0.1f, 1.6f, 0.33f}) *
            glm::translate(glm::mat4(1.0f), {0, -0.3f, 0});
   }
-  glm::u8vec3 pixel(const std::vector<std::uint8_t>& rgba, glm::ivec2 size, float fx, float fy) const {
+  glm::u8vec3 pixel(const std::vector<std::uint8_t>& rgba, glm::ivec2 size, float fx,
+                    float fy) const {
     const int x = static_cast<int>(fx * static_cast<float>(size.x - 1));
     const int y = static_cast<int>(fy * static_cast<float>(size.y - 1));
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
+                           static_cast<std::size_t>(x)) *
+                          4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
   std::vector<std::uint8_t> grab(glm::ivec2& size) {
@@ -81,8 +87,10 @@ TEST_F(GlRendererTest, PlusXIsOnTheRightSkyAboveGroundBelow) {
   const std::vector<std::uint8_t> px = grab(size);
   ASSERT_EQ(size, glm::ivec2(kWidth, kHeight));
   // The block's centre projects to the right of the middle, at the middle's height.
-  const glm::u8vec3 right = pixel(px, size, 0.5f + 1.5f / 10.0f / (2.0f * 0.4663f * 90.0f / 160.0f), 0.5f);
-  const glm::u8vec3 left = pixel(px, size, 0.5f - 1.5f / 10.0f / (2.0f * 0.4663f * 90.0f / 160.0f), 0.5f);
+  const glm::u8vec3 right =
+      pixel(px, size, 0.5f + 1.5f / 10.0f / (2.0f * 0.4663f * 90.0f / 160.0f), 0.5f);
+  const glm::u8vec3 left =
+      pixel(px, size, 0.5f - 1.5f / 10.0f / (2.0f * 0.4663f * 90.0f / 160.0f), 0.5f);
   EXPECT_GT(right.r, 200);
   EXPECT_LT(right.g, 60);
   EXPECT_GT(left.g, 120) << "the left is sky or ground, not the block";
@@ -97,7 +105,9 @@ TEST_F(GlRendererTest, InstancedAndSeparateDrawsMakeTheSamePicture) {
     r.set_instancing(instancing);
     r.begin_frame(camera());
     for (int i = 0; i < 40; ++i)
-      r.draw_mesh(box_, block({static_cast<float>(i % 8) - 3.5f, static_cast<float>(i / 8) * 0.9f, static_cast<float>(i % 3)}),
+      r.draw_mesh(box_,
+                  block({static_cast<float>(i % 8) - 3.5f, static_cast<float>(i / 8) * 0.9f,
+                         static_cast<float>(i % 3)}),
                   {0.2f + 0.02f * static_cast<float>(i), 0.5f, 0.8f, 1.0f});
     r.end_frame();
     glm::ivec2 size;
@@ -118,7 +128,8 @@ TEST_F(GlRendererTest, SeeThroughPanelsBlendOverWhatIsBehind) {
   Renderer& r = *renderer_;
   r.begin_frame(camera());
   r.draw_mesh(box_, block({0, 1, 2}), {0.9f, 0.05f, 0.05f, 1}, kDrawUnlit);
-  r.draw_mesh(box_, block({0, 1, 0}) * glm::scale(glm::mat4(1.0f), {1, 1, 0.1f}), {0.05f, 0.05f, 0.9f, 0.5f}, kDrawUnlit);
+  r.draw_mesh(box_, block({0, 1, 0}) * glm::scale(glm::mat4(1.0f), {1, 1, 0.1f}),
+              {0.05f, 0.05f, 0.9f, 0.5f}, kDrawUnlit);
   r.end_frame();
   glm::ivec2 size;
   const glm::u8vec3 c = pixel(grab(size), size, 0.5f, 0.5f);
@@ -134,12 +145,17 @@ TEST_F(GlRendererTest, DrawsTheDivideSignAndCountsCallsAsTheNullRendererDoes) {
   const MeshId gate_gl = renderer_->mesh("GateDivide"), gate_null = null.mesh("GateDivide");
   const MeshId box_null = null.mesh("PodiumStep");
   std::vector<ParticleQuad> sparks(20);
-  for (std::size_t i = 0; i < sparks.size(); ++i) sparks[i].position = {0.1f * static_cast<float>(i), 2, 0};
+  for (std::size_t i = 0; i < sparks.size(); ++i)
+    sparks[i].position = {0.1f * static_cast<float>(i), 2, 0};
   auto draw = [&](Renderer& r, MeshId gate, MeshId box, bool text) {
     r.begin_frame(camera());
     r.draw_mesh(gate, glm::translate(glm::mat4(1.0f), {0, 0, 1}), glm::vec4(1.0f), kDrawShadow);
     r.draw_mesh(box, block({2, 1, 0}));
-    if (text) r.draw_text_3d("\xC3\xB7" "3", glm::translate(glm::mat4(1.0f), {0, 1.5f, 0}), glm::vec4(1.0f), 1.2f);
+    if (text)
+      r.draw_text_3d(
+          "\xC3\xB7"
+          "3",
+          glm::translate(glm::mat4(1.0f), {0, 1.5f, 0}), glm::vec4(1.0f), 1.2f);
     r.draw_particles(sparks);
     UiRect rect;
     rect.position = {540, 300};
@@ -161,12 +177,14 @@ TEST_F(GlRendererTest, DrawsTheDivideSignAndCountsCallsAsTheNullRendererDoes) {
   EXPECT_EQ(renderer_->stats().glyphs, 2 + 4);
   EXPECT_EQ(renderer_->stats().shadows, 1);
   int changed = 0;
-  for (std::size_t i = 0; i < with.size(); i += 4) changed += std::abs(int(with[i]) - int(without[i])) > 30;
+  for (std::size_t i = 0; i < with.size(); i += 4)
+    changed += std::abs(int(with[i]) - int(without[i])) > 30;
   EXPECT_GT(changed, 20) << "the label shows";
 }
 
 TEST_F(GlRendererTest, ScreenshotIsAPngOfTheDrawableSize) {
-  const std::string path = (std::filesystem::temp_directory_path() / "qf_gl_renderer_test_shot.png").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "qf_gl_renderer_test_shot.png").string();
   EXPECT_FALSE(renderer_->save_screenshot(path)) << "nothing drawn yet";
   renderer_->begin_frame(camera());
   renderer_->end_frame();
@@ -176,7 +194,9 @@ TEST_F(GlRendererTest, ScreenshotIsAPngOfTheDrawableSize) {
   in.read(reinterpret_cast<char*>(head.data()), 24);
   ASSERT_TRUE(in);
   EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
-  auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  auto be32 = [&](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
   EXPECT_EQ(be32(16), kWidth);
   EXPECT_EQ(be32(20), kHeight);
   std::filesystem::remove(path);
@@ -184,7 +204,8 @@ TEST_F(GlRendererTest, ScreenshotIsAPngOfTheDrawableSize) {
 }
 
 TEST_F(GlRendererTest, PicturesLoadAndABadOneIsRefused) {
-  const std::string path = (std::filesystem::temp_directory_path() / "qf_gl_renderer_test_pic.png").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "qf_gl_renderer_test_pic.png").string();
   renderer_->begin_frame(camera());
   renderer_->end_frame();
   ASSERT_TRUE(renderer_->save_screenshot(path));
@@ -233,7 +254,9 @@ TEST_F(GlRendererTest, ModelPicturesShowInTheUiAndPlainRectsIgnoreTheRunsPicture
   int red = 0, not_green = 0;
   for (int y = 0; y < size.y; ++y) {
     for (int x = 0; x < size.x; ++x) {
-      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4];
+      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
+                                   static_cast<std::size_t>(x)) *
+                                  4];
       if (y < size.y / 2 - 2 && p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;
       if (y > size.y / 2 + 2 && !(p[0] < 10 && p[1] > 245 && p[2] < 10)) ++not_green;
     }

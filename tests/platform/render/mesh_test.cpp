@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/mesh.h"
 
@@ -46,18 +46,36 @@ struct ShapeCase {
 TEST(MeshBuilder, ShapesAreWoundOutwardsEvenWhenMirroredOrSquashed) {
   const MeshBuilder::Style style;
   const ShapeCase shapes[] = {
-      {"box", true, [&](MeshBuilder& b, const glm::mat4& m) { b.box(m, {1, 2, 3}, style); }},
-      {"cylinder", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.5f, 2, 8, style); }},
-      {"frustum", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.6f, 0.2f, 1, 7, style); }},
-      {"cone", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.0f, 1, 6, style); }},
-      {"upside-down cone", true, [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.0f, 0.5f, 1, 6, style); }},
-      {"sphere", true, [&](MeshBuilder& b, const glm::mat4& m) { b.sphere(m, {1, 0.5f, 2}, 8, style); }},
-      {"wedge", true, [&](MeshBuilder& b, const glm::mat4& m) { b.wedge(m, {1, 0.5f, 0.2f}, style); }},
-      {"torus", false, [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 360, 12, 6, style); }},
-      {"arch", false, [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 180, 12, 6, style); }},
+      {"box", true,
+       [&](MeshBuilder& b, const glm::mat4& m) {
+         b.box(m, {1, 2, 3}, style);
+       }},
+      {"cylinder", true,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.5f, 2, 8, style); }},
+      {"frustum", true,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.6f, 0.2f, 1, 7, style); }},
+      {"cone", true,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.5f, 0.0f, 1, 6, style); }},
+      {"upside-down cone", true,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.cylinder(m, 0.0f, 0.5f, 1, 6, style); }},
+      {"sphere", true,
+       [&](MeshBuilder& b, const glm::mat4& m) {
+         b.sphere(m, {1, 0.5f, 2}, 8, style);
+       }},
+      {"wedge", true,
+       [&](MeshBuilder& b, const glm::mat4& m) {
+         b.wedge(m, {1, 0.5f, 0.2f}, style);
+       }},
+      {"torus", false,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 360, 12, 6, style); }},
+      {"arch", false,
+       [&](MeshBuilder& b, const glm::mat4& m) { b.torus(m, 1, 0.2f, 180, 12, 6, style); }},
   };
   const glm::vec3 offset(2, -1, 3);
-  const struct { const char* name; glm::mat4 m; } placements[] = {
+  const struct {
+    const char* name;
+    glm::mat4 m;
+  } placements[] = {
       {"plain", glm::translate(glm::mat4(1.0f), offset)},
       {"mirrored", glm::scale(glm::translate(glm::mat4(1.0f), offset), {-1, 1, 1})},
       {"squashed and turned", part_matrix(offset, {30, 45, 10}, {1, 0.2f, 3})},
@@ -89,7 +107,8 @@ TEST(Ribbon, LiesFlatAlongTheCurveWithItsWidth) {
   // Straight for the first stretch, then a bend.
   std::vector<glm::vec3> points{{0, 0, 0}};
   for (int i = 1; i <= 20; ++i)
-    points.push_back({std::sin(static_cast<float>(i - 1) * 0.2f) * 4.0f, 0.0f, static_cast<float>(i) * 2.0f});
+    points.push_back(
+        {std::sin(static_cast<float>(i - 1) * 0.2f) * 4.0f, 0.0f, static_cast<float>(i) * 2.0f});
   points.push_back(points.back());  // a repeated point must not make a crease
   RibbonStyle style;
   style.width = 6.0f;

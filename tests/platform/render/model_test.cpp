@@ -21,16 +21,24 @@ TEST(ModelFile, BadInputGivesAClearErrorNamingTheFileAndPart) {
       {"not json", "{ parts: ", "not valid JSON"},
       {"no parts", "{\"name\": \"x\"}", "needs a \"parts\" list"},
       {"empty parts", "{\"parts\": []}", "is empty"},
-      {"unknown shape", "{\"parts\": [{\"shape\": \"box\"}, {\"shape\": \"blob\"}]}", "part 1: unknown shape 'blob'"},
-      {"typo in a field", "{\"parts\": [{\"shape\": \"box\", \"colour\": [1, 0, 0]}]}", "unknown field 'colour'"},
-      {"colour out of range", "{\"parts\": [{\"shape\": \"box\", \"color\": [2, 0, 0]}]}", "within 0..1"},
+      {"unknown shape", "{\"parts\": [{\"shape\": \"box\"}, {\"shape\": \"blob\"}]}",
+       "part 1: unknown shape 'blob'"},
+      {"typo in a field", "{\"parts\": [{\"shape\": \"box\", \"colour\": [1, 0, 0]}]}",
+       "unknown field 'colour'"},
+      {"colour out of range", "{\"parts\": [{\"shape\": \"box\", \"color\": [2, 0, 0]}]}",
+       "within 0..1"},
       {"bad hex colour", "{\"parts\": [{\"shape\": \"box\", \"color\": \"#12345z\"}]}", "#ff8800"},
-      {"size not a vector", "{\"parts\": [{\"shape\": \"box\", \"size\": [1, 2]}]}", "'size' must be [x, y, z]"},
-      {"missing radius", "{\"parts\": [{\"shape\": \"cylinder\", \"height\": 1}]}", "needs 'radius'"},
-      {"negative height", "{\"parts\": [{\"shape\": \"cone\", \"radius\": 1, \"height\": -1}]}", "'height' is -1"},
-      {"too many copies", "{\"parts\": [{\"shape\": \"box\", \"repeat\": {\"count\": 100000}}]}", "'count'"},
+      {"size not a vector", "{\"parts\": [{\"shape\": \"box\", \"size\": [1, 2]}]}",
+       "'size' must be [x, y, z]"},
+      {"missing radius", "{\"parts\": [{\"shape\": \"cylinder\", \"height\": 1}]}",
+       "needs 'radius'"},
+      {"negative height", "{\"parts\": [{\"shape\": \"cone\", \"radius\": 1, \"height\": -1}]}",
+       "'height' is -1"},
+      {"too many copies", "{\"parts\": [{\"shape\": \"box\", \"repeat\": {\"count\": 100000}}]}",
+       "'count'"},
       {"bad mirror", "{\"parts\": [{\"shape\": \"box\", \"mirror\": \"y\"}]}", "'mirror'"},
-      {"named part", "{\"parts\": [{\"name\": \"tip\", \"shape\": \"cone\"}]}", "part 0 (tip): needs 'radius'"},
+      {"named part", "{\"parts\": [{\"name\": \"tip\", \"shape\": \"cone\"}]}",
+       "part 0 (tip): needs 'radius'"},
       {"not an object", "{\"parts\": [3]}", "must be an object"},
   };
   for (const BadModel& c : cases) {
@@ -83,7 +91,9 @@ TEST(ModelFile, RepeatOrbitSwingsCopiesRoundTheOrigin) {
 
 // ---- the shipped models -------------------------------------------------------------------
 
-std::string model_path(const std::string& name) { return std::string(QF_SOURCE_DIR) + "/content/models/" + name + ".json"; }
+std::string model_path(const std::string& name) {
+  return std::string(QF_SOURCE_DIR) + "/content/models/" + name + ".json";
+}
 
 Bounds load_bounds(const std::string& name) {
   const ModelResult r = load_model_file(model_path(name));
@@ -94,7 +104,8 @@ Bounds load_bounds(const std::string& name) {
 
 TEST(ShippedModels, EveryFileCompiles) {
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QF_SOURCE_DIR) + "/content/models")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(QF_SOURCE_DIR) + "/content/models")) {
     if (entry.path().extension() != ".json") continue;
     const ModelResult r = load_model_file(entry.path().string());
     EXPECT_TRUE(r.ok) << r.error;
@@ -104,9 +115,9 @@ TEST(ShippedModels, EveryFileCompiles) {
 }
 
 TEST(ShippedModels, ArrowsPointAlongZAndFitTheSwarmSize) {
-  for (const char* name : {"FishboneArrow", "StickArrow", "ElemenlArrow", "RedArrow", "OrangeBlueArrow", "SpatulaArrow",
-                           "BlackArrow", "CentipedeArrow", "GreenArrow", "MagicWandArrow", "BarbecueArrow",
-                           "BaguetteArrow"}) {
+  for (const char* name : {"FishboneArrow", "StickArrow", "ElemenlArrow", "RedArrow",
+                           "OrangeBlueArrow", "SpatulaArrow", "BlackArrow", "CentipedeArrow",
+                           "GreenArrow", "MagicWandArrow", "BarbecueArrow", "BaguetteArrow"}) {
     SCOPED_TRACE(name);
     const ModelResult r = load_model_file(model_path(name));
     ASSERT_TRUE(r.ok) << r.error;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/log.h"
 #include "platform/render/null_renderer.h"
@@ -18,11 +18,14 @@ namespace {
 class NullRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("qf_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                      "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = std::filesystem::temp_directory_path() /
+            ("qf_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "models");
     write("Box", R"({"parts": [{"shape": "box", "size": [1, 2, 1], "position": [0, 1, 0]}]})");
-    write("Gate", R"({"parts": [{"shape": "box"}, {"shape": "box", "position": [0, 2, 0], "color": [1, 1, 1, 0.4]}]})");
+    write(
+        "Gate",
+        R"({"parts": [{"shape": "box"}, {"shape": "box", "position": [0, 2, 0], "color": [1, 1, 1, 0.4]}]})");
     write("Broken", R"({"parts": [{"shape": "blob"}]})");
     write("Pole", R"({"parts": [{"shape": "cylinder", "radius": 0.1, "height": 2, "segments": 16},
                                 {"shape": "sphere", "radius": 0.05, "position": [0, 1, 0]}]})");
@@ -35,7 +38,9 @@ class NullRendererTest : public ::testing::Test {
     set_log_sink(previous_);
     std::filesystem::remove_all(root_);
   }
-  void write(const std::string& name, const std::string& text) { std::ofstream(root_ / "models" / (name + ".json")) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "models" / (name + ".json")) << text;
+  }
 
   std::filesystem::path root_;
   std::vector<std::string> errors_;
@@ -56,7 +61,8 @@ TEST_F(NullRendererTest, MeshesLoadOnceAndABadOneFallsBackToTheCubeWithOneError)
   EXPECT_NE(broken, box);
   r.mesh("Missing");
   ASSERT_EQ(errors_.size(), 2u) << "each bad name is reported once";
-  EXPECT_NE(errors_[0].find("Broken.json: part 0: unknown shape 'blob'"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("Broken.json: part 0: unknown shape 'blob'"), std::string::npos)
+      << errors_[0];
   EXPECT_NE(errors_[1].find("Missing.json"), std::string::npos) << errors_[1];
 
   // Names from templates cannot reach outside the models folder.
@@ -109,7 +115,8 @@ TEST_F(NullRendererTest, SmallOnScreenModelsUseTheirFarVersion) {
   frame(cam);
   EXPECT_EQ(r.stats().far_instances, 1);
   EXPECT_EQ(r.stats().mesh_batches, 2);
-  EXPECT_EQ(r.stats().triangles, static_cast<long>(r.mesh_data(pole)->triangle_count() + r.mesh_data(far)->triangle_count()));
+  EXPECT_EQ(r.stats().triangles, static_cast<long>(r.mesh_data(pole)->triangle_count() +
+                                                   r.mesh_data(far)->triangle_count()));
   r.set_lod_pixels(0.0f);
   frame(cam);
   EXPECT_EQ(r.stats().far_instances, 0);
@@ -126,8 +133,8 @@ TEST_F(NullRendererTest, EachFrameStartsEmptyAndDrawsOutsideAFrameAreIgnored) {
   r.draw_mesh(box, glm::mat4(1.0f));  // before any frame
   r.begin_frame(CameraView{});
   r.draw_mesh(box, glm::mat4(1.0f));
-  r.draw_mesh(0, glm::mat4(1.0f));     // no mesh
-  r.draw_mesh(999, glm::mat4(1.0f));   // not a mesh
+  r.draw_mesh(0, glm::mat4(1.0f));    // no mesh
+  r.draw_mesh(999, glm::mat4(1.0f));  // not a mesh
   r.end_frame();
   EXPECT_EQ(r.stats().mesh_instances, 1);
   r.begin_frame(CameraView{});
@@ -159,7 +166,10 @@ TEST_F(NullRendererTest, ShadowFootprintFollowsTheModelsBaseAndScale) {
 TEST_F(NullRendererTest, TextCountsVisibleCharactersAndSkipsBlankText) {
   Renderer& r = *renderer_;
   r.begin_frame(CameraView{});
-  r.draw_text_3d("\xC3\xB7" "3", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);  // "÷3"
+  r.draw_text_3d(
+      "\xC3\xB7"
+      "3",
+      glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);  // "÷3"
   r.draw_text_3d("X1.0", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);
   r.draw_text_3d("   ", glm::mat4(1.0f), glm::vec4(1.0f), 1.0f);
   TextStyle ui;
@@ -243,7 +253,8 @@ TEST(CameraView, LooksAlongPlusZWithPlusXOnTheRight) {
   EXPECT_GT(ndc({1, 0, 0}).x, 0.0f) << "+x is on the right";
   EXPECT_GT(ndc({0, 1, 0}).y, 0.0f) << "+y is up";
   EXPECT_LT(ndc({0, 0, 0}).z, ndc({0, 0, 20}).z) << "further is deeper";
-  EXPECT_LT((cam.projection * cam.view * glm::vec4(0, 0, -20, 1)).w, 0.0f) << "behind the eye is clipped";
+  EXPECT_LT((cam.projection * cam.view * glm::vec4(0, 0, -20, 1)).w, 0.0f)
+      << "behind the eye is clipped";
   EXPECT_NEAR(glm::distance(cam.eye(), glm::vec3(0, 0, -10)), 0.0f, 1e-4f);
 
   // Straight down still gives a usable camera.
@@ -260,7 +271,8 @@ TEST(UiScale, FollowsTheWindowBetweenWidthAndHeight) {
   EXPECT_FLOAT_EQ(ui_scale({540, 1920}, ref, 0.0f), 0.5f);  // matches the width
   EXPECT_FLOAT_EQ(ui_scale({540, 1920}, ref, 1.0f), 1.0f);  // matches the height
   EXPECT_NEAR(ui_scale({540, 1920}, ref, 0.5f), std::sqrt(0.5f), 1e-6f);
-  EXPECT_FLOAT_EQ(ui_scale({0, 0}, ref, 0.5f), 1.0f) << "a minimised window does not divide by zero";
+  EXPECT_FLOAT_EQ(ui_scale({0, 0}, ref, 0.5f), 1.0f)
+      << "a minimised window does not divide by zero";
 
   NullRenderer r;
   CameraView cam;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
+#include "platform/render/keep_libraries_loaded.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_pointer.h"
 
@@ -28,8 +29,10 @@ TEST(SdlWindow, WithoutVideoOpenFailsCleanlyWithAReason) {
   EXPECT_EQ(window.drawable_size(), glm::ivec2(0, 0));
   window.swap();  // harmless
   set_log_sink(previous);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("window: ", 0), 0u) << errors[0];
 }
@@ -40,6 +43,7 @@ TEST(SdlWindow, OpensAPortraitWindowWithAGlContext) {
   WindowOptions options;
   options.vsync = false;
   if (!window.open(options)) GTEST_SKIP() << "no window can be opened here";
+  test_support::keep_libraries_loaded();
   EXPECT_TRUE(window.is_open());
   const glm::ivec2 px = window.drawable_size();
   EXPECT_GE(px.x, 540);
@@ -55,7 +59,8 @@ TEST(WindowPointer, PointerEventsDriveTheEnginePointer) {
   EXPECT_TRUE(route_pointer_event(down, pointer));
   pointer.begin_frame();
   EXPECT_TRUE(pointer.pressed_this_frame());
-  EXPECT_EQ(pointer.position(), glm::vec3(100, 900, 0)) << "window pixels are top-left, the pointer's bottom-left";
+  EXPECT_EQ(pointer.position(), glm::vec3(100, 900, 0))
+      << "window pixels are top-left, the pointer's bottom-left";
   EXPECT_TRUE(route_pointer_event({WindowEvent::PointerMove, {200, 60}}, pointer));
   EXPECT_TRUE(route_pointer_event({WindowEvent::PointerUp, {220, 70}}, pointer));
   pointer.begin_frame();

@@ -34,8 +34,9 @@ class Tweens : public testing::Test {
 TEST(TweenEase, LinearAndOutQuad) {
   const struct {
     float t, linear, out_quad;
-  } cases[] = {{0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.4375f}, {0.5f, 0.5f, 0.75f}, {0.75f, 0.75f, 0.9375f},
-               {1.0f, 1.0f, 1.0f}, {-1.0f, 0.0f, 0.0f},     {2.0f, 1.0f, 1.0f}};
+  } cases[] = {{0.0f, 0.0f, 0.0f},      {0.25f, 0.25f, 0.4375f}, {0.5f, 0.5f, 0.75f},
+               {0.75f, 0.75f, 0.9375f}, {1.0f, 1.0f, 1.0f},      {-1.0f, 0.0f, 0.0f},
+               {2.0f, 1.0f, 1.0f}};
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(engine::apply_ease(Ease::Linear, c.t), c.linear) << c.t;
     EXPECT_FLOAT_EQ(engine::apply_ease(Ease::OutQuad, c.t), c.out_quad) << c.t;
@@ -82,7 +83,9 @@ TEST_F(Tweens, MoveKindsWorkInTheirOwnSpace) {
 
   tweens().move(world_mover.transform(), {0, 5, 0}, 1.0f);
   tweens().local_move(local_mover.transform(), {0, 0, 4}, 1.0f);
-  tweens().move_axis(axis_mover.transform(), engine::Axis::Y, 10.0f, 1.0f, false).ease(Ease::Linear);
+  tweens()
+      .move_axis(axis_mover.transform(), engine::Axis::Y, 10.0f, 1.0f, false)
+      .ease(Ease::Linear);
   tweens().move_axis(local_axis.transform(), engine::Axis::Z, 7.0f, 1.0f, true);
   quarter(2);
   // Something else moves the axis mover along x meanwhile: the tween keeps that.
@@ -123,7 +126,8 @@ TEST_F(Tweens, PauseKillAndCompletion) {
     x_at_completion = o.transform().position().x;
   });
   int killed_completions = 0;
-  Tween killed = tweens().move(p.transform(), {4, 0, 0}, 1.0f).on_complete([&] { ++killed_completions; });
+  Tween killed =
+      tweens().move(p.transform(), {4, 0, 0}, 1.0f).on_complete([&] { ++killed_completions; });
 
   quarter();
   paused.pause();
@@ -172,7 +176,8 @@ TEST_F(Tweens, KillAllFromACompletionStopsTheRestButNotWhatItStarts) {
   const float bx = b.transform().position().x, cx = c.transform().position().x;
   quarter(8);
   EXPECT_FLOAT_EQ(b.transform().position().x, bx);
-  EXPECT_FLOAT_EQ(c.transform().position().x, cx) << "a tween later in the list than the completion stops as well";
+  EXPECT_FLOAT_EQ(c.transform().position().x, cx)
+      << "a tween later in the list than the completion stops as well";
   EXPECT_EQ(b_done, 0);
   EXPECT_EQ(chained_done, 1);
   expect_near(a.transform().position(), {1, 5, 0});
@@ -183,10 +188,14 @@ TEST_F(Tweens, ATweenWhoseTargetIsDestroyedEndsQuietly) {
   GameObject& doomed = make("Doomed");
   GameObject& child = make("Child", &doomed.transform());
   int completions = 0;
-  Tween on_child = tweens().move(child.transform(), {5, 0, 0}, 1.0f).on_complete([&] { ++completions; });
+  Tween on_child =
+      tweens().move(child.transform(), {5, 0, 0}, 1.0f).on_complete([&] { ++completions; });
   // A completion earlier in the same update destroys the other target at once.
-  tweens().move(a.transform(), {1, 0, 0}, 0.25f).on_complete([&] { eng->world().destroy_immediate(doomed); });
-  Tween on_doomed = tweens().move(doomed.transform(), {5, 0, 0}, 0.25f).on_complete([&] { ++completions; });
+  tweens().move(a.transform(), {1, 0, 0}, 0.25f).on_complete([&] {
+    eng->world().destroy_immediate(doomed);
+  });
+  Tween on_doomed =
+      tweens().move(doomed.transform(), {5, 0, 0}, 0.25f).on_complete([&] { ++completions; });
   quarter();
   EXPECT_FALSE(on_doomed.active());
   quarter(4);
@@ -214,7 +223,7 @@ TEST_F(Tweens, APathTakesLengthOverSpeedAndFollowsTheSegments) {
   EXPECT_FLOAT_EQ(t.duration(), 4.0f);
 
   struct Sample {
-    double at;         // seconds since the start
+    double at;  // seconds since the start
     glm::vec3 where;
     glm::vec3 forward;
   };
@@ -241,7 +250,8 @@ TEST_F(Tweens, APathUpASlopeKeepsItsRightSideLevel) {
   o.transform().set_position({2, 0, 0});
   const float d = std::sqrt(0.5f);
   // Not speed-based: the number is the duration.
-  Tween t = tweens().path(o.transform(), {{2, 10, 10}}, 2.0f, {.speed_based = false}).ease(Ease::Linear);
+  Tween t =
+      tweens().path(o.transform(), {{2, 10, 10}}, 2.0f, {.speed_based = false}).ease(Ease::Linear);
   EXPECT_FLOAT_EQ(t.duration(), 2.0f);
   eng->frame(0.25);
   eng->frame(0.25);

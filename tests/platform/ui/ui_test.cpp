@@ -43,15 +43,20 @@ class UiTest : public ::testing::Test {
       frame();
     }
   }
-  static nlohmann::json box(const std::string& name, glm::vec2 pos, glm::vec2 size, nlohmann::json extra = nlohmann::json::array()) {
-    nlohmann::json comps = nlohmann::json::array(
-        {{{"component", "UiRect"}, {"size", {size.x, size.y}}}, {{"component", "UiImage"}}, {{"component", "UiButton"}}});
+  static nlohmann::json box(const std::string& name, glm::vec2 pos, glm::vec2 size,
+                            nlohmann::json extra = nlohmann::json::array()) {
+    nlohmann::json comps =
+        nlohmann::json::array({{{"component", "UiRect"}, {"size", {size.x, size.y}}},
+                               {{"component", "UiImage"}},
+                               {{"component", "UiButton"}}});
     for (auto& e : extra) comps.push_back(e);
-    return {{"name", name}, {"transform", {{"position", {pos.x, pos.y, 0}}}}, {"components", comps}};
+    return {
+        {"name", name}, {"transform", {{"position", {pos.x, pos.y, 0}}}}, {"components", comps}};
   }
   static nlohmann::json canvas(int layer, int order, nlohmann::json children) {
     return {{"name", "Canvas"},
-            {"components", {{{"component", "Canvas"}, {"sorting_layer", layer}, {"sorting_order", order}}}},
+            {"components",
+             {{{"component", "Canvas"}, {"sorting_layer", layer}, {"sorting_order", order}}}},
             {"children", children}};
   }
   engine::Engine eng;
@@ -59,29 +64,54 @@ class UiTest : public ::testing::Test {
 };
 
 TEST_F(UiTest, RectsFollowAnchorsPivotsOffsetsAndScale) {
-  engine::GameObject* root = build(canvas(0, 0, {
-      {{"name", "Top"}, {"transform", {{"position", {10, -20, 0}}}},
-       {"components", {{{"component", "UiRect"}, {"anchor_min", {0.5, 1}}, {"anchor_max", {0.5, 1}},
-                        {"pivot", {0.5, 1}}, {"size", {200, 100}}}}},
-       {"children", {{{"name", "Child"}, {"transform", {{"position", {0, 0, 0}}, {"scale", {2, 2, 1}}}},
-                      {"components", {{{"component", "UiRect"}, {"size", {50, 10}}}}}}}}},
-      {{"name", "Stretch"}, {"components", {{{"component", "UiRect"}, {"anchor_min", {0, 0}}, {"anchor_max", {1, 1}},
-                                            {"size", {-40, -40}}}}}}}));
+  engine::GameObject* root =
+      build(canvas(0, 0,
+                   {{{"name", "Top"},
+                     {"transform", {{"position", {10, -20, 0}}}},
+                     {"components",
+                      {{{"component", "UiRect"},
+                        {"anchor_min", {0.5, 1}},
+                        {"anchor_max", {0.5, 1}},
+                        {"pivot", {0.5, 1}},
+                        {"size", {200, 100}}}}},
+                     {"children",
+                      {{{"name", "Child"},
+                        {"transform", {{"position", {0, 0, 0}}, {"scale", {2, 2, 1}}}},
+                        {"components", {{{"component", "UiRect"}, {"size", {50, 10}}}}}}}}},
+                    {{"name", "Stretch"},
+                     {"components",
+                      {{{"component", "UiRect"},
+                        {"anchor_min", {0, 0}},
+                        {"anchor_max", {1, 1}},
+                        {"size", {-40, -40}}}}}}}));
   frame();
-  const auto top = root->transform().find("Top")->game_object().get_component<engine::UiRectTransform>()->canvas_box();
+  const auto top = root->transform()
+                       .find("Top")
+                       ->game_object()
+                       .get_component<engine::UiRectTransform>()
+                       ->canvas_box();
   EXPECT_EQ(top.min, glm::vec2(540 + 10 - 100, 1920 - 20 - 100));
   EXPECT_EQ(top.max, glm::vec2(540 + 10 + 100, 1920 - 20));
-  const auto child = root->transform().find("Top/Child")->game_object().get_component<engine::UiRectTransform>()->canvas_box();
+  const auto child = root->transform()
+                         .find("Top/Child")
+                         ->game_object()
+                         .get_component<engine::UiRectTransform>()
+                         ->canvas_box();
   EXPECT_EQ(child.size(), glm::vec2(100, 20)) << "scaled about its pivot, the parent's centre";
   EXPECT_EQ(child.center(), top.center());
-  const auto stretch = root->transform().find("Stretch")->game_object().get_component<engine::UiRectTransform>()->canvas_box();
+  const auto stretch = root->transform()
+                           .find("Stretch")
+                           ->game_object()
+                           .get_component<engine::UiRectTransform>()
+                           ->canvas_box();
   EXPECT_EQ(stretch.min, glm::vec2(20, 20));
   EXPECT_EQ(stretch.max, glm::vec2(1060, 1900));
 }
 
 TEST_F(UiTest, HitTestTakesTheTopCanvasThenTheLastDrawnElement) {
   build(canvas(0, 5, {box("LowA", {0, 0}, {400, 400})}));
-  engine::GameObject* mid = build(canvas(1, 0, {box("Under", {0, 0}, {400, 400}), box("Over", {0, 0}, {200, 200})}));
+  engine::GameObject* mid =
+      build(canvas(1, 0, {box("Under", {0, 0}, {400, 400}), box("Over", {0, 0}, {200, 200})}));
   build(canvas(0, 9, {box("HighOrderLowLayer", {0, 0}, {600, 600})}));
   frame();
   const glm::vec2 centre_px(270, 480);  // bottom-left origin
@@ -103,9 +133,11 @@ TEST_F(UiTest, HitTestTakesTheTopCanvasThenTheLastDrawnElement) {
 }
 
 TEST_F(UiTest, ButtonEventsAndBindings) {
-  engine::GameObject* root = build(canvas(0, 0, {
-      box("Button", {0, 0}, {200, 200}, {{{"component", "Probe"}}}),
-  }));
+  engine::GameObject* root =
+      build(canvas(0, 0,
+                   {
+                       box("Button", {0, 0}, {200, 200}, {{{"component", "Probe"}}}),
+                   }));
   auto& button = *root->transform().find("Button")->game_object().get_component<UiButton>();
   auto& probe = *root->transform().find("Button")->game_object().get_component<Probe>();
   std::vector<std::string> seen;
@@ -139,9 +171,10 @@ TEST_F(UiTest, ButtonEventsAndBindings) {
 
 TEST_F(UiTest, BindingsAreCheckedWhenTheTemplateLoads) {
   std::string error;
-  const nlohmann::json bad = canvas(0, 0, {
-      box("B", {0, 0}, {10, 10}, {{{"component", "Probe"}}}),
-  });
+  const nlohmann::json bad = canvas(0, 0,
+                                    {
+                                        box("B", {0, 0}, {10, 10}, {{{"component", "Probe"}}}),
+                                    });
   nlohmann::json entry = bad;
   entry["children"][0]["components"][2]["on_click"] = {{"target", "B"}, {"call", "Probe.miss"}};
   EXPECT_EQ(eng.templates().instantiate_entry(entry, "inline", nullptr, &error), nullptr);
@@ -156,13 +189,21 @@ TEST_F(UiTest, BindingsAreCheckedWhenTheTemplateLoads) {
 }
 
 TEST_F(UiTest, ScrollViewNormalisedPositionAndDrag) {
-  engine::GameObject* root = build(canvas(0, 0, {
-      {{"name", "View"},
-       {"components", {{{"component", "UiRect"}, {"size", {500, 300}}}, {{"component", "UiImage"}},
+  engine::GameObject* root =
+      build(canvas(0, 0,
+                   {{{"name", "View"},
+                     {"components",
+                      {{{"component", "UiRect"}, {"size", {500, 300}}},
+                       {{"component", "UiImage"}},
                        {{"component", "UiScrollView"}, {"content", "View/Content"}}}},
-       {"children", {{{"name", "Content"},
-                      {"components", {{{"component", "UiRect"}, {"anchor_min", {0, 0.5}}, {"anchor_max", {0, 0.5}},
-                                       {"pivot", {0, 0.5}}, {"size", {1500, 300}}}}}}}}}}));
+                     {"children",
+                      {{{"name", "Content"},
+                        {"components",
+                         {{{"component", "UiRect"},
+                           {"anchor_min", {0, 0.5}},
+                           {"anchor_max", {0, 0.5}},
+                           {"pivot", {0, 0.5}},
+                           {"size", {1500, 300}}}}}}}}}}));
   auto& view = *root->transform().find("View")->game_object().get_component<engine::UiScrollView>();
   int begins = 0, ends = 0;
   view.on_begin_drag.add([&] { ++begins; });
@@ -214,13 +255,21 @@ TEST(UiSprite, NamesAndTints) {
 namespace {
 
 TEST_F(UiTest, PainterDrawsVisibleElementsInTheRenderersUnits) {
-  build(canvas(0, 0, {
-      box("Shown", {0, 0}, {200, 100}),
-      {{"name", "Label"}, {"components", {{{"component", "UiRect"}, {"size", {300, 60}}},
-                                          {{"component", "UiText"}, {"text", "LEVEL"}, {"size", 40}}}}},
-      {{"name", "Hidden"}, {"active", false}, {"components", {{{"component", "UiRect"}}, {{"component", "UiImage"}}}}},
-      {{"name", "Clear"}, {"components", {{{"component", "UiRect"}}, {{"component", "UiImage"}, {"color", {0, 0, 0, 0}}}}}},
-  }));
+  build(canvas(
+      0, 0,
+      {
+          box("Shown", {0, 0}, {200, 100}),
+          {{"name", "Label"},
+           {"components",
+            {{{"component", "UiRect"}, {"size", {300, 60}}},
+             {{"component", "UiText"}, {"text", "LEVEL"}, {"size", 40}}}}},
+          {{"name", "Hidden"},
+           {"active", false},
+           {"components", {{{"component", "UiRect"}}, {{"component", "UiImage"}}}}},
+          {{"name", "Clear"},
+           {"components",
+            {{{"component", "UiRect"}}, {{"component", "UiImage"}, {"color", {0, 0, 0, 0}}}}}},
+      }));
   frame();
   engine::NullRenderer renderer;
   engine::CameraView view;

@@ -39,7 +39,9 @@ struct Rig {
     std::string error;
     const nlohmann::json* scene = game.engine().templates().load("tests/level/contact_rig", &error);
     EXPECT_NE(scene, nullptr) << error;
-    EXPECT_TRUE(game.engine().templates().instantiate_entries((*scene)["objects"], "contact_rig", &error)) << error;
+    EXPECT_TRUE(
+        game.engine().templates().instantiate_entries((*scene)["objects"], "contact_rig", &error))
+        << error;
     game.frames(3);  // starts, and a physics step to pair the gates
     engine::World& world = game.engine().world();
     swarm = world.find_first<ArrowPapaController>();
@@ -52,7 +54,8 @@ struct Rig {
     swarm->consume_arrows(swarm->Arrow_Number());
     swarm->increase_arrow(arrows);
   }
-  int coins() const { return Holder::instance->player_data.coin; }
+  PlayerData& record() const { return Holder::instance->player_data; }
+  int coins() const { return record().coin; }
   int sounds(const std::string& name) const {
     int n = 0;
     for (const auto& s : game.audio->played) n += s == name;
@@ -68,7 +71,8 @@ TEST(ContactRouter, TrackFightArithmetic) {
     int arrows_left;
     int stuck;
     bool falls;
-  } cases[] = {{10, 7, 3, true}, {4, 1, 3, true}, {3, 0, 3, true}, {2, 0, 2, false}, {0, 0, 1, false}};
+  } cases[] = {
+      {10, 7, 3, true}, {4, 1, 3, true}, {3, 0, 3, true}, {2, 0, 2, false}, {0, 0, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arrows);
     Rig rig;
@@ -91,7 +95,8 @@ TEST(ContactRouter, PodiumFightBanksThePotAndWinsOnTheStep) {
   rig.router->on_trigger_podium(*rig.step);
   EXPECT_EQ(rig.swarm->Arrow_Number(), 0);
   EXPECT_EQ(rig.step->enemy_papa->child_count(), 1);
-  EXPECT_EQ(rig.coins(), coins_before) << "the pot is paid by the result screen, not during the fight";
+  EXPECT_EQ(rig.coins(), coins_before)
+      << "the pot is paid by the result screen, not during the fight";
   for (const auto& fx : rig.step->fireworks_effects) EXPECT_TRUE(fx->game_object().active_self());
   EXPECT_EQ(rig.sounds("collision"), 1);
 }
@@ -109,8 +114,10 @@ TEST(ContactRouter, ClearedStepWidensTheWallAndKeepsArrows) {
 TEST(ContactRouter, TakenGateIsIgnoredButStillRumbles) {
   Rig rig;
   rig.give(4);
-  BasePortal& left = *rig.gates->transform().find("Left")->game_object().get_component<BasePortal>();
-  BasePortal& right = *rig.gates->transform().find("Right")->game_object().get_component<BasePortal>();
+  BasePortal& left =
+      *rig.gates->transform().find("Left")->game_object().get_component<BasePortal>();
+  BasePortal& right =
+      *rig.gates->transform().find("Right")->game_object().get_component<BasePortal>();
   ASSERT_EQ(left.partner.get(), &right);
   // Through the routing, as the sensor's contacts arrive: +10, then X3 closed by its partner.
   rig.router->on_trigger_enter(*left.sensor());
@@ -122,10 +129,10 @@ TEST(ContactRouter, TakenGateIsIgnoredButStillRumbles) {
   EXPECT_EQ(rig.rumble->requests, (std::vector<int>{15, 15, 15}));
 
   // With vibration off nothing rumbles; squads ask for 10.
-  Holder::instance->player_data.vibrate_state = false;
+  rig.record().vibrate_state = false;
   rig.router->on_trigger_enter(*right.sensor());
   EXPECT_EQ(rig.rumble->requests.size(), 3u);
-  Holder::instance->player_data.vibrate_state = true;
+  rig.record().vibrate_state = true;
   rig.router->on_trigger_enter(*rig.squad->my_checker);
   EXPECT_EQ(rig.rumble->requests.back(), 10);
 }

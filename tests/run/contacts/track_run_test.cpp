@@ -4,6 +4,7 @@
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
+#include "level/map_helper.h"
 #include "level/podium/podium.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
@@ -11,7 +12,6 @@
 #include "platform/tween/tween.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
-#include "level/map_helper.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -29,12 +29,14 @@ struct TrackRun {
     std::string error;
     const nlohmann::json* rig = game.engine().templates().load("tests/level/run_rig", &error);
     EXPECT_NE(rig, nullptr) << error;
-    EXPECT_TRUE(game.engine().templates().instantiate_entries((*rig)["objects"], "run_rig", &error)) << error;
+    EXPECT_TRUE(game.engine().templates().instantiate_entries((*rig)["objects"], "run_rig", &error))
+        << error;
     game.frame();
     controller = GameController::Instance();
     swarm = game.engine().world().find_first<ArrowPapaController>();
     EXPECT_TRUE(controller && swarm);
-    if (controller->map_helper) game.engine().world().destroy_immediate(controller->map_helper->game_object());
+    if (controller->map_helper)
+      game.engine().world().destroy_immediate(controller->map_helper->game_object());
     level = game.engine().templates().instantiate("tests/level/" + fixture, nullptr, &error);
     EXPECT_NE(level, nullptr) << error;
     controller->map_helper = level->get_component<MapHelper>();
@@ -59,13 +61,17 @@ struct TrackRun {
     }
   }
   Podium& step(int i) {
-    return *level->transform().find("Podiums/Podium (" + std::to_string(i) + ")")->game_object().get_component<Podium>();
+    return *level->transform()
+                .find("Podiums/Podium (" + std::to_string(i) + ")")
+                ->game_object()
+                .get_component<Podium>();
   }
   bool lit(Podium& p) {
     for (const auto& fx : p.fireworks_effects)
       if (!fx->game_object().active_self()) return false;
     return !p.fireworks_effects.empty();
   }
+  int coins() const { return Holder::instance->player_data.coin; }
   int played(const std::string& name) const {
     int n = 0;
     for (const auto& s : game.audio->played) n += s == name;
@@ -87,7 +93,9 @@ TEST(TrackRun, WinsOnAStepWithItsMultiplierAndPot) {
     EXPECT_EQ(run.swarm->Arrow_Number(), 0);
     EXPECT_EQ(run.controller->Magnification(), Podium::step_table[2]);
     EXPECT_EQ(run.controller->Residual(), 37);
-    EXPECT_EQ(static_cast<int>(run.controller->Magnification() * static_cast<float>(run.controller->Residual())), 51);
+    EXPECT_EQ(static_cast<int>(run.controller->Magnification() *
+                               static_cast<float>(run.controller->Residual())),
+              51);
     EXPECT_TRUE(run.lit(run.step(2)));
     EXPECT_FALSE(run.lit(run.step(1)));
     EXPECT_FALSE(run.lit(run.step(3)));
@@ -115,7 +123,8 @@ TEST(TrackRun, LosesAtAReduceGateAskingForMoreThanCounted) {
   EXPECT_FALSE(run.controller->is_gaming);
   EXPECT_EQ(run.swarm->Arrow_Number(), 0);
   EXPECT_EQ(run.swarm->shown_arrow_count(), 0);
-  EXPECT_TRUE(run.swarm->path_tween().paused()) << "a lost run leaves the swarm paused on the track";
+  EXPECT_TRUE(run.swarm->path_tween().paused())
+      << "a lost run leaves the swarm paused on the track";
   EXPECT_EQ(run.controller->Magnification(), 0.0f);
   EXPECT_LT(run.swarm->transform().position().z, 13.0f);
 }
@@ -123,13 +132,14 @@ TEST(TrackRun, LosesAtAReduceGateAskingForMoreThanCounted) {
 TEST(TrackRun, LosesToATrackSquad) {
   TrackRun run("run_squad_loss");
   ASSERT_NE(run.level, nullptr);
-  const int coins = Holder::instance->player_data.coin;
+  const int coins = run.coins();
   run.fly(20.0, 2.4);  // stall right in front of the squad at 20 units
   EXPECT_FALSE(run.controller->is_gaming);
-  auto* squad = run.level->transform().find("Enemies/Squad (0)")->game_object().get_component<BaseEnemy>();
+  auto* squad =
+      run.level->transform().find("Enemies/Squad (0)")->game_object().get_component<BaseEnemy>();
   EXPECT_EQ(squad->hp, 2) << "three arrows, three hits, and nothing more";
   EXPECT_EQ(squad->stuck_arrows(), 3);
-  EXPECT_EQ(Holder::instance->player_data.coin, coins);
+  EXPECT_EQ(run.coins(), coins);
   EXPECT_EQ(run.played("collision"), 3) << "one per arrow";
   EXPECT_TRUE(run.swarm->path_tween().paused());
 }

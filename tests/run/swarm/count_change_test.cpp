@@ -56,15 +56,24 @@ TEST(SwarmCount, GateEffectsKeepShownAtMinOfCountAndCap) {
     Swarm run(c.cap, c.start);
     ASSERT_EQ(run.shown(), std::min(c.start, c.cap));
     switch (c.op) {
-      case Op::Increase: run.swarm().increase_arrow(c.m); break;
-      case Op::Reduce: run.swarm().reduce_arrow(c.m); break;
-      case Op::Divide: run.swarm().division_arrow(c.m); break;
-      case Op::Multiply: run.swarm().increase_arrow(run.count() * (c.m - 1)); break;
+      case Op::Increase:
+        run.swarm().increase_arrow(c.m);
+        break;
+      case Op::Reduce:
+        run.swarm().reduce_arrow(c.m);
+        break;
+      case Op::Divide:
+        run.swarm().division_arrow(c.m);
+        break;
+      case Op::Multiply:
+        run.swarm().increase_arrow(run.count() * (c.m - 1));
+        break;
     }
     EXPECT_EQ(run.count(), c.count_after);
     EXPECT_EQ(run.shown(), std::min(c.count_after, c.cap));
     EXPECT_EQ(run.label(), std::to_string(c.count_after));
-    EXPECT_EQ(run.lent(), static_cast<size_t>(run.shown())) << "removed arrows went back to the pool";
+    EXPECT_EQ(run.lent(), static_cast<size_t>(run.shown()))
+        << "removed arrows went back to the pool";
     EXPECT_EQ(run.game().is_gaming, !c.lost);
     EXPECT_EQ(run.swarm().path_tween().paused(), c.lost);
   }
@@ -151,7 +160,8 @@ TEST(SwarmCount, LostRunPausesTheSwarmOnTheTrack) {
   run.frames(2);
   EXPECT_TRUE(run.game().is_gaming);
   EXPECT_TRUE(run.swarm().path_tween().active());
-  EXPECT_EQ(run.engine().tweens().count(), before) << "each new run replaces the tween of the one before";
+  EXPECT_EQ(run.engine().tweens().count(), before)
+      << "each new run replaces the tween of the one before";
 }
 
 TEST(SwarmCount, DestinationWinsAndStopsTweens) {

@@ -31,7 +31,8 @@ TEST(SwarmRings, StartingCountOneIsOneArrowAtTheCentre) {
   EXPECT_EQ(run.swarm().Arrow_Number(), 1);
   EXPECT_EQ(label_text(run), "1");
   // The swarm waits on the first track point with the core at its resting place.
-  expect_near(run.swarm().transform().position(), run.game().map_helper->path->path.front(), "on the track");
+  expect_near(run.swarm().transform().position(), run.game().map_helper->path->path.front(),
+              "on the track");
   expect_near(run.core().local_position(), {0, 1.5f, 0}, "core");
   expect_near(run.core().local_scale(), {1, 1, run.swarm().arrow_core_scale_z_axis}, "core scale");
 }
@@ -45,8 +46,8 @@ TEST(SwarmRings, StartingCountSevenFillsRingTwoAndStartsRingThree) {
   for (int k = 0; k < 5; ++k) {
     // The rings have always used 3.14 for pi.
     const float theta = 72.0f * static_cast<float>(k) * 3.14f / 180.0f;
-    expect_near(run.core().child(1 + k)->local_position(), {s * std::cos(theta), s * std::sin(theta), 0},
-                "ring 2");
+    expect_near(run.core().child(1 + k)->local_position(),
+                {s * std::cos(theta), s * std::sin(theta), 0}, "ring 2");
   }
   expect_near(run.core().child(6)->local_position(), {2 * s, 0, 0}, "ring 3 starts on +x");
   EXPECT_FLOAT_EQ(run.sensor().size.x, 5 * s);
@@ -63,8 +64,8 @@ TEST(SwarmRings, RingTableAndIndexMaths) {
   EXPECT_EQ(total, 4409);
   struct Case {
     int index, ring, slot;
-  } cases[] = {{0, 1, 0}, {1, 2, 0}, {5, 2, 4}, {6, 3, 0}, {16, 3, 10}, {17, 4, 0}, {33, 4, 16},
-               {34, 5, 0}, {120, 7, 34}, {121, 8, 0}, {4408, 39, 226}};
+  } cases[] = {{0, 1, 0},   {1, 2, 0},  {5, 2, 4},    {6, 3, 0},   {16, 3, 10},    {17, 4, 0},
+               {33, 4, 16}, {34, 5, 0}, {120, 7, 34}, {121, 8, 0}, {4408, 39, 226}};
   for (const Case& c : cases) {
     EXPECT_EQ(swarm.get_turns(c.index), c.ring) << c.index;
     EXPECT_EQ(swarm.get_number_with_turns(c.index, c.ring), c.slot) << c.index;
@@ -84,7 +85,8 @@ TEST(SwarmRings, StartingCountAboveTheCapShowsOnlyTheCap) {
   EXPECT_EQ(label_text(run), std::to_string(cap + 79));
   // The sensor covers the ring of the last shown arrow, not a ring for the hidden ones.
   const int ring = run.swarm().get_turns(cap - 1);
-  EXPECT_FLOAT_EQ(run.sensor().size.x, run.swarm().arrow_spacing * static_cast<float>(2 * ring - 1));
+  EXPECT_FLOAT_EQ(run.sensor().size.x,
+                  run.swarm().arrow_spacing * static_cast<float>(2 * ring - 1));
   EXPECT_EQ(run.lent(), static_cast<size_t>(cap));
 }
 
@@ -101,7 +103,8 @@ TEST(SwarmRings, ResetAfterARunLeavesNoStrayArrow) {
   EXPECT_EQ(run.lent(), 4u) << "every arrow of the earlier run went back to the pool";
   EXPECT_FALSE(run.swarm().ready_to_check_podium);
   EXPECT_TRUE(run.swarm().number_helper->game_object().active_self());
-  for (int i = 0; i < 4; ++i) expect_near(run.core().child(i)->local_scale(), {1, 1, 1}, "fresh arrow");
+  for (int i = 0; i < 4; ++i)
+    expect_near(run.core().child(i)->local_scale(), {1, 1, 1}, "fresh arrow");
 }
 
 TEST(SwarmRings, NewSkinShowsOnlyAfterAReset) {
@@ -136,11 +139,13 @@ TEST(SwarmWall, PodiumEntryWithThirtyArrowsLaysTwoRowsAtOneHeight) {
   EXPECT_FALSE(swarm.number_helper->game_object().active_self());
   expect_near(run.core().local_position(), {0, 1.5f, 0}, "core back at the centre");
   expect_near(run.core().local_scale(), {1, 1, swarm.arrow_core_scale_z_axis}, "core unsqueezed");
-  const float column[] = {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6, 7, -7, 8, -8, 9, -9, 10, -10, 11};
+  const float column[] = {0, 1,  -1, 2,  -2, 3,  -3, 4,  -4, 5,   -5,
+                          6, -6, 7,  -7, 8,  -8, 9,  -9, 10, -10, 11};
   // Children 29 .. 8 form row 0; children 7 .. 0 row 1, on the first eight columns, same height.
   for (int i = 0; i < 22; ++i)
     expect_near(run.core().child(29 - i)->local_position(), {column[i] * s, 0, 0}, "row 0");
-  for (int i = 0; i < 8; ++i) expect_near(run.core().child(7 - i)->local_position(), {column[i] * s, 0, 0}, "row 1");
+  for (int i = 0; i < 8; ++i)
+    expect_near(run.core().child(7 - i)->local_position(), {column[i] * s, 0, 0}, "row 1");
 }
 
 TEST(SwarmWall, ClearedPodiumsWidenTheWall) {
@@ -151,7 +156,8 @@ TEST(SwarmWall, ClearedPodiumsWidenTheWall) {
   swarm.rearrange_arrow(0);
   swarm.rearrange_arrow();  // first cleared podium: rows of 42
   EXPECT_EQ(swarm.pasd, 1);
-  // 100 shown, W = 41, R = 2: rows 0 and 1 at height 0, the last 16 arrows in row 2 one spacing down.
+  // 100 shown, W = 41, R = 2: rows 0 and 1 at height 0, the last 16 arrows in row 2 one spacing
+  // down.
   expect_near(run.core().child(99)->local_position(), {0, 0, 0}, "centre of row 0");
   expect_near(run.core().child(58)->local_position(), {21 * s, 0, 0}, "end of row 0");
   expect_near(run.core().child(57)->local_position(), {0, 0, 0}, "row 1 starts at the centre");
@@ -189,9 +195,11 @@ TEST(SwarmWall, SprintRunsStraightToTheDestinationInSprintTime) {
   swarm.rearrange_arrow(0);
   const int frames = static_cast<int>(std::lround(swarm.sprint_time * 60.0f));
   run.frames(frames / 2);
-  EXPECT_NEAR(swarm.transform().position().z, dest.z - 25.0f, 0.3f) << "linear: half way at half time";
+  EXPECT_NEAR(swarm.transform().position().z, dest.z - 25.0f, 0.3f)
+      << "linear: half way at half time";
   run.frames(frames - frames / 2 + 1);
-  expect_near(swarm.transform().position(), {dest.x, run.game().map_helper->end_target->position().y, dest.z},
+  expect_near(swarm.transform().position(),
+              {dest.x, run.game().map_helper->end_target->position().y, dest.z},
               "at the destination", 1e-3f);
   // A second entry (another check line) changes only the wall.
   swarm.rearrange_arrow(1);

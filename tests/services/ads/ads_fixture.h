@@ -23,13 +23,17 @@ class AdsTest : public ::testing::Test {
     net = &game.eng->add_service(std::make_unique<engine::ScriptedAdNetwork>());
     analytics = &game.eng->add_service(std::make_unique<engine::RecordingAnalytics>());
     review = &game.eng->add_service(std::make_unique<engine::RecordingReview>());
-    previous_sink_ = engine::set_log_sink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    previous_sink_ = engine::set_log_sink(
+        [this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
   }
   ~AdsTest() override { engine::set_log_sink(std::move(previous_sink_)); }
 
+  /// The facade of this engine, as `IronManager::Instance` finds or makes it.
+  IronManager* facade() { return IronManager::Instance(game.engine()); }
+
   /// The facade, started as the start scene starts it.
   IronManager& ads() {
-    IronManager* m = IronManager::Instance(game.engine());
+    IronManager* m = facade();
     m->Init();
     return *m;
   }
@@ -42,8 +46,9 @@ class AdsTest : public ::testing::Test {
     return n;
   }
   int lines_with(const std::string& text) const {
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(text) != std::string::npos;
+    }));
   }
 
   GameFixture game;

@@ -14,14 +14,14 @@ using qf_test::AdsTest;
 TEST_F(AdsTest, InitRunsItsStepsInOrderOnceAndNeverLogsTheKey) {
   IronManager& m = ads();
   m.Init();
-  IronManager::Instance(game.engine())->Init();
+  facade()->Init();
 
   EXPECT_EQ(net->init_calls, 1);
   EXPECT_EQ(net->app_key, "8d3f1a2c7");
   EXPECT_EQ(m.appKey, "8d3f1a2c7");
   EXPECT_TRUE(net->client_side_callbacks);
-  const std::vector<std::string> order = {"set_client_side_callbacks", "advertiser_id", "validate_integration",
-                                          "init", "load_interstitial"};
+  const std::vector<std::string> order = {"set_client_side_callbacks", "advertiser_id",
+                                          "validate_integration", "init", "load_interstitial"};
   EXPECT_EQ(net->calls, order);
   // Analytics starts first, and only once.
   ASSERT_FALSE(analytics->records.empty());
@@ -37,15 +37,15 @@ TEST_F(AdsTest, InitRunsItsStepsInOrderOnceAndNeverLogsTheKey) {
 }
 
 TEST_F(AdsTest, InstanceKeepsOneFacadeThatSurvivesSceneLoads) {
-  IronManager* first = IronManager::Instance(game.engine());
-  EXPECT_EQ(IronManager::Instance(game.engine()), first);
+  IronManager* first = facade();
+  EXPECT_EQ(facade(), first);
   EXPECT_EQ(first->game_object().name(), "IronManager");
   EXPECT_TRUE(game.engine().world().survives_load(first->game_object()));
 }
 
 TEST_F(AdsTest, InstanceAddsTheFacadeToTheSceneObjectNamedIronManager) {
   engine::GameObject& placed = game.engine().world().create_object("IronManager");
-  IronManager* m = IronManager::Instance(game.engine());
+  IronManager* m = facade();
   EXPECT_EQ(&m->game_object(), &placed);
   EXPECT_TRUE(game.engine().world().survives_load(placed));
 }
@@ -82,9 +82,10 @@ TEST_P(AdsNoRewardTest, AVideoThatEndsWithoutRewardNeverCallsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, AdsNoRewardTest,
-                         ::testing::Values(NoRewardCase{"ClosedWithoutReward", RewardedOutcome::ClosedWithoutReward},
+                         ::testing::Values(NoRewardCase{"ClosedWithoutReward",
+                                                        RewardedOutcome::ClosedWithoutReward},
                                            NoRewardCase{"ShowFailed", RewardedOutcome::ShowFailed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(AdsTest, NoVideoRetriesOnceAfterSixSecondsThenLapsesAndALaterRequestWorks) {
   IronManager& m = ads();
@@ -182,7 +183,8 @@ TEST_F(AdsTest, ACallbackMayReplaceItselfWhileItRuns) {
   // it runs shows up here.
   const std::string tag(64, 'a');
   m.showVideo([&first, &second, tag] {
-    IronManager::Instance()->showVideo([&second] { ++second; });  // fails to show: A's video is still up
+    IronManager::Instance()->showVideo(
+        [&second] { ++second; });  // fails to show: A's video is still up
     first += static_cast<int>(tag.size() / 64);
   });
   game.frames(30);
@@ -250,7 +252,8 @@ TEST_F(AdsTest, OfferwallUnavailableKeepsTheCallbackAndUnreadableCreditsPayNothi
   EXPECT_EQ(custom_events("优惠墙", "请求"), 1);
   EXPECT_EQ(custom_events("优惠墙", "展示"), 0);
 
-  for (const char* bad : {"abc", "", "-5", "99999999999", "12x"}) net->push_offerwall_credit({{"credits", bad}});
+  for (const char* bad : {"abc", "", "-5", "99999999999", "12x"})
+    net->push_offerwall_credit({{"credits", bad}});
   net->push_offerwall_credit({{"totalCredits", "7"}});
   game.frame();
   EXPECT_TRUE(credited.empty());

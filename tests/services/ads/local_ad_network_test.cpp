@@ -27,7 +27,8 @@ std::vector<std::string>& watch(engine::LocalAdNetwork& net, std::vector<std::st
 
 struct LocalNet {
   explicit LocalNet(bool player, engine::LocalAdSettings settings = {}) {
-    net = &game.eng->add_service(std::make_unique<engine::LocalAdNetwork>(game.engine().time(), settings, player));
+    net = &game.eng->add_service(
+        std::make_unique<engine::LocalAdNetwork>(game.engine().time(), settings, player));
     net->init("8d3f1a2c7");
     watch(*net, seen);
     game.frame();
@@ -124,7 +125,8 @@ TEST_F(AdSettingsFile, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(AdSettingsFile, GoodValuesAreReadAndBadOnesNamedWhileTheRestIsKept) {
-  write(R"({"ads_video_available": false, "ads_video_seconds": -1, "ads_offerwall_credits": 12, "ads_vidoe": 1})");
+  write(
+      R"({"ads_video_available": false, "ads_video_seconds": -1, "ads_offerwall_credits": 12, "ads_vidoe": 1})");
   engine::LocalAdSettings s;
   std::string error;
   EXPECT_FALSE(engine::load_local_ad_settings(path_, s, error));
@@ -144,7 +146,9 @@ TEST_F(AdSettingsFile, GoodValuesAreReadAndBadOnesNamedWhileTheRestIsKept) {
 TEST(AdSettings, TheShippedFileIsValidAndBuildsTheDesktopNetwork) {
   engine::LocalAdSettings s;
   std::string error;
-  EXPECT_TRUE(engine::load_local_ad_settings(std::string(QF_SOURCE_DIR) + "/content/ads.json", s, error)) << error;
+  EXPECT_TRUE(
+      engine::load_local_ad_settings(std::string(QF_SOURCE_DIR) + "/content/ads.json", s, error))
+      << error;
   qf_test::GameFixture game;
   auto net = engine::make_local_ad_network(game.engine(), false);
   EXPECT_TRUE(net->settings().video_available);

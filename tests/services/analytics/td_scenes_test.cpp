@@ -2,9 +2,9 @@
 // with their three report cycles.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 
 #include "data/const_app.h"
@@ -25,27 +25,31 @@ struct AnalyticsTest : ::testing::Test {
   void SetUp() override {
     ConstApp::load(game.engine().content_root());
     sdk = &game.engine().add_service(std::make_unique<engine::RecordingAnalytics>());
-    td = &TdScenes::Instance(game.engine().world());
+    td = &reporter();
   }
+  TdScenes& reporter() { return TdScenes::Instance(game.engine().world()); }
 };
 
 TEST_F(AnalyticsTest, InstanceIsOneSurvivingObject) {
-  EXPECT_EQ(&TdScenes::Instance(game.engine().world()), td);
+  EXPECT_EQ(&reporter(), td);
   EXPECT_EQ(td->game_object().name(), "TdScenes");
   EXPECT_TRUE(game.engine().world().survives_load(td->game_object()));
   ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-  EXPECT_EQ(&TdScenes::Instance(game.engine().world()), td);
+  EXPECT_EQ(&reporter(), td);
 }
 
 TEST_F(AnalyticsTest, CustomEventCarriesExactlyOneKeyAndValue) {
   td->event_custom("视频", "展示", "1");
   td->event_custom("Map_2", "进入", "1");
   ASSERT_EQ(sdk->records.size(), 2u);
-  EXPECT_EQ(sdk->records[0], json::parse(R"({"event":"custom","id":"视频","params":{"展示":"1"}})"));
-  EXPECT_EQ(sdk->records[1], json::parse(R"({"event":"custom","id":"Map_2","params":{"进入":"1"}})"));
+  EXPECT_EQ(sdk->records[0],
+            json::parse(R"({"event":"custom","id":"视频","params":{"展示":"1"}})"));
+  EXPECT_EQ(sdk->records[1],
+            json::parse(R"({"event":"custom","id":"Map_2","params":{"进入":"1"}})"));
 
   td->event_dic("优惠墙", {{"a", "1"}, {"b", "two"}});
-  EXPECT_EQ(sdk->records[2], json::parse(R"({"event":"custom","id":"优惠墙","params":{"a":"1","b":"two"}})"));
+  EXPECT_EQ(sdk->records[2],
+            json::parse(R"({"event":"custom","id":"优惠墙","params":{"a":"1","b":"two"}})"));
 }
 
 TEST_F(AnalyticsTest, LevelReportsByState) {
@@ -57,7 +61,8 @@ TEST_F(AnalyticsTest, LevelReportsByState) {
   ASSERT_EQ(sdk->records.size(), 3u);
   EXPECT_EQ(sdk->records[0], json::parse(R"({"event":"mission_begin","mission":"4"})"));
   EXPECT_EQ(sdk->records[1], json::parse(R"({"event":"mission_completed","mission":"4"})"));
-  EXPECT_EQ(sdk->records[2], json::parse(R"({"event":"mission_failed","mission":"5","cause":"out of arrows"})"));
+  EXPECT_EQ(sdk->records[2],
+            json::parse(R"({"event":"mission_failed","mission":"5","cause":"out of arrows"})"));
 }
 
 TEST_F(AnalyticsTest, InitStartsOnceWithTheChannelThenTheAnonymousProfile) {
@@ -65,7 +70,9 @@ TEST_F(AnalyticsTest, InitStartsOnceWithTheChannelThenTheAnonymousProfile) {
   td->init();
   td->init();
   ASSERT_EQ(sdk->records.size(), 2u);
-  EXPECT_EQ(sdk->records[0], (json{{"event", "start"}, {"app_id_given", true}, {"channel", ConstApp::analytics_channel()}}));
+  EXPECT_EQ(sdk->records[0], (json{{"event", "start"},
+                                   {"app_id_given", true},
+                                   {"channel", ConstApp::analytics_channel()}}));
   EXPECT_EQ(sdk->records[1], json::parse(R"({"event":"profile","account":"device-42","type":0})"));
 }
 
@@ -82,9 +89,10 @@ TEST_F(AnalyticsTest, AdViewGivesOneRequestThenThreeSuccessReportsInThreeCycles)
   td->ShowCharge("视频");
   td->ShowCharge("视频");  // the same second: dropped
   ASSERT_EQ(sdk->of_kind("charge_request").size(), 1u);
-  EXPECT_EQ(sdk->of_kind("charge_request")[0],
-            json::parse(R"({"event":"charge_request","order":"1700000000","item":"视频","amount":1.0,)"
-                        R"("currency":"CNY","virtual_currency":1.0,"payment":"AD"})"));
+  EXPECT_EQ(
+      sdk->of_kind("charge_request")[0],
+      json::parse(R"({"event":"charge_request","order":"1700000000","item":"视频","amount":1.0,)"
+                  R"("currency":"CNY","virtual_currency":1.0,"payment":"AD"})"));
   EXPECT_EQ(td->ChargeDic.at("1700000000"), 3);
 
   now += 1;
@@ -93,7 +101,8 @@ TEST_F(AnalyticsTest, AdViewGivesOneRequestThenThreeSuccessReportsInThreeCycles)
     const size_t before = sdk->of_kind("charge_success").size();
     if (f == 60) td->ShowCharge("视频");  // a second view a second later is its own order
     game.frame();
-    for (size_t i = before; i < sdk->of_kind("charge_success").size(); ++i) report_times.push_back(game.engine().time().time);
+    for (size_t i = before; i < sdk->of_kind("charge_success").size(); ++i)
+      report_times.push_back(game.engine().time().time);
   }
   const auto reports = sdk->of_kind("charge_success");
   ASSERT_EQ(reports.size(), 6u);
@@ -112,7 +121,8 @@ TEST_F(AnalyticsTest, AdViewGivesOneRequestThenThreeSuccessReportsInThreeCycles)
 
 TEST_F(AnalyticsTest, TimeStampIsNowInWholeSeconds) {
   const long long before = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
   const long long stamp = TdScenes::GetTimeStamp();
   EXPECT_GE(stamp, before);
   EXPECT_LE(stamp, before + 2);
@@ -172,13 +182,16 @@ TEST(JsonLinesAnalytics, AppendsOneTimedLinePerReportAndKeepsTheDeviceId) {
   for (const auto& l : lines) EXPECT_TRUE(l["time"].is_number_integer());
   std::ifstream raw(file);
   const std::string all((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all.find("5A0C3E91B7D24F68A1E9C02D7B3F4A86"), std::string::npos) << "the app id is a key";
+  EXPECT_EQ(all.find("5A0C3E91B7D24F68A1E9C02D7B3F4A86"), std::string::npos)
+      << "the app id is a key";
 }
 
 TEST(JsonLinesAnalytics, UnwritablePlaceDropsReportsWithOneError) {
   TempDir dir;
   int errors = 0;
-  auto previous = engine::set_log_sink([&](engine::LogLevel level, std::string_view) { errors += level == engine::LogLevel::Error; });
+  auto previous = engine::set_log_sink([&](engine::LogLevel level, std::string_view) {
+    errors += level == engine::LogLevel::Error;
+  });
   engine::JsonLinesAnalytics sink((dir.path / "missing" / "analytics.jsonl").string());
   sink.mission_begin("1");
   sink.mission_begin("2");

@@ -35,12 +35,12 @@ TEST_P(ReviewSequenceTest, TheFacadesReviewLogsHowItWent) {
   EXPECT_GE(lines_with("review: request flow"), 1);  // the desktop backend says what it did
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ReviewSequenceTest,
-    ::testing::Values(ReviewCase{"Success", 0, 0, 1, nullptr, true},
-                      ReviewCase{"RequestFails", 3, 0, 0, "ads: requestFlowOperation:3", false},
-                      ReviewCase{"LaunchFails", 0, 2, 1, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, ReviewSequenceTest,
+                         ::testing::Values(ReviewCase{"Success", 0, 0, 1, nullptr, true},
+                                           ReviewCase{"RequestFails", 3, 0, 0,
+                                                      "ads: requestFlowOperation:3", false},
+                                           ReviewCase{"LaunchFails", 0, 2, 1, nullptr, false}),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(AdsTest, TheReviewWaitsForTheRequestBeforeLaunching) {
   ads().OpenReview();

@@ -1,0 +1,86 @@
+#include "platform/ui/ui_event.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace engine {
+
+bool FieldTraits<UiBinding>::parse(const nlohmann::json& v, UiBinding& out, FieldContext& ctx,
+                                   std::string& error) {
+  std::string call;
+  std::string target;
+  if (v.is_string()) {
+    call = v.get<std::string>();
+  } else if (v.is_object() && v.contains("call") && v["call"].is_string()) {
+    call = v["call"].get<std::string>();
+    if (v.contains("target")) {
+      if (!v["target"].is_string())
+        return error = "a binding's \"target\" is the path of an object", false;
+      target = v["target"].get<std::string>();
+    }
+  } else {
+    return error = "expected \"Type.handler\" or {\"target\": path, \"call\": \"Type.handler\"}",
+           false;
+  }
+  const size_t dot = call.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
+    return error = "binding '" + call + "' is not of the form Type.handler", false;
+  out.component = call.substr(0, dot);
+  out.handler = call.substr(dot + 1);
+  out.own_object = target.empty();
+  if (!target.empty()) {
+    UiBinding* slot = &out;
+    const std::string component = out.component;
+    const std::string handler = out.handler;
+    ctx.defer(target, [slot, target, component, handler](GameObject& found, std::string& err) {
+      const ComponentType* type = found.engine().registry().find(component);
+      if (!type) return err = "binding names unknown component type '" + component + "'", false;
+      if (!type->handlers.count(handler))
+        return err = "component type '" + component + "' has no handler '" + handler + "'", false;
+      bool carries = false;
+      for (const auto& c : found.components()) carries = carries || c->type() == type;
+      if (!carries) return err = "object '" + target + "' carries no " + component, false;
+      slot->target = &found;
+      return true;
+    });
+  }
+  return true;
+}
+
+void UiEvent::invoke(GameObject& self) const {
+  // Copies: a listener may add listeners or destroy the element.
+  const auto listeners_now = listeners;
+  const auto bindings_now = bindings;
+  const ObjectHandle self_handle = handle_of(self);
+  for (const auto& f : listeners_now)
+    if (f) f();
+  for (const auto& b : bindings_now) {
+    GameObject* target = b.own_object ? self_handle.get() : b.target.get();
+    if (!target) continue;
+    const Registry& registry = target->engine().registry();
+    const ComponentType* type = registry.find(b.component);
+    if (!type) {
+      log_warning("ui: binding names unknown component type '" + b.component + "'");
+      continue;
+    }
+    auto it = type->handlers.find(b.handler);
+    if (it == type->handlers.end()) {
+      log_warning("ui: " + b.component + " has no handler '" + b.handler + "'");
+      continue;
+    }
+    std::vector<Component*> targets;
+    for (const auto& c : target->components())
+      if (c->type() == type && !c->destroyed()) targets.push_back(c.get());
+    if (targets.empty())
+      log_warning("ui: object '" + target->name() + "' carries no " + b.component);
+    for (Component* c : targets) it->second(*c);
+  }
+}
+
+bool FieldTraits<UiEvent>::parse(const nlohmann::json& v, UiEvent& out, FieldContext& ctx,
+                                 std::string& error) {
+  const nlohmann::json list = v.is_array() ? v : nlohmann::json::array({v});
+  return FieldTraits<std::vector<UiBinding>>::parse(list, out.bindings, ctx, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "platform/ui/ui_frame.h"
+
+#include <vector>
+
+#include "platform/ui/ui_canvas.h"
+
+namespace engine {
+
+UiFrame ui_canvas_frame(const Canvas& canvas) {
+  UiFrame f;
+  f.local_min = {0.0f, 0.0f};
+  f.size = canvas.area();
+  return f;
+}
+
+UiFrame ui_child_frame(const UiFrame& parent, const UiRectTransform* rect,
+                       const Transform& transform) {
+  if (!rect) return parent;  // an object without a rect shares its parent's
+  UiFrame f;
+  const glm::vec2 amin = parent.local_min + rect->anchor_min * parent.size;
+  const glm::vec2 amax = parent.local_min + rect->anchor_max * parent.size;
+  f.size = (amax - amin) + rect->size;
+  const glm::vec2 reference = amin + (amax - amin) * rect->pivot;
+  const glm::vec2 offset(transform.local_position().x, transform.local_position().y);
+  const glm::vec2 pivot_at = reference + offset;
+  const glm::vec2 scale(transform.local_scale().x, transform.local_scale().y);
+  f.to_canvas.offset = parent.to_canvas.apply(pivot_at);
+  f.to_canvas.scale = parent.to_canvas.scale * scale;
+  f.local_min = -rect->pivot * f.size;
+  return f;
+}
+
+UiBox UiFrame::box() const {
+  const glm::vec2 a = to_canvas.apply(local_min);
+  const glm::vec2 b = to_canvas.apply(local_min + size);
+  return {glm::min(a, b), glm::max(a, b)};
+}
+
+bool ui_frame_of(const GameObject& object, UiFrame& out, Canvas** canvas_out) {
+  // The chain from the object up to its canvas, then the frames back down.
+  std::vector<const Transform*> chain;
+  const Transform* t = &object.transform();
+  Canvas* canvas = nullptr;
+  for (; t; t = t->parent()) {
+    if ((canvas = t->game_object().get_component<Canvas>())) break;
+    chain.push_back(t);
+  }
+  if (!canvas) return false;
+  UiFrame f = ui_canvas_frame(*canvas);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    f = ui_child_frame(f, (*it)->game_object().get_component<UiRectTransform>(), **it);
+  out = f;
+  if (canvas_out) *canvas_out = canvas;
+  return true;
+}
+
+}  // namespace engine

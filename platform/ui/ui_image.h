@@ -1,0 +1,33 @@
+#pragma once
+// Filled rectangles, and the sprite names content gives them.
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+/// A filled rectangle: a colour, optionally a texture ("Quiverfall/Image/Arrow/3" names
+/// content/Quiverfall/Image/Arrow/3.png) or a simple shape ("shape:rect", "shape:circle",
+/// "shape:round" for rounded corners), a shape optionally tinted ("shape:round#2E86DE", RGB or
+/// RGBA in hex) so that two faces can differ by sprite alone. Disabling the component hides it.
+class UiImage : public Component {
+ public:
+  glm::vec4 color{1.0f};
+  std::string sprite = "shape:rect";
+  /// Receives the pointer (a transparent image still does).
+  bool raycast_target = true;
+};
+
+/// A sprite name taken apart.
+struct UiSprite {
+  enum class Shape { Texture, Rect, Circle, Round } shape = Shape::Rect;
+  std::string texture;  // resource path, for Shape::Texture
+  glm::vec4 tint{1.0f};
+};
+/// Unknown shapes and bad tints fall back to a plain rectangle (and `ok` false).
+UiSprite parse_ui_sprite(std::string_view sprite, bool* ok = nullptr);
+
+}  // namespace engine
