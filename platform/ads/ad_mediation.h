@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/core/signal.h"
 
 #include "platform/core/engine.h"
 
@@ -30,39 +31,9 @@ struct AdError {
   std::string description;
 };
 
-/// A list of handlers for one SDK event. `add` returns an id for `remove`; a handler removed
-/// (or added) while the event is being delivered takes effect from the next delivery.
+/// One SDK event: handlers connect with a scoped connection (engine::Signal).
 template <class... Args>
-class AdEvent {
- public:
-  using Handler = std::function<void(Args...)>;
-  std::uint64_t add(Handler handler) {
-    handlers_.push_back({next_id_, std::move(handler)});
-    return next_id_++;
-  }
-  void remove(std::uint64_t id) {
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-      if (it->first == id) {
-        handlers_.erase(it);
-        return;
-      }
-  }
-  void emit(const Args&... args) const {
-    const auto snapshot = handlers_;
-    for (const auto& h : snapshot)
-      if (still_registered(h.first)) h.second(args...);
-  }
-  size_t size() const { return handlers_.size(); }
-
- private:
-  bool still_registered(std::uint64_t id) const {
-    for (const auto& h : handlers_)
-      if (h.first == id) return true;
-    return false;
-  }
-  std::vector<std::pair<std::uint64_t, Handler>> handlers_;
-  std::uint64_t next_id_ = 1;
-};
+using AdEvent = engine::Signal<Args...>;
 
 struct RewardedVideoEvents {
   AdEvent<> opened;

@@ -61,6 +61,11 @@ class Signal {
     });
   }
 
+  /// For a handler that needs no end: a free function that lives as long as the signal itself.
+  void connect_for_life(Slot slot) {
+    state_->entries.push_back(std::make_shared<Entry>(Entry{std::move(slot), true}));
+  }
+
   void emit(Args... args) {
     // Keep the state alive even if a slot destroys the signal's owner.
     std::shared_ptr<State> state = state_;

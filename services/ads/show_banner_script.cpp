@@ -4,12 +4,12 @@
 
 void ShowBannerScript::Init(engine::AdMediation& sdk) {
   auto& ev = sdk.banner_events();
-  ev.loaded.add(&BannerAdLoadedEvent);
-  ev.load_failed.add(&BannerAdLoadFailedEvent);
-  ev.clicked.add(&BannerAdClickedEvent);
-  ev.screen_presented.add(&BannerAdScreenPresentedEvent);
-  ev.screen_dismissed.add(&BannerAdScreenDismissedEvent);
-  ev.left_application.add(&BannerAdLeftApplicationEvent);
+  ev.loaded.connect_for_life(&BannerAdLoadedEvent);
+  ev.load_failed.connect_for_life(&BannerAdLoadFailedEvent);
+  ev.clicked.connect_for_life(&BannerAdClickedEvent);
+  ev.screen_presented.connect_for_life(&BannerAdScreenPresentedEvent);
+  ev.screen_dismissed.connect_for_life(&BannerAdScreenDismissedEvent);
+  ev.left_application.connect_for_life(&BannerAdLeftApplicationEvent);
   engine::log_debug("ads: banner handlers registered");
 }
 

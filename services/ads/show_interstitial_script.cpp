@@ -20,16 +20,7 @@ void ShowInterstitialScript::awake() {
 }
 
 void ShowInterstitialScript::on_destroy() {
-  if (sdk_ && subscriptions_.size() == 7) {
-    auto& ev = sdk_->interstitial_events();
-    ev.ready.remove(subscriptions_[0]);
-    ev.load_failed.remove(subscriptions_[1]);
-    ev.show_succeeded.remove(subscriptions_[2]);
-    ev.show_failed.remove(subscriptions_[3]);
-    ev.clicked.remove(subscriptions_[4]);
-    ev.opened.remove(subscriptions_[5]);
-    ev.closed.remove(subscriptions_[6]);
-  }
+  subscriptions_.clear();
   sdk_ = nullptr;
   if (instance == this) instance = nullptr;
 }
@@ -38,15 +29,17 @@ void ShowInterstitialScript::Init(engine::AdMediation& sdk) {
   if (sdk_ == &sdk) return;
   sdk_ = &sdk;
   auto& ev = sdk.interstitial_events();
-  subscriptions_ = {
-      ev.ready.add([this] { InterstitialAdReadyEvent(); }),
-      ev.load_failed.add([this](const engine::AdError& e) { InterstitialAdLoadFailedEvent(e); }),
-      ev.show_succeeded.add([this] { InterstitialAdShowSucceededEvent(); }),
-      ev.show_failed.add([this](const engine::AdError& e) { InterstitialAdShowFailedEvent(e); }),
-      ev.clicked.add([this] { InterstitialAdClickedEvent(); }),
-      ev.opened.add([this] { InterstitialAdOpenedEvent(); }),
-      ev.closed.add([this] { InterstitialAdClosedEvent(); }),
-  };
+  subscriptions_.clear();
+  subscriptions_.push_back(ev.ready.connect([this] { InterstitialAdReadyEvent(); }));
+  subscriptions_.push_back(ev.load_failed.connect(
+      [this](const engine::AdError& e) { InterstitialAdLoadFailedEvent(e); }));
+  subscriptions_.push_back(
+      ev.show_succeeded.connect([this] { InterstitialAdShowSucceededEvent(); }));
+  subscriptions_.push_back(ev.show_failed.connect(
+      [this](const engine::AdError& e) { InterstitialAdShowFailedEvent(e); }));
+  subscriptions_.push_back(ev.clicked.connect([this] { InterstitialAdClickedEvent(); }));
+  subscriptions_.push_back(ev.opened.connect([this] { InterstitialAdOpenedEvent(); }));
+  subscriptions_.push_back(ev.closed.connect([this] { InterstitialAdClosedEvent(); }));
   engine::log_debug("ads: interstitial handlers registered; loading one");
   sdk.load_interstitial();
 }

@@ -29,5 +29,6 @@ class ShowInterstitialScript : public engine::Component {
 
  private:
   engine::AdMediation* sdk_ = nullptr;
-  std::vector<std::uint64_t> subscriptions_;
+  /// Dropped on unregister or with the script: the network never calls a script that is gone.
+  std::vector<engine::Connection> subscriptions_;
 };

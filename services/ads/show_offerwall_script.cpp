@@ -17,14 +17,14 @@ void report(engine::Engine& engine, const char* key) {
 
 void ShowOfferwallScript::Init(engine::Engine& engine, engine::AdMediation& sdk) {
   auto& ev = sdk.offerwall_events();
-  ev.closed.add(&OfferwallClosedEvent);
-  ev.opened.add(&OfferwallOpenedEvent);
-  ev.show_failed.add(&OfferwallShowFailedEvent);
+  ev.closed.connect_for_life(&OfferwallClosedEvent);
+  ev.opened.connect_for_life(&OfferwallOpenedEvent);
+  ev.show_failed.connect_for_life(&OfferwallShowFailedEvent);
   // The network is owned by `engine`, so the handler can never outlive it.
-  ev.credited.add(
+  ev.credited.connect_for_life(
       [&engine](const engine::OfferwallCredit& dict) { OfferwallAdCreditedEvent(engine, dict); });
-  ev.credits_failed.add(&GetOfferwallCreditsFailedEvent);
-  ev.availability.add(&OfferwallAvailableEvent);
+  ev.credits_failed.connect_for_life(&GetOfferwallCreditsFailedEvent);
+  ev.availability.connect_for_life(&OfferwallAvailableEvent);
   engine::log_debug("ads: offerwall handlers registered");
 }
 

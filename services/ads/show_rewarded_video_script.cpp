@@ -36,32 +36,24 @@ void ShowRewardedVideoScript::Init(engine::AdMediation& sdk) {
   unregister();
   sdk_ = &sdk;
   auto& ev = sdk.rewarded_video_events();
-  subscriptions_ = {
-      ev.opened.add([this] { RewardedVideoAdOpenedEvent(); }),
-      ev.closed.add([this] { RewardedVideoAdClosedEvent(); }),
-      ev.availability_changed.add([this](bool can) { RewardedVideoAvailabilityChangedEvent(can); }),
-      ev.started.add([this] { RewardedVideoAdStartedEvent(); }),
-      ev.ended.add([this] { RewardedVideoAdEndedEvent(); }),
-      ev.rewarded.add([this](const engine::AdPlacement& p) { RewardedVideoAdRewardedEvent(p); }),
-      ev.show_failed.add([this](const engine::AdError& e) { RewardedVideoAdShowFailedEvent(e); }),
-      ev.clicked.add([this](const engine::AdPlacement& p) { RewardedVideoAdClickedEvent(p); }),
-  };
+  subscriptions_.clear();
+  subscriptions_.push_back(ev.opened.connect([this] { RewardedVideoAdOpenedEvent(); }));
+  subscriptions_.push_back(ev.closed.connect([this] { RewardedVideoAdClosedEvent(); }));
+  subscriptions_.push_back(ev.availability_changed.connect(
+      [this](bool can) { RewardedVideoAvailabilityChangedEvent(can); }));
+  subscriptions_.push_back(ev.started.connect([this] { RewardedVideoAdStartedEvent(); }));
+  subscriptions_.push_back(ev.ended.connect([this] { RewardedVideoAdEndedEvent(); }));
+  subscriptions_.push_back(ev.rewarded.connect(
+      [this](const engine::AdPlacement& p) { RewardedVideoAdRewardedEvent(p); }));
+  subscriptions_.push_back(ev.show_failed.connect(
+      [this](const engine::AdError& e) { RewardedVideoAdShowFailedEvent(e); }));
+  subscriptions_.push_back(
+      ev.clicked.connect([this](const engine::AdPlacement& p) { RewardedVideoAdClickedEvent(p); }));
   engine::log_debug("ads: rewarded video handlers registered");
 }
 
 void ShowRewardedVideoScript::unregister() {
   if (!sdk_) return;
-  auto& ev = sdk_->rewarded_video_events();
-  if (subscriptions_.size() == 8) {
-    ev.opened.remove(subscriptions_[0]);
-    ev.closed.remove(subscriptions_[1]);
-    ev.availability_changed.remove(subscriptions_[2]);
-    ev.started.remove(subscriptions_[3]);
-    ev.ended.remove(subscriptions_[4]);
-    ev.rewarded.remove(subscriptions_[5]);
-    ev.show_failed.remove(subscriptions_[6]);
-    ev.clicked.remove(subscriptions_[7]);
-  }
   subscriptions_.clear();
   sdk_ = nullptr;
 }

@@ -43,6 +43,7 @@ class ShowRewardedVideoScript : public engine::Component {
   void unregister();
 
   engine::AdMediation* sdk_ = nullptr;
-  std::vector<std::uint64_t> subscriptions_;
+  /// Dropped on unregister or with the script: the network never calls a script that is gone.
+  std::vector<engine::Connection> subscriptions_;
   engine::SequenceHandle retry_;
 };

@@ -28,10 +28,10 @@ TEST_F(AdsTest, InitRunsItsStepsInOrderOnceAndNeverLogsTheKey) {
   EXPECT_EQ(analytics->records.front()["event"], "start");
   EXPECT_EQ(analytics->of_kind("start").size(), 1u);
   // One handler per event: a second Init registers nothing more.
-  EXPECT_EQ(net->rewarded_video_events().rewarded.size(), 1u);
-  EXPECT_EQ(net->offerwall_events().credited.size(), 1u);
-  EXPECT_EQ(net->banner_events().loaded.size(), 1u);
-  EXPECT_EQ(net->interstitial_events().ready.size(), 1u);
+  EXPECT_EQ(net->rewarded_video_events().rewarded.slot_count(), 1u);
+  EXPECT_EQ(net->offerwall_events().credited.slot_count(), 1u);
+  EXPECT_EQ(net->banner_events().loaded.slot_count(), 1u);
+  EXPECT_EQ(net->interstitial_events().ready.slot_count(), 1u);
   EXPECT_EQ(lines_with("8d3f1a2c7"), 0);
   EXPECT_EQ(m.sdkVer, "v1.9.3");
 }

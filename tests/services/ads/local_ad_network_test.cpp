@@ -16,12 +16,12 @@ namespace {
 /// Records the rewarded-video events in the order the game receives them.
 std::vector<std::string>& watch(engine::LocalAdNetwork& net, std::vector<std::string>& seen) {
   auto& ev = net.rewarded_video_events();
-  ev.opened.add([&] { seen.push_back("opened"); });
-  ev.started.add([&] { seen.push_back("started"); });
-  ev.ended.add([&] { seen.push_back("ended"); });
-  ev.rewarded.add([&](const engine::AdPlacement&) { seen.push_back("rewarded"); });
-  ev.closed.add([&] { seen.push_back("closed"); });
-  ev.show_failed.add([&](const engine::AdError&) { seen.push_back("show_failed"); });
+  ev.opened.connect_for_life([&] { seen.push_back("opened"); });
+  ev.started.connect_for_life([&] { seen.push_back("started"); });
+  ev.ended.connect_for_life([&] { seen.push_back("ended"); });
+  ev.rewarded.connect_for_life([&](const engine::AdPlacement&) { seen.push_back("rewarded"); });
+  ev.closed.connect_for_life([&] { seen.push_back("closed"); });
+  ev.show_failed.connect_for_life([&](const engine::AdError&) { seen.push_back("show_failed"); });
   return seen;
 }
 
