@@ -6,10 +6,15 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/device/url_opener.h"
 #include "platform/device/vibration.h"
+#include "platform/gif/giflib_decoder.h"
+#include "platform/net/curl_http_client.h"
 #include "platform/review/review_api.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_rumble.h"
+#include "platform/sdl/sdl_url_opener.h"
+#include "platform/storage/data_folder.h"
 
 namespace KestrelQuiverfall {
 
@@ -29,6 +34,18 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
   if (!ads) return error = "ads: content/ads.json is broken (see above)", false;
   engine.add_service(std::move(ads));
   engine.add_service(std::make_unique<engine::RecordingReview>());
+
+  // The cross-promotion: its downloads may be cached in the data folder, but never over the
+  // files the program keeps there itself.
+  engine.add_service(engine::open_local_data_folder(
+      data_dir, {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
+                 "analytics.jsonl"}));
+  engine.add_service(engine::open_curl_http_client());
+  engine.add_service(engine::make_giflib_decoder());
+  if (options.headless)
+    engine.add_service(std::make_unique<engine::RecordingUrlOpener>());
+  else
+    engine.add_service(engine::make_sdl_url_opener());
   return true;
 }
 

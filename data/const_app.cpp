@@ -65,8 +65,9 @@ const Setting kSettings[] = {
        });
      }},
     {"cross_promotion_base_url", "QUIVERFALL_CROSS_PROMOTION_BASE_URL",
-     "an http://, https:// or file:// address", &Settings::base_url,
+     "empty, or an http://, https:// or file:// address", &Settings::base_url,
      [](std::string& v) {
+       if (v.empty()) return true;  // no server: the cross-promotion stays off
        std::string rest;
        bool file = false;
        for (const char* scheme : {"http://", "https://", "file://"})

@@ -16,7 +16,8 @@ class ConstApp {
   static const std::string& Iron_Android_appKey();
   /// The app store's channel id the analytics start with: letters, digits, '_', '-' or '.'.
   static const std::string& analytics_channel();
-  /// Scheme and host of the cross-promotion server, ending in '/' (http, https or file).
+  /// Scheme and host of the cross-promotion server, ending in '/' (http, https or file); empty
+  /// when none is set, and then nothing is fetched.
   static const std::string& cross_promotion_base_url();
 
   /// Reads <content_root>/settings.json and the environment. False when any setting is missing

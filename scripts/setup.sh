@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libglm-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
+  libcurl4-openssl-dev libgif-dev
   libfontconfig1-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format
 )

@@ -20,6 +20,17 @@ TextureId NullRenderer::load_texture(const std::string& path) {
   return static_cast<TextureId>(textures_.size());
 }
 
+TextureId NullRenderer::create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size) {
+  if (size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096 ||
+      rgba.size() < static_cast<std::size_t>(size.x) * size.y * 4) {
+    log_error("render: cannot make a picture of " + std::to_string(size.x) + "x" +
+              std::to_string(size.y) + " pixels from " + std::to_string(rgba.size()) + " bytes");
+    return 0;
+  }
+  textures_.push_back("<picture of pixels " + std::to_string(textures_.size() + 1) + ">");
+  return static_cast<TextureId>(textures_.size());
+}
+
 TextureId NullRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3&) {
   if (!mesh_data(mesh) || size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096) {
     log_error("render: cannot make a picture of mesh " + std::to_string(mesh) + " at " +

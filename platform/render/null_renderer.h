@@ -14,6 +14,8 @@ class NullRenderer : public Renderer {
 
   /// An id for an existing file (it is not decoded); 0 with a "render:" line if it is missing.
   TextureId load_texture(const std::string& path) override;
+  /// An id for pixels that are not drawn (0 for a bad size or too few bytes).
+  TextureId create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size) override;
   /// An id for a picture that is not drawn (0 for a bad mesh or size).
   TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
   /// Unknown without decoding: {0, 0}.

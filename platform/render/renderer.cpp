@@ -92,6 +92,11 @@ int count_draw_calls(const FrameList& frame, bool instancing) {
 
 Renderer::Renderer(std::string content_root) : content_root_(std::move(content_root)) {}
 
+TextureId Renderer::create_texture(std::span<const std::uint8_t>, glm::ivec2) {
+  log_error("render: this backend cannot make pictures from pixels");
+  return 0;
+}
+
 Renderer::~Renderer() = default;
 
 MeshId Renderer::mesh(const std::string& name) {

@@ -201,6 +201,9 @@ class Renderer {
 
   /// A PNG (or any picture SDL_image reads) for the UI; 0 with a "render:" line if unreadable.
   virtual TextureId load_texture(const std::string& path) = 0;
+  /// A picture from RGBA pixels (rows from the top, `size` in pixels) for the UI; 0 with a
+  /// "render:" line when the size is bad or the backend cannot make one.
+  virtual TextureId create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size);
   /// Pixels; {0, 0} for an unknown id.
   virtual glm::ivec2 texture_size(TextureId id) const = 0;
   /// A picture of a model for the UI (the shop's skin pictures): the model turned by

@@ -51,6 +51,7 @@ void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
         case UiSprite::Shape::Rect:
           break;
       }
+      if (image->picture) item.texture = w.painter.picture(*image->picture);
       if (item.color.a > 0.0f) {
         w.renderer.draw_ui_rect(item);
         ++w.rects;
@@ -90,6 +91,14 @@ TextureId UiPainter::texture(Engine& engine, const std::string& resource) {
   const TextureId id = renderer_.load_texture(engine.content_path(resource + ".png"));
   if (!id) log_warning("ui: no picture '" + resource + "'; drawing its colour only");
   textures_[resource] = id;  // a missing picture is reported once
+  return id;
+}
+
+TextureId UiPainter::picture(const UiPicture& picture) {
+  auto it = pictures_.find(picture.id);
+  if (it != pictures_.end()) return it->second;
+  const TextureId id = renderer_.create_texture(picture.rgba, picture.size);
+  pictures_[picture.id] = id;  // a refused picture is reported once
   return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the active canvases through the renderer: bottom canvas first, and inside a canvas in
 // hierarchy order, so that later elements cover earlier ones (the hit test's order reversed).
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 namespace engine {
 
 class Engine;
+struct UiPicture;
 
 class UiPainter {
  public:
@@ -18,11 +20,14 @@ class UiPainter {
   /// Rects and texts issued by the last draw (tests and tools read it).
   int last_rects() const { return rects_; }
   int last_texts() const { return texts_; }
+  /// The texture of a run-time picture, uploaded on first use.
+  TextureId picture(const UiPicture& picture);
 
  private:
   TextureId texture(Engine& engine, const std::string& resource);
   Renderer& renderer_;
   std::unordered_map<std::string, TextureId> textures_;
+  std::unordered_map<std::uint64_t, TextureId> pictures_;
   int rects_ = 0;
   int texts_ = 0;
 };

@@ -1,6 +1,14 @@
 #include "platform/ui/ui_image.h"
 
+#include <atomic>
+
 namespace engine {
+
+UiPicture::UiPicture(glm::ivec2 size_pixels, std::vector<std::uint8_t> rgba_pixels)
+    : size(size_pixels), rgba(std::move(rgba_pixels)) {
+  static std::atomic<std::uint64_t> next{1};
+  id = next++;
+}
 
 UiSprite parse_ui_sprite(std::string_view sprite, bool* ok) {
   UiSprite out;

@@ -5,12 +5,17 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/device/url_opener.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/ui.h"
 #include "services/ads/show_banner_script.h"
 #include "services/ads/show_interstitial_script.h"
 #include "services/ads/show_offerwall_script.h"
 #include "services/ads/show_rewarded_video_script.h"
 #include "services/analytics/td_scenes.h"
+#include "services/promo/daru_voze_reader.h"
+#include "services/promo/gif_net.h"
+#include "services/promo/promo_settings.h"
 #include "services/review/review_sequence.h"
 
 IronManager* IronManager::instance = nullptr;
@@ -166,21 +171,67 @@ void IronManager::AppraiseClick() { appraise_URL(true); }
 
 void IronManager::OpenReview() { start_sequence(IE_Review(engine(), "ads:")); }
 
+std::string IronManager::DaruVozeUrl() {
+  const std::string& base = ConstApp::cross_promotion_base_url();
+  return base.empty() ? std::string() : base + "googleAd/DaruVoze/";
+}
+
+std::string IronManager::DaruVozePHP() {
+  const std::string folder = DaruVozeUrl();
+  return folder.empty() ? folder : folder + "DaruVoze.php?gamename=" + ConstApp::APP_ID();
+}
+
 engine::Sequence IronManager::GetWebIronInfo() {
-  // The feed client comes with the cross-promotion work; until then there is no answer, and the
-  // buttons keep the hidden state SetTowButton gave them.
-  engine::log_debug(
-      "ads: cross-promotion: no feed client in this build; more-games and rate buttons stay "
-      "hidden");
-  co_return;
+  ConstApp::ensure_loaded(engine().content_root());
+  const std::string request = DaruVozePHP();
+  auto* http = engine().service<engine::HttpClient>();
+  if (request.empty() || !http) {
+    engine::log_info(request.empty()
+                         ? "ads: cross-promotion: no server address is set "
+                           "(cross_promotion_base_url, QUIVERFALL_CROSS_PROMOTION_BASE_URL); "
+                           "more-games and rate buttons stay hidden"
+                         : "ads: cross-promotion: no HTTP client on this platform; more-games "
+                           "and rate buttons stay hidden");
+    GifNet::Instance(engine())->DownloadIronRes(nullptr);
+    co_return;
+  }
+  const PromoSettings& settings = PromoSettings::get(engine().content_root());
+  engine::log_debug("ads: 访问请求：" + request);
+  auto answer = http->get(request, settings.feed);
+  const std::function<bool()> done = [answer] { return answer->done; };
+  co_await engine::until(done);
+  if (!answer->ok()) {
+    engine::log_warning("ads: 访问失败：" + answer->error);
+    GifNet::Instance(engine())->DownloadIronRes(_daruVozeInfo.get());
+    co_return;
+  }
+  if (answer->body.empty()) {
+    engine::log_error("ads: 返回值为空");
+    co_return;
+  }
+  auto info = std::make_unique<DaruVozeInfo>();
+  std::string error;
+  if (!read_daru_voze_info(answer->text(), settings.max_promoted_games, *info, error)) {
+    engine::log_error("ads: cross-promotion answer refused: " + error);
+    co_return;
+  }
+  _daruVozeInfo = std::move(info);
+  GifNet::Instance(engine())->DownloadIronRes(_daruVozeInfo.get());
+  apply_button_visibility();
+}
+
+void IronManager::open_url(const std::string& url) {
+  if (auto* opener = engine().service<engine::UrlOpener>())
+    opener->open(url);
+  else
+    engine::log_info("ads: no URL opener on this platform; the page is not opened");
 }
 
 bool IronManager::moreGame_URL(bool isOpen) {
   if (!_daruVozeInfo || _daruVozeInfo->Moreurl.empty()) return false;
   if (!isOpen) return true;
   analytics().event_custom("更多游戏", "请求", "1");
-  engine::log_info("ads: more games page " + _daruVozeInfo->Moreurl +
-                   " (no URL opener on this platform yet)");
+  open_url(_daruVozeInfo->Moreurl);
   return true;
 }
 
@@ -192,8 +243,7 @@ bool IronManager::appraise_URL(bool isOpen) {
     OpenReview();
   } else {
     analytics().event_custom("评价", "请求", "1");
-    engine::log_info("ads: store page " + _daruVozeInfo->Googleurl +
-                     " (no URL opener on this platform yet)");
+    open_url(_daruVozeInfo->Googleurl);
   }
   return true;
 }

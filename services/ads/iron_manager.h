@@ -66,6 +66,11 @@ class IronManager : public engine::Component {
   void AppraiseClick();
   void OpenReview();
 
+  /// The folder of the cross-promotion files: the server's base address followed by
+  /// "googleAd/DaruVoze/"; empty when no server is set.
+  static std::string DaruVozeUrl();
+  /// The cross-promotion request: DaruVozeUrl() + "DaruVoze.php?gamename=" + the game's name.
+  static std::string DaruVozePHP();
   /// Cross-promotion fetch (a timed sequence on the facade).
   engine::Sequence GetWebIronInfo();
   /// Whether a more-games target exists; with `isOpen`, also open it.
@@ -86,6 +91,8 @@ class IronManager : public engine::Component {
   engine::Ref<ShowRewardedVideoScript> rewarded_script_;
   /// Shows or hides the remembered buttons as the cross-promotion answer says.
   void apply_button_visibility();
+  /// Hands a page to the platform's URL opener (which takes only http and https).
+  void open_url(const std::string& url);
 
   std::unique_ptr<DaruVozeInfo> _daruVozeInfo;
 };

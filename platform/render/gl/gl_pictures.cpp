@@ -48,6 +48,30 @@ TextureId GlRenderer::load_texture(const std::string& path) {
   return static_cast<TextureId>(pictures_.size());
 }
 
+TextureId GlRenderer::create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size) {
+  if (size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096 ||
+      rgba.size() < static_cast<std::size_t>(size.x) * size.y * 4) {
+    log_error("render: cannot make a picture of " + std::to_string(size.x) + "x" +
+              std::to_string(size.y) + " pixels from " + std::to_string(rgba.size()) + " bytes");
+    return 0;
+  }
+  Picture p;
+  p.size = size;
+  p.path = "<picture of pixels " + std::to_string(pictures_.size() + 1) + ">";
+  glGenTextures(1, &p.id);
+  glBindTexture(GL_TEXTURE_2D, p.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.data());
+  // Promotion GIFs are small pixel pictures shown larger: keep their pixels crisp.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  pictures_.push_back(p);
+  return static_cast<TextureId>(pictures_.size());
+}
+
 TextureId GlRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) {
   const MeshData* data = mesh_data(mesh);
   if (!data || data->indices.empty() || size.x <= 0 || size.y <= 0 || size.x > 2048 ||

@@ -39,7 +39,8 @@ TEST_F(SettingsTest, ShippedFileHoldsEverySettingInItsForm) {
   EXPECT_EQ(ConstApp::Td_appId().size(), 32u);
   EXPECT_EQ(ConstApp::Iron_Android_appKey().size(), 9u);
   EXPECT_FALSE(ConstApp::analytics_channel().empty());
-  EXPECT_EQ(ConstApp::cross_promotion_base_url().back(), '/');
+  // Shipped without a cross-promotion server: nothing is fetched until one is set.
+  EXPECT_EQ(ConstApp::cross_promotion_base_url(), "");
   EXPECT_TRUE(lines.empty());
 }
 
