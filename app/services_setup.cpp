@@ -39,7 +39,7 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
   // files the program keeps there itself.
   engine.add_service(engine::open_local_data_folder(
       data_dir, {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
-                 "analytics.jsonl"}));
+                 "analytics_device_id", "analytics.jsonl"}));
   engine.add_service(engine::open_curl_http_client());
   engine.add_service(engine::make_giflib_decoder());
   if (options.headless)
