@@ -39,6 +39,7 @@ TEST_F(CrossPromotionTest, GoodAnswerFillsBothButtonsCachesTheImagesAndPlaysThem
   EXPECT_EQ(read_file(area.data / "b.gif"), as_text(gif_b));
   EXPECT_EQ(launch.prefs->get_string("a.gif"), "v1");
   EXPECT_TRUE(launch.log.any_containing("下载存放路径："));
+  EXPECT_EQ(GifNet::instance->GetGifInfo(7), GifNet::instance->GetGifInfo(0));  // out of range
 
   // The players set up after 0.1 s and step frames: b has zero delays, so one frame a step.
   launch.game.run_for(0.2);
@@ -110,6 +111,8 @@ TEST_F(CrossPromotionTest, ReviewTargetZeroShowsTheRateButtonAndAsksForTheReview
   launch.game.frames(3);
   EXPECT_TRUE(launch.log.any_containing("OpenReview"));
   EXPECT_TRUE(launch.opener->opened.empty());
+  EXPECT_TRUE(launch.analytics->of_kind("custom").empty());  // the review is not reported
+  EXPECT_EQ(GifNet::instance->GetGifInfo(0), nullptr);       // no entries at all
   // No images in the answer: the players remove themselves.
   launch.game.run_for(0.2);
   EXPECT_FALSE(launch.players[0]->game_object().active_self());
