@@ -271,11 +271,6 @@ struct Autoplayer::State {
       return;
     }
     ArrowPapaController* papa = game->arrow_papa.get();
-    if (getenv("QF_DEBUG_AUTOPLAY") && papa && papa->we_have_arrow_number() != debug_last) {
-      debug_last = papa->we_have_arrow_number();
-      const glm::vec3 p = papa->transform().position();
-      std::cerr << "debug: t " << now() << " at " << p.x << "," << p.z << " core " << papa->arrow_core->local_position().x << " count " << debug_last << "\n";
-    }
     if (game->is_gaming && papa && !papa->ready_to_check_podium)
       steer(*papa);
     else
@@ -324,7 +319,6 @@ struct Autoplayer::State {
                 << holder->player_data.default_model_level + 1 << "\n";
   }
   bool report_progress = false;
-  int debug_last = -1;
 };
 
 Autoplayer::Autoplayer(engine::Engine& engine, engine::ScriptedPointer& pointer,

@@ -47,7 +47,7 @@ INT32_MAX = 2 ** 31 - 1
 SQUAD = {"S": ("EnemySoldier", 10, 2, 2.4), "G": ("EnemySergeant", 25, 5, 3.0),
          "L": ("EnemyLieutenants", 50, 10, 3.6)}
 FULL_WIDTH = 6.5          # a track squad's collider: it holds the whole road
-LANE_WIDTH = 2.6          # a squad standing in one lane: the swarm passes beside it
+LANE_WIDTH = 2.0          # a squad standing in one lane: the swarm passes beside it
 GATE = {"+": "Increase", "-": "Reduce", "X": "Multiply", "/": "Division"}
 
 # Scenery. Every object is drawn every frame, so a map keeps to a few hundred of them.
