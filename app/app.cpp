@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/autoplay.h"
-#include "app/level_validator.h"
 #include "app/game_registry.h"
+#include "app/level_validator.h"
 #include "app/options.h"
 #include "app/overlays.h"
 #include "app/paths.h"
@@ -320,9 +320,10 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst
 int validate_levels(const Options& options, const char* argv0) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec) /
-                       ("quiverfall-levels-" + std::to_string(options.seed) + "-" +
-                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const fs::path dir =
+      fs::temp_directory_path(ec) /
+      ("quiverfall-levels-" + std::to_string(options.seed) + "-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::vector<ValidatedMap> maps;
   int map_count = 1, shown_cap = 0;
   for (int map = 0; map < map_count; ++map) {

@@ -11,9 +11,9 @@
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
 #include "level/portals/base_portal.h"
-#include "platform/physics/physics.h"
 #include "platform/core/engine.h"
 #include "platform/input/pointer_input.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_frame.h"
 #include "run/arrow_papa_controller.h"
@@ -146,8 +146,8 @@ struct Autoplayer::State {
         taken.push_back(squad->transform().position());
         continue;
       }
-      sides.push_back({&squad->transform(), squad->transform().position(),
-                       n > squad->hp ? n - squad->hp : -1});
+      sides.push_back(
+          {&squad->transform(), squad->transform().position(), n > squad->hp ? n - squad->hp : -1});
     }
     for (const Side& side : sides) {
       bool done = false;

@@ -44,11 +44,10 @@ std::vector<std::string> broken_rules(const std::vector<ValidatedMap>& maps,
   for (const ValidatedMap& m : maps) {
     if (!m.error.empty() || !m.best.played) continue;
     if (previous && m.best.reward < (1.0 - rules.max_reward_drop) * previous->best.reward)
-      out.push_back(name(m) + ": the best reward falls from " +
-                    std::to_string(previous->best.reward) + " on " + name(*previous) + " to " +
-                    std::to_string(m.best.reward) + ", by more than " +
-                    std::to_string(static_cast<int>(std::lround(rules.max_reward_drop * 100))) +
-                    " %");
+      out.push_back(
+          name(m) + ": the best reward falls from " + std::to_string(previous->best.reward) +
+          " on " + name(*previous) + " to " + std::to_string(m.best.reward) + ", by more than " +
+          std::to_string(static_cast<int>(std::lround(rules.max_reward_drop * 100))) + " %");
     previous = &m;
   }
   if (maps.size() >= 2 && maps.front().best.played && maps.back().best.played &&
@@ -64,18 +63,17 @@ std::string validation_table(const std::vector<ValidatedMap>& maps) {
       "| map | seconds | best count | worst count | best step | worst step | best reward | "
       "worst reward | best | worst | best largest | worst largest |\n"
       "|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---:|---:|\n";
-  auto result = [](const ValidatedRun& r) {
-    return !r.played ? "none" : r.won ? "won" : "lost";
-  };
+  auto result = [](const ValidatedRun& r) { return !r.played ? "none" : r.won ? "won" : "lost"; };
   for (const ValidatedMap& m : maps) {
     char row[320];
     if (!m.error.empty()) {
       std::snprintf(row, sizeof row, "| %d | broken: %s |\n", m.map, m.error.c_str());
     } else {
-      std::snprintf(row, sizeof row, "| %d | %.1f | %d | %d | %d | %d | %d | %d | %s | %s | %d | %d |\n",
-                    m.map, m.best.seconds, m.best.arrived, m.worst.arrived, m.best.step,
-                    m.worst.step, m.best.reward, m.worst.reward, result(m.best), result(m.worst),
-                    m.best.peak, m.worst.peak);
+      std::snprintf(row, sizeof row,
+                    "| %d | %.1f | %d | %d | %d | %d | %d | %d | %s | %s | %d | %d |\n", m.map,
+                    m.best.seconds, m.best.arrived, m.worst.arrived, m.best.step, m.worst.step,
+                    m.best.reward, m.worst.reward, result(m.best), result(m.worst), m.best.peak,
+                    m.worst.peak);
     }
     out += row;
   }

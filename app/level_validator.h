@@ -27,18 +27,19 @@ struct ValidatedMap {
 
 /// The difficulty rules, with what they compare against.
 struct LevelRules {
-  int worst_loses_from = 3;    // from this map on the worst player must lose
-  double min_seconds = 25.0;   // a won run takes at least this long
-  double max_seconds = 50.0;   // and at most this
+  int worst_loses_from = 3;       // from this map on the worst player must lose
+  double min_seconds = 25.0;      // a won run takes at least this long
+  double max_seconds = 50.0;      // and at most this
   double max_reward_drop = 0.10;  // the best reward falls by no more than this from map to map
-  int largest_swarm = 0;       // the renderer's cap on shown arrows: no run may count more
+  int largest_swarm = 0;          // the renderer's cap on shown arrows: no run may count more
 };
 
 /// The podium step of a multiplier of the step table (X1.0 -> 1 .. X5.0 -> 21), 0 for none.
 int step_of(float multiplier);
 
 /// One line per broken rule, naming the map; empty when every rule holds.
-std::vector<std::string> broken_rules(const std::vector<ValidatedMap>& maps, const LevelRules& rules);
+std::vector<std::string> broken_rules(const std::vector<ValidatedMap>& maps,
+                                      const LevelRules& rules);
 
 /// The table the validator prints: a header, a rule, one Markdown row per map.
 std::string validation_table(const std::vector<ValidatedMap>& maps);

@@ -143,9 +143,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
   }
   if ((o.all_levels || o.runs || o.player_given) && !o.autoplay)
     return error = "--levels, --runs and --player go with --autoplay", std::nullopt;
-  if (o.validate_levels && (o.autoplay || o.level || !o.script.empty() || o.frames ||
-                            !o.screenshot.empty()))
-    return error = "--validate-levels plays by itself: only --seed, --content and --verbose go with it",
+  if (o.validate_levels &&
+      (o.autoplay || o.level || !o.script.empty() || o.frames || !o.screenshot.empty()))
+    return error =
+               "--validate-levels plays by itself: only --seed, --content and --verbose go with it",
            std::nullopt;
   if (o.all_levels && o.level)
     return error = "--levels all and --level K exclude each other", std::nullopt;

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "data/holder.h"
+#include "platform/core/engine.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
 #include "screens/missioin_success_helper.h"
-#include "platform/core/engine.h"
 
 namespace KestrelQuiverfall {
 

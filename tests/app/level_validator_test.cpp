@@ -55,18 +55,30 @@ TEST(LevelRules, EachRuleBreaksAloneAndNamesItsMap) {
     const char* says;  // empty: no rule breaks
   } cases[] = {
       {"best loses", [](auto& m) { m[4].best = lost(); }, "Map_4: the best player loses"},
-      {"worst wins from map 3", [](auto& m) { m[3].worst = won(50); }, "Map_3: the worst player wins"},
+      {"worst wins from map 3", [](auto& m) { m[3].worst = won(50); },
+       "Map_3: the worst player wins"},
       {"worst may win maps 0-2", [](auto& m) { m[2].worst = won(50); }, ""},
-      {"reward drops 11 %", [](auto& m) { m[5].best.reward = 124; }, "Map_5: the best reward falls"},
+      {"reward drops 11 %", [](auto& m) { m[5].best.reward = 124; },
+       "Map_5: the best reward falls"},
       {"reward drops exactly 10 %", [](auto& m) { m[5].best.reward = 126; }, ""},
-      {"reward does not grow", [](auto& m) { m[5].best.reward = 100; m[4].best.reward = 100;
-                                               m[3].best.reward = 100; m[2].best.reward = 100;
-                                               m[1].best.reward = 100; }, "does not grow"},
-      {"run too short", [](auto& m) { m[1].best.seconds = 24.9; }, "Map_1: the best player's run takes 24.9 s"},
-      {"run too long", [](auto& m) { m[2].worst = won(10, 50.5); }, "Map_2: the worst player's run takes 50.5 s"},
-      {"swarm beyond the drawn", [](auto& m) { m[0].best.peak = 322; }, "Map_0: the best player's swarm reaches 322"},
+      {"reward does not grow",
+       [](auto& m) {
+         m[5].best.reward = 100;
+         m[4].best.reward = 100;
+         m[3].best.reward = 100;
+         m[2].best.reward = 100;
+         m[1].best.reward = 100;
+       },
+       "does not grow"},
+      {"run too short", [](auto& m) { m[1].best.seconds = 24.9; },
+       "Map_1: the best player's run takes 24.9 s"},
+      {"run too long", [](auto& m) { m[2].worst = won(10, 50.5); },
+       "Map_2: the worst player's run takes 50.5 s"},
+      {"swarm beyond the drawn", [](auto& m) { m[0].best.peak = 322; },
+       "Map_0: the best player's swarm reaches 322"},
       {"broken map", [](auto& m) { m[3].error = "cannot load it"; }, "Map_3: cannot load it"},
-      {"run never ends", [](auto& m) { m[2].worst = ValidatedRun{}; }, "Map_2: the worst player's run did not end"},
+      {"run never ends", [](auto& m) { m[2].worst = ValidatedRun{}; },
+       "Map_2: the worst player's run did not end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,8 +125,8 @@ std::string content_with_map_1(const TempDir& dir, const std::string& map_1) {
   link_all_but(real / "Quiverfall" / "Prefabs", prefabs, "map");
   fs::remove(prefabs / "Holder.json");
   const std::string holder = read_file(real / "Quiverfall" / "Prefabs" / "Holder.json");
-  write_file(prefabs / "Holder.json", std::regex_replace(holder, std::regex("\"all_\": \\d+"),
-                                                         "\"all_\": 2"));
+  write_file(prefabs / "Holder.json",
+             std::regex_replace(holder, std::regex("\"all_\": \\d+"), "\"all_\": 2"));
   fs::create_symlink(real / "Quiverfall" / "Prefabs" / "map" / "Map_0.json",
                      prefabs / "map" / "Map_0.json");
   write_file(prefabs / "map" / "Map_1.json", map_1);

@@ -76,7 +76,8 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   ASSERT_NE(meadow->sky_top, frost->sky_top);
 
   // Map_6 names Frost; Map_0 names no theme and takes the table's first.
-  engine::GameObject* map = eng.templates().instantiate("Quiverfall/Prefabs/map/Map_6", nullptr, &error);
+  engine::GameObject* map =
+      eng.templates().instantiate("Quiverfall/Prefabs/map/Map_6", nullptr, &error);
   ASSERT_TRUE(map) << error;
   game.frame();
   auto* camera = eng.world().find_first<engine::Camera>();
