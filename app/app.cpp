@@ -1,13 +1,17 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/autoplay.h"
 #include "app/game_registry.h"
+#include "app/level_validator.h"
 #include "app/options.h"
 #include "app/overlays.h"
 #include "app/paths.h"
@@ -15,6 +19,9 @@
 #include "app/script_input.h"
 #include "app/services_setup.h"
 #include "data/holder.h"
+#include "level/map_helper.h"
+#include "level/map_theme.h"
+#include "level/path_defind.h"
 #include "platform/ads/local_ad_network.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -27,6 +34,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_pointer.h"
 #include "platform/ui/ui_draw.h"
+#include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
 
 namespace KestrelQuiverfall {
@@ -77,8 +85,23 @@ class App {
       }
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
+    if (before_loop && !before_loop(*engine_)) return 1;
 
     return loop();
+  }
+
+  /// Runs once the start scene stands, before the first frame; false stops the program.
+  std::function<bool(engine::Engine&)> before_loop;
+  /// Stop as soon as the first run has ended (the validator), printing no run-end line.
+  void stop_after_first_run() {
+    stop_after_run_ = true;
+    reporter_.print = false;
+  }
+  const RunReporter& reporter() const { return reporter_; }
+  /// The most arrows the swarm of the game scene shows (0 before there is one).
+  int shown_cap() const {
+    GameController* game = GameController::instance;
+    return game && game->arrow_papa ? game->arrow_papa->show_arrow_full_number : 0;
   }
 
  private:
@@ -192,6 +215,7 @@ class App {
       });
       reporter_.observe();
       ++frame;
+      if (stop_after_run_ && reporter_.runs_ended() > 0) break;
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&
@@ -222,7 +246,107 @@ class App {
   std::optional<PointerScript> script_;
   std::unique_ptr<Autoplayer> autoplay_;
   RunReporter reporter_;
+  bool stop_after_run_ = false;
 };
+
+constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";
+
+/// Loads map `map` by itself and checks what a run needs of it; empty when it is sound,
+/// otherwise what is broken, naming the file and the object.
+std::string check_map(engine::Engine& engine, int map) {
+  const std::string resource = kMapResource + std::to_string(map);
+  std::string error;
+  engine::GameObject* root = engine.templates().instantiate(resource, nullptr, &error);
+  if (!root) return "cannot load " + resource + ": " + error;
+  std::string problem;
+  const MapHelper* helper = root->get_component<MapHelper>();
+  const MapTheme* theme = root->get_component<MapTheme>();
+  if (!helper)
+    problem = resource + ": its root object '" + root->name() + "' has no MapHelper";
+  else if (!helper->path || helper->path->path.empty())
+    problem = resource + ": the track of '" + root->name() + "' has no point";
+  else if (!MapTheme::load(engine, theme ? theme->table : MapTheme::kDefaultTable,
+                           theme ? theme->theme : std::string(), error))
+    problem = resource + ": the MapTheme of '" + root->name() + "': " + error;
+  engine.world().destroy_immediate(*root);
+  return problem;
+}
+
+/// One player's run of one map from a first-time record kept in `data_dir`.
+ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst,
+                     const std::string& data_dir, ValidatedMap& row, int& map_count,
+                     int& shown_cap) {
+  Options o = base;
+  o.validate_levels = false;
+  o.headless = true;
+  o.autoplay = true;
+  o.runs = 1;
+  o.level = map;
+  o.worst_player = worst;
+  o.buy_upgrades = false;
+  o.data_dir = data_dir;
+  o.frames = 60 * 200;  // a run that has not ended after 200 s of game time never will
+  App app(o);
+  app.stop_after_first_run();
+  app.before_loop = [&](engine::Engine& engine) {
+    if (Holder* holder = Holder::instance) map_count = holder->all_;
+    if (!worst) row.error = check_map(engine, map);
+    return row.error.empty();
+  };
+  ValidatedRun run;
+  const int code = app.run(argv0);
+  if (!row.error.empty()) return run;
+  if (code != 0 || app.reporter().runs_ended() == 0) {
+    run.error = code != 0 ? "the game stopped with exit code " + std::to_string(code)
+                          : "no run ended within 200 s";
+    return run;
+  }
+  const RunEnd& end = app.reporter().last();
+  if (end.map != map) {
+    row.error = "the game flew Map_" + std::to_string(end.map) + " instead (see the log above)";
+    return run;
+  }
+  run.played = true;
+  run.won = end.won;
+  run.seconds = end.seconds;
+  run.arrived = end.arrived;
+  run.peak = end.peak;
+  run.step = end.won ? step_of(end.multiplier) : 0;
+  run.reward = end.reward;
+  shown_cap = std::max(shown_cap, app.shown_cap());
+  return run;
+}
+
+int validate_levels(const Options& options, const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir =
+      fs::temp_directory_path(ec) /
+      ("quiverfall-levels-" + std::to_string(options.seed) + "-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::vector<ValidatedMap> maps;
+  int map_count = 1, shown_cap = 0;
+  for (int map = 0; map < map_count; ++map) {
+    ValidatedMap row;
+    row.map = map;
+    const std::string where = (dir / ("Map_" + std::to_string(map))).string();
+    row.best = fly_map(options, argv0, map, false, where + "-best", row, map_count, shown_cap);
+    if (row.error.empty())
+      row.worst = fly_map(options, argv0, map, true, where + "-worst", row, map_count, shown_cap);
+    std::cerr << "levels: Map_" << map << " of " << map_count << " flown\n";
+    maps.push_back(std::move(row));
+  }
+  fs::remove_all(dir, ec);
+  LevelRules rules;
+  rules.largest_swarm = shown_cap;
+  std::cout << validation_table(maps);
+  const std::vector<std::string> broken = broken_rules(maps, rules);
+  std::cout << "\nlevels: " << maps.size() << " maps, seed " << options.seed
+            << ", a first-time record; the swarm shows at most " << shown_cap << " arrows\n";
+  for (const std::string& line : broken) std::cout << "levels: broken: " << line << "\n";
+  if (broken.empty()) std::cout << "levels: every rule holds\n";
+  return broken.empty() ? 0 : 1;
+}
 
 }  // namespace
 
@@ -237,6 +361,7 @@ int run_app(int argc, char** argv) {
     std::cout << usage_text();
     return 0;
   }
+  if (options->validate_levels) return validate_levels(*options, argc > 0 ? argv[0] : nullptr);
   return App(*options).run(argc > 0 ? argv[0] : nullptr);
 }
 

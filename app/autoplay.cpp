@@ -9,9 +9,11 @@
 #include "app/options.h"
 #include "app/run_reporter.h"
 #include "data/holder.h"
+#include "level/enemies/base_enemy.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
 #include "platform/input/pointer_input.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_frame.h"
 #include "run/arrow_papa_controller.h"
@@ -108,46 +110,76 @@ struct Autoplayer::State {
     return true;
   }
 
-  /// Of the nearest pair ahead, the gate that leaves the most arrows.
-  BasePortal* choose_gate(ArrowPapaController& papa) {
+  /// Of the nearest row ahead (a gate pair, or a squad beside a gate), the side that leaves the
+  /// most arrows; the worst player takes the one that leaves the fewest. A squad leaves the
+  /// count less its hit points, and nothing (the run is lost) when it takes the last arrow.
+  engine::Transform* choose_side(ArrowPapaController& papa) {
     engine::Transform& swarm = papa.transform();
     struct Ahead {
-      BasePortal* gate;
+      engine::Transform* aim;
+      long long count;
       float z;
     };
     std::vector<Ahead> ahead;
+    const long long n = papa.we_have_arrow_number();
+    // A row is done once one of its sides was taken: a gate pair closes both its gates, but a
+    // squad beside a gate does not close the gate, and no player turns back for it.
+    std::vector<glm::vec3> taken;
+    struct Side {
+      engine::Transform* aim;
+      glm::vec3 root;  // where the gate or squad stands, its row's place
+      long long count;
+    };
+    std::vector<Side> sides;
     for (BasePortal* gate : engine.world().find_all<BasePortal>()) {
-      if (gate->Click()) continue;
-      engine::Transform* sensor = gate->son ? gate->son->find("ban1") : nullptr;
-      if (!sensor) continue;
-      const glm::vec3 local = swarm.inverse_transform_point(sensor->position());
-      // Far gates on a curve sit far to one side; a player aims only at what is close ahead.
+      if (gate->Click()) {
+        taken.push_back(gate->transform().position());
+        continue;
+      }
+      if (engine::Transform* sensor = gate->son ? gate->son->find("ban1") : nullptr)
+        sides.push_back({sensor, gate->transform().position(),
+                         gate_result(static_cast<int>(gate->type), gate->magnification, n)});
+    }
+    for (BaseEnemy* squad : engine.world().find_all<BaseEnemy>()) {
+      if (squad->on_podium()) continue;
+      if (squad->hp <= 0 || !squad->my_checker || !squad->my_checker->enabled()) {
+        taken.push_back(squad->transform().position());
+        continue;
+      }
+      sides.push_back(
+          {&squad->transform(), squad->transform().position(), n > squad->hp ? n - squad->hp : -1});
+    }
+    for (const Side& side : sides) {
+      bool done = false;
+      for (const glm::vec3& t : taken) done = done || glm::distance(t, side.root) < 4.0f;
+      if (done) continue;
+      const glm::vec3 local = swarm.inverse_transform_point(side.aim->position());
+      // Far sides on a curve sit far to one side; a player aims only at what is close ahead.
       if (local.z < -0.5f || local.z > 16.0f) continue;
-      ahead.push_back({gate, local.z});
+      ahead.push_back({side.aim, side.count, local.z});
     }
     if (ahead.empty()) return nullptr;
     std::sort(ahead.begin(), ahead.end(), [](const Ahead& a, const Ahead& b) { return a.z < b.z; });
-    BasePortal* best = nullptr;
-    long long best_count = LLONG_MIN;
+    const bool worst = options.worst_player;
+    engine::Transform* chosen = nullptr;
+    long long chosen_count = 0;
     for (const Ahead& a : ahead) {
-      if (a.z > ahead.front().z + 3.0f) break;  // only the pair in front
-      const long long result = gate_result(static_cast<int>(a.gate->type), a.gate->magnification,
-                                           papa.we_have_arrow_number());
-      if (result > best_count) {
-        best_count = result;
-        best = a.gate;
+      if (a.z > ahead.front().z + 3.0f) break;  // only the row in front
+      if (!chosen || (worst ? a.count < chosen_count : a.count > chosen_count)) {
+        chosen = a.aim;
+        chosen_count = a.count;
       }
     }
-    return best;
+    return chosen;
   }
 
   void steer(ArrowPapaController& papa) {
-    float target = 0.0f;
-    if (BasePortal* gate = choose_gate(papa)) {
-      // Aim at the gate's sensor as it stands now; re-aimed every frame, which follows a sweep.
-      const glm::vec3 local =
-          papa.transform().inverse_transform_point(gate->son->find("ban1")->position());
-      target = local.x;
+    // With nothing ahead the finger stays where it is: drifting back to the middle could
+    // brush the other side of the row just passed.
+    float target = papa.arrow_core ? papa.arrow_core->local_position().x : 0.0f;
+    if (engine::Transform* aim = choose_side(papa)) {
+      // Aim at the side as it stands now; re-aimed every frame, which follows a sweep.
+      target = papa.transform().inverse_transform_point(aim->position()).x;
     }
     target = std::clamp(target, -2.0f, 2.0f);
     const float width = static_cast<float>(pointer.screen_width());
@@ -215,7 +247,7 @@ struct Autoplayer::State {
     }
     if (ui) {
       if (!ui->can_start_game) return;
-      if (buy_upgrade()) {
+      if (options.buy_upgrades && buy_upgrade()) {
         wait(0.4);
         return;
       }

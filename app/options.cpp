@@ -30,6 +30,11 @@ Options:
   --autoplay            play by itself through the same input path as a finger
   --levels all          with --autoplay: play every map once
   --runs N              with --autoplay: play N runs
+  --player best|worst   with --autoplay: take the better (default) or the worse side of
+                        every gate pair, by the count it would leave
+  --validate-levels     headless: fly every map from a first-time record with the best and
+                        the worst player on the same seed (--seed), print one row per map and
+                        check the difficulty rules; exit code 1 names what broke
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
@@ -98,6 +103,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         return error = "--runs needs a whole number of 1 or more, not '" + std::string(v) + "'",
                std::nullopt;
       o.runs = n;
+    } else if (a == "--player") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      const std::string_view p = v;
+      if (p != "best" && p != "worst")
+        return error = "--player takes best or worst, not '" + std::string(p) + "'", std::nullopt;
+      o.worst_player = p == "worst";
+      o.player_given = true;
+    } else if (a == "--validate-levels") {
+      o.validate_levels = true;
+      o.headless = true;
     } else if (a == "--script") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.script = v;
@@ -126,8 +141,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs) && !o.autoplay)
-    return error = "--levels and --runs go with --autoplay", std::nullopt;
+  if ((o.all_levels || o.runs || o.player_given) && !o.autoplay)
+    return error = "--levels, --runs and --player go with --autoplay", std::nullopt;
+  if (o.validate_levels &&
+      (o.autoplay || o.level || !o.script.empty() || o.frames || !o.screenshot.empty()))
+    return error =
+               "--validate-levels plays by itself: only --seed, --content and --verbose go with it",
+           std::nullopt;
   if (o.all_levels && o.level)
     return error = "--levels all and --level K exclude each other", std::nullopt;
   if (o.autoplay && !o.script.empty())

@@ -13,10 +13,14 @@ struct Options {
   std::optional<long long> frames;  // stop after this many frames
   std::optional<int> level;         // map index made current before the game scene loads
   bool autoplay = false;
-  bool all_levels = false;  // --levels all
-  std::optional<int> runs;  // autoplay: runs to play
-  std::string script;       // timed pointer events
-  std::string screenshot;   // PNG of the last frame
+  bool all_levels = false;    // --levels all
+  std::optional<int> runs;    // autoplay: runs to play
+  bool worst_player = false;  // autoplay: take the worse side of every pair
+  bool player_given = false;
+  bool buy_upgrades = true;      // autoplay: spend coins between runs
+  bool validate_levels = false;  // fly every map with the best and the worst player
+  std::string script;            // timed pointer events
+  std::string screenshot;        // PNG of the last frame
   std::optional<long long> screenshot_frame;
   unsigned long long seed = 1;
   int screen_width = 1080;  // headless screen, pixels

@@ -1,5 +1,6 @@
 #include "app/run_reporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -7,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "data/holder.h"
+#include "platform/core/engine.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
+#include "screens/missioin_success_helper.h"
 
 namespace KestrelQuiverfall {
 
@@ -44,9 +47,23 @@ void RunReporter::observe() {
   if (!under_way_ && game->is_gaming) {
     under_way_ = true;
     current_ = {};
+    past_check_ = false;
+    started_at_ = game->engine().time().time;
     if (Holder* holder = Holder::instance) {
       current_.map = holder->player_data.realy_level;
       current_.level = holder->player_data.default_model_level + 1;
+    }
+    if (ArrowPapaController* papa = game->arrow_papa.get())
+      current_.peak = papa->we_have_arrow_number();
+    return;
+  }
+  if (under_way_ && game->is_gaming) {
+    if (ArrowPapaController* papa = game->arrow_papa.get()) {
+      current_.peak = std::max(current_.peak, papa->we_have_arrow_number());
+      if (!past_check_ && papa->ready_to_check_podium) {
+        past_check_ = true;
+        current_.arrived = papa->we_have_arrow_number();
+      }
     }
     return;
   }
@@ -56,13 +73,16 @@ void RunReporter::observe() {
     // Every end on the podium area is a win; a run ends as lost only on the track.
     current_.won = papa && papa->ready_to_check_podium;
     current_.arrows = papa ? papa->we_have_arrow_number() : 0;
+    current_.seconds = game->engine().time().time - started_at_;
+    if (papa && papa->ready_to_check_podium && !past_check_)
+      current_.arrived = current_.arrows;  // the check line and the end in one frame
     current_.multiplier = game->Magnification();
     current_.pot = game->Residual();
-    const float product = current_.multiplier * static_cast<float>(current_.pot);
-    current_.reward = current_.won ? static_cast<int>(std::trunc(product)) : 0;
+    current_.reward =
+        current_.won ? MissioinSuccessHelper::reward_for(current_.multiplier, current_.pot) : 0;
     last_ = current_;
     ++runs_ended_;
-    std::cout << run_end_line(current_) << std::endl;
+    if (print) std::cout << run_end_line(current_) << std::endl;
     if (on_end) on_end(current_);
   }
 }

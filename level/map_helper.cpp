@@ -1,6 +1,7 @@
 #include "level/map_helper.h"
 
 #include "level/enemies/base_enemy.h"
+#include "level/map_theme.h"
 #include "level/path_defind.h"
 #include "level/road_helper.h"
 #include "platform/core/world.h"
@@ -29,6 +30,8 @@ void MapHelper::refresh_road() {
   road->points.insert(road->points.end(), track->path.begin(), track->path.end());
   road->version += 1;
 }
+
+void MapHelper::start() { MapTheme::apply_to_map(game_object()); }
 
 std::string MapHelper::check_layout() const {
   if (!path.get()) return "MapHelper needs its track (path)";

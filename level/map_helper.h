@@ -26,6 +26,8 @@ class MapHelper : public engine::Component {
   /// Copies the sampled track into the road ribbon on this object, if it has one.
   void refresh_road();
 
+  /// Gives the map its theme's look (level/map_theme.h).
+  void start() override;
   std::string check_layout() const override;
 };
 

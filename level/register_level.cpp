@@ -8,6 +8,7 @@
 #include "level/kestrel_path_defind.h"
 #include "level/kestrel_path_move.h"
 #include "level/map_helper.h"
+#include "level/map_theme.h"
 #include "level/markers/check_helper.h"
 #include "level/markers/destination_helper.h"
 #include "level/path_defind.h"
@@ -48,6 +49,9 @@ static void register_track(engine::Registry& registry) {
       .field("destination", &MapHelper::destination)
       .field("path", &MapHelper::path)
       .field("path_list", &MapHelper::path_list);
+  registry.add<MapTheme>("MapTheme")
+      .field("theme", &MapTheme::theme)
+      .field("table", &MapTheme::table);
   registry.add<RoadHelper>("RoadHelper").field("helper", &RoadHelper::helper);
   registry.add<GameHelper>("GameHelper");
 

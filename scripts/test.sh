@@ -16,6 +16,12 @@ start=$(date +%s)
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
 echo "test: tests took $(( $(date +%s) - start )) s"
 
+# The maps are what the level table says, and every map keeps the difficulty rules in the game.
+start=$(date +%s)
+python3 tools/levelgen.py --check
+build/quiverfall --validate-levels
+echo "test: level check and validator took $(( $(date +%s) - start )) s"
+
 start=$(date +%s)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
 ninja -C build-asan platform_tests game_tests quiverfall

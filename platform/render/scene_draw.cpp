@@ -23,6 +23,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     view.sky_top = camera->sky_top;
     view.sky_bottom = camera->sky_bottom;
     view.fog_color = camera->fog_color;
+    view.ground_color = camera->ground_color;
     view.fog_start = camera->fog_start;
     view.fog_end = camera->fog_end;
   } else {

@@ -48,6 +48,8 @@ class Camera : public Component {
   glm::vec4 sky_top{0.35f, 0.62f, 0.95f, 1.0f};
   glm::vec4 sky_bottom{0.85f, 0.93f, 1.0f, 1.0f};
   glm::vec4 fog_color{0.80f, 0.90f, 1.0f, 1.0f};
+  /// The endless ground plane under the scene.
+  glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
   float fog_start = 60.0f;
   float fog_end = 220.0f;
 };

@@ -36,6 +36,7 @@ void register_engine_components(Registry& r) {
       .field("sky_top", &Camera::sky_top)
       .field("sky_bottom", &Camera::sky_bottom)
       .field("fog_color", &Camera::fog_color)
+      .field("ground_color", &Camera::ground_color)
       .field("fog_start", &Camera::fog_start)
       .field("fog_end", &Camera::fog_end);
   r.add<ParticleSystem>("ParticleSystem")

@@ -38,6 +38,9 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       {{"--levels", "some", "--autoplay"}, {"--levels", "all"}},
       {{"--runs", "0", "--autoplay"}, {"--runs", "0"}},
       {{"--runs", "3"}, {"--runs", "--autoplay"}},
+      {{"--player", "good", "--autoplay"}, {"--player", "best or worst"}},
+      {{"--player", "worst"}, {"--player", "--autoplay"}},
+      {{"--validate-levels", "--autoplay"}, {"--validate-levels"}},
       {{"--level", "-2"}, {"--level", "-2"}},
       {{"--seed", "x1"}, {"--seed", "x1"}},
       {{"--script", missing_script}, {missing_script}},
@@ -69,7 +72,8 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   EXPECT_EQ(run.err, "");
   for (const char* option :
        {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
-        "--script", "--screenshot", "--screen ", "--seed", "--content", "--verbose", "--help"})
+        "--player", "--validate-levels", "--script", "--screenshot", "--screen ", "--seed",
+        "--content", "--verbose", "--help"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 

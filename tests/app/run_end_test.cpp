@@ -79,7 +79,8 @@ TEST(RunEndLine, EveryAutoplayedRunPrintsItsLineAndTheProgramStopsAfterTheLast) 
   };
   const Case cases[] = {
       {{"--runs", "2"}, {}},
-      {{"--levels", "all"}, {0, 1, 2}},  // the shipped maps, each once from the first
+      // After the last map the next one is the first again.
+      {{"--level", "38", "--runs", "3"}, {38, 39, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

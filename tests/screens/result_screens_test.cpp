@@ -56,7 +56,8 @@ TEST_F(SuccessScreenTest, OpeningAdvancesAndSavesTheLevelAndWrapsTheMaps) {
   EXPECT_GT(game.prefs->writes, writes) << "saved at once, before any claim";
   const std::string saved = game.prefs->values.at("KestrelMossvaleKestrelQuiverfall.PlayerData");
   EXPECT_NE(saved.find("\"default_model_level\":30"), std::string::npos) << saved;
-  EXPECT_EQ(custom_events("Map_2", "完成"), 1) << "reported with the map before the advance";
+  EXPECT_EQ(custom_events("Map_" + std::to_string(holder().all_ - 1), "完成"), 1)
+      << "reported with the map before the advance";
 }
 
 TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {

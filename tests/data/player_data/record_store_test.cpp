@@ -176,7 +176,7 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
   } cases[] = {
       {R"({"arrow_increase":0,"coin_increase":-3})", 1, 1, 0, 0, 0},
       {R"({"coin":-40})", 1, 1, 0, 0, 0},
-      {R"({"realy_level":3})", 1, 1, 0, 0, 0},  // three maps: 0..2
+      {R"({"realy_level":40})", 1, 1, 0, 0, 0},  // forty maps: 0..39
       {R"({"realy_level":2,"choice_arrow":12})", 1, 1, 0, 2, 0},
       {R"({"choice_arrow":11})", 1, 1, 0, 0, 11},
   };

@@ -1,0 +1,158 @@
+// The level validator: its difficulty rules on hand-made tables, and the real program naming a
+// broken map and its object.
+#include "app/level_validator.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/app/program_runner.h"
+
+namespace {
+
+using namespace KestrelQuiverfall;
+using namespace qf_app_test;
+
+ValidatedRun won(int reward, double seconds = 30.0, int peak = 50) {
+  ValidatedRun r;
+  r.played = r.won = true;
+  r.reward = reward;
+  r.seconds = seconds;
+  r.peak = peak;
+  r.step = 5;
+  return r;
+}
+
+ValidatedRun lost() {
+  ValidatedRun r;
+  r.played = true;
+  r.seconds = 12.0;
+  r.peak = 4;
+  return r;
+}
+
+/// Maps 0..n-1 whose best rewards are 100, 110, ... and whose worst player loses.
+std::vector<ValidatedMap> good_maps(int n) {
+  std::vector<ValidatedMap> maps;
+  for (int i = 0; i < n; ++i) {
+    ValidatedMap m;
+    m.map = i;
+    m.best = won(100 + 10 * i);
+    m.worst = lost();
+    maps.push_back(m);
+  }
+  return maps;
+}
+
+TEST(LevelRules, EachRuleBreaksAloneAndNamesItsMap) {
+  LevelRules rules;
+  rules.largest_swarm = 321;
+  EXPECT_TRUE(broken_rules(good_maps(6), rules).empty());
+
+  struct Case {
+    const char* what;
+    void (*spoil)(std::vector<ValidatedMap>&);
+    const char* says;  // empty: no rule breaks
+  } cases[] = {
+      {"best loses", [](auto& m) { m[4].best = lost(); }, "Map_4: the best player loses"},
+      {"worst wins from map 3", [](auto& m) { m[3].worst = won(50); },
+       "Map_3: the worst player wins"},
+      {"worst may win maps 0-2", [](auto& m) { m[2].worst = won(50); }, ""},
+      {"reward drops 11 %", [](auto& m) { m[5].best.reward = 124; },
+       "Map_5: the best reward falls"},
+      {"reward drops exactly 10 %", [](auto& m) { m[5].best.reward = 126; }, ""},
+      {"reward does not grow",
+       [](auto& m) {
+         m[5].best.reward = 100;
+         m[4].best.reward = 100;
+         m[3].best.reward = 100;
+         m[2].best.reward = 100;
+         m[1].best.reward = 100;
+       },
+       "does not grow"},
+      {"run too short", [](auto& m) { m[1].best.seconds = 24.9; },
+       "Map_1: the best player's run takes 24.9 s"},
+      {"run too long", [](auto& m) { m[2].worst = won(10, 50.5); },
+       "Map_2: the worst player's run takes 50.5 s"},
+      {"swarm beyond the drawn", [](auto& m) { m[0].best.peak = 322; },
+       "Map_0: the best player's swarm reaches 322"},
+      {"broken map", [](auto& m) { m[3].error = "cannot load it"; }, "Map_3: cannot load it"},
+      {"run never ends", [](auto& m) { m[2].worst = ValidatedRun{}; },
+       "Map_2: the worst player's run did not end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ValidatedMap> maps = good_maps(6);
+    c.spoil(maps);
+    const std::vector<std::string> broken = broken_rules(maps, rules);
+    if (!*c.says) {
+      EXPECT_TRUE(broken.empty()) << broken.front();
+      continue;
+    }
+    ASSERT_FALSE(broken.empty());
+    EXPECT_NE(broken.front().find(c.says), std::string::npos) << broken.front();
+  }
+}
+
+TEST(LevelRules, StepsAndTableRows) {
+  EXPECT_EQ(step_of(1.0f), 1);
+  EXPECT_EQ(step_of(1.2f), 2);
+  EXPECT_EQ(step_of(4.8f), 20);
+  EXPECT_EQ(step_of(5.0f), 21);
+  EXPECT_EQ(step_of(0.0f), 0);
+  std::vector<ValidatedMap> maps = good_maps(2);
+  maps[1].error = "Map_1: broken";
+  const std::string table = validation_table(maps);
+  EXPECT_NE(table.find("| 0 | 30.0 | 0 | 0 | 5 | 0 | 100 | 0 | won | lost | 50 | 4 |"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| 1 | broken: Map_1: broken |"), std::string::npos) << table;
+}
+
+/// A content folder that is the game's own but for a map count of 2 and the given Map_1.
+std::string content_with_map_1(const TempDir& dir, const std::string& map_1) {
+  const fs::path real = fs::path(QF_SOURCE_DIR) / "content";
+  const fs::path root = dir.path() / "content";
+  const fs::path prefabs = root / "Quiverfall" / "Prefabs";
+  fs::create_directories(prefabs / "map");
+  auto link_all_but = [](const fs::path& from, const fs::path& to, const std::string& but) {
+    for (const auto& entry : fs::directory_iterator(from))
+      if (entry.path().filename() != but)
+        fs::create_symlink(entry.path(), to / entry.path().filename());
+  };
+  link_all_but(real, root, "Quiverfall");
+  link_all_but(real / "Quiverfall", root / "Quiverfall", "Prefabs");
+  link_all_but(real / "Quiverfall" / "Prefabs", prefabs, "map");
+  fs::remove(prefabs / "Holder.json");
+  const std::string holder = read_file(real / "Quiverfall" / "Prefabs" / "Holder.json");
+  write_file(prefabs / "Holder.json",
+             std::regex_replace(holder, std::regex("\"all_\": \\d+"), "\"all_\": 2"));
+  fs::create_symlink(real / "Quiverfall" / "Prefabs" / "map" / "Map_0.json",
+                     prefabs / "map" / "Map_0.json");
+  write_file(prefabs / "map" / "Map_1.json", map_1);
+  return root.string();
+}
+
+TEST(LevelValidator, ABrokenMapFailsTheRunNamingTheMapAndTheObject) {
+  struct Case {
+    const char* map_1;
+    const char* says;
+  } cases[] = {
+      {R"({"name": "Map_1", "children": [{"name": "Road"}]})", "'Map_1' has no MapHelper"},
+      {R"j({"name": "Map_1", "children": [{"name": "Gate (3)", "components": [{"component": "Portl"}]}]})j",
+       "Gate (3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map_1);
+    TempDir dir;
+    const std::string content = content_with_map_1(dir, c.map_1);
+    const ProgramRun run =
+        run_program({"--validate-levels", "--content", content}, std::chrono::seconds(120));
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.out.find("| 0 |"), std::string::npos) << run.out;  // map 0 was flown
+    EXPECT_NE(run.out.find("levels: broken: Map_1: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
