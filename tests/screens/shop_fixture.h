@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/review/review_api.h"
 #include "platform/ui/ui.h"
+#include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
 #include "screens/game_ui_controller.h"
 #include "screens/page_view.h"
@@ -23,7 +24,7 @@
 namespace qf_test {
 
 class ShopTest : public ::testing::Test {
- protected:
+ public:
   /// `prepare` may change the record before the game scene (and its shop) is built.
   void open_game(const std::function<void(KestrelQuiverfall::PlayerData&)>& prepare = {}) {
     net = &game.eng->add_service(std::make_unique<engine::ScriptedAdNetwork>());
