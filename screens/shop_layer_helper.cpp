@@ -149,6 +149,7 @@ void ShopLayerHelper::on_click_item(std::int32_t index) {
     if (btn_unlock_arrow) btn_unlock_arrow->set_active(false);
     unequipment_last_skin();
     d->equipment_skin(index);
+    engine::log_debug("shop: skin " + std::to_string(index) + " equipped");
     equipment_skin();
     update_arrow_papa();
     return;
@@ -207,6 +208,7 @@ void ShopLayerHelper::set_dot(std::int32_t page, std::int32_t face) {
 
 void ShopLayerHelper::on_arrow_page_changed(std::int32_t index) {
   if (choice_type != 0) return;
+  engine::log_debug("shop: page " + std::to_string(index));
   if (index != last_page_count) set_dot(last_page_count, 0);
   last_page_count = index;
   set_dot(index, 1);
