@@ -68,7 +68,8 @@ void PageView::OnEndDrag() {
   const float carried = std::clamp(p + (p - startDragHorizontal) * sensitivity, 0.0f, 1.0f);
   std::int32_t best = 0;
   for (std::size_t i = 1; i < posList.size(); ++i)
-    if (std::fabs(posList[i] - carried) < std::fabs(posList[static_cast<std::size_t>(best)] - carried))
+    if (std::fabs(posList[i] - carried) <
+        std::fabs(posList[static_cast<std::size_t>(best)] - carried))
       best = static_cast<std::int32_t>(i);
   SetPageIndex(best);
   targethorizontal = posList[static_cast<std::size_t>(best)];

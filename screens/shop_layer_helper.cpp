@@ -112,8 +112,8 @@ void ShopLayerHelper::init_arrow_page_view() {
             item->init_self(k, "skin", this);
         }
       }
-      engine::GameObject* dot = make_copy(engine(), page_count_item, arrow_page_count_papa.get(),
-                                          std::to_string(p));
+      engine::GameObject* dot =
+          make_copy(engine(), page_count_item, arrow_page_count_papa.get(), std::to_string(p));
       if (auto* helper = dot ? dot->get_component<ShopPageCountItemHelper>() : nullptr) {
         helper->papa.reset(this);
         helper->index = p;
@@ -272,7 +272,8 @@ void ShopLayerHelper::update_arrow_papa() {
 void ShopLayerHelper::update_tiles() {
   engine::Transform* content = arrow_count.get();
   if (!content) return;
-  for (ShopItemHelper* item : content->game_object().get_components_in_children<ShopItemHelper>(true))
+  for (ShopItemHelper* item :
+       content->game_object().get_components_in_children<ShopItemHelper>(true))
     item->update_self();
 }
 

@@ -18,8 +18,8 @@ SELECTED = 'shape:round#F5A623'
 UNSELECTED = 'shape:round#34495E'
 DOT = 'shape:circle#95A5A6'
 DOT_CURRENT = 'shape:circle#F5A623'
-LOCK_OPEN = 'shape:round#27AE60C0'    # requirement met: can be unlocked by video now
-LOCK_CLOSED = 'shape:round#2C3E50D0'  # not yet
+LOCK_OPEN = 'shape:round#27AE6080'    # requirement met: can be unlocked by video now
+LOCK_CLOSED = 'shape:round#2C3E5090'  # not yet
 
 PAGE_W, PAGE_H = 883, 620
 TILE_W, TILE_H = 220, 262
@@ -75,9 +75,9 @@ def skin_tile():
             node('Owned', (0, -108), [rect(200, 40)],
                  [label('OwnedText', (0, 0), 'OWNED', 26, 200, 40, [0.2, 0.25, 0.3, 1])]),
             node('Locked', (0, 0), [rect(TILE_W, TILE_H), image(LOCK_CLOSED, raycast=False)], [
-                label('LockText', (0, 60), 'LOCKED', 34, 220, 50),
-                label('NeedText', (0, -20), 'WINS NEEDED', 22, 220, 40),
-                node('Need', (0, -70), [rect(200, 70), text('0', 60)]),
+                label('LockText', (0, 105), 'LOCKED', 28, 220, 40),
+                label('NeedText', (-40, -105), 'WINS', 26, 110, 40),
+                node('Need', (58, -105), [rect(80, 50), text('0', 40)]),
             ], active=False),
             # The equipped mark: found by the shop at "<page>/<skin>/choice".
             node('choice', (0, -108), [rect(210, 48), image('shape:round#27AE60', raycast=False)],
@@ -98,11 +98,11 @@ def page_dot():
                            {'component': 'ShopPageCountItemHelper'}]}
 
 
-def enemy_card(x, picture, name, hp_note):
-    return node(name.replace(' ', ''), (x, 40), [rect(260, 380), image('shape:round#ECF0F1', raycast=False)], [
-        node('Figure', (0, 50), [rect(230, 230), image(picture, raycast=False)]),
-        label('Name', (0, -110), name, 34, 250, 50, [0.15, 0.18, 0.25, 1]),
-        label('Note', (0, -155), hp_note, 24, 250, 40, [0.35, 0.4, 0.45, 1]),
+def enemy_card(x, picture, name):
+    return node(name.replace(' ', ''), (x, 40), [rect(280, 380), image('shape:round#ECF0F1', raycast=False)], [
+        node('Figure', (0, 40), [rect(250, 250), image(picture, raycast=False)]),
+        node('NameBar', (0, -130), [rect(260, 56), image('shape:round#34495E', raycast=False)],
+             [label('Name', (0, 0), name, 30, 250, 50)]),
     ])
 
 
@@ -123,12 +123,15 @@ def shop_layer():
         node('PageCount', (0, -400), [rect(124, 44), {'component': 'UiHorizontalLayout', 'spacing': 36}]),
     ])
     enemy_group = node('EnemyGroup', (0, 0), [rect(0, 0, anchor_min=[0, 0], anchor_max=[1, 1])], [
-        enemy_card(-300, 'Quiverfall/Image/Enemy/0', 'SOLDIER', 'one hit falls'),
-        enemy_card(0, 'Quiverfall/Image/Enemy/1', 'SERGEANT', 'stands a while'),
-        enemy_card(300, 'Quiverfall/Image/Enemy/2', 'LIEUTENANT', 'the toughest'),
+        enemy_card(-310, 'Quiverfall/Image/Enemy/0', 'SOLDIER'),
+        enemy_card(0, 'Quiverfall/Image/Enemy/1', 'SERGEANT'),
+        enemy_card(310, 'Quiverfall/Image/Enemy/2', 'LIEUTENANT'),
         label('EnemyHint', (0, -260), 'They wait on the track and the podium', 32, 900, 50),
     ], active=False)
-    panel = node('Panel', (0, panel_y), [rect(1040, 960), image('shape:round#1B2631')], [
+    # Pages beside the one in view stick out of the scroll view (the toolkit does not clip): the
+    # two side curtains, drawn over them, hide them and take their taps.
+    curtain = lambda name, x: node(name, (x, -50), [rect(100, PAGE_H + 20), image('shape:rect#1B2631')])
+    panel = node('Panel', (0, panel_y), [rect(1080, 960), image('shape:rect#1B2631')], [
         node('TabArrow', (-230, 400), [rect(420, 100), image(SELECTED),
                                        button('ShopLayer', 'ShopLayerHelper.on_click_arrow')],
              [label('TabArrowText', (0, 0), 'ARROWS', 44)]),
@@ -136,6 +139,8 @@ def shop_layer():
                                       button('ShopLayer', 'ShopLayerHelper.on_click_enemy')],
              [label('TabEnemyText', (0, 0), 'ENEMIES', 44)]),
         arrow_group,
+        curtain('CurtainLeft', -492),
+        curtain('CurtainRight', 492),
         enemy_group,
     ])
     spin = lambda name, x, left, t: node(name, (x, 160), [
@@ -204,16 +209,17 @@ def stage():
             {'name': 'Stage', 'transform': {'position': [2498, 0, 0]},
              'components': [{'component': 'StageHelper', 'late': [2498, 0, 0]}]},
             # The turntable's plinth: stands still while the arrow turns above it.
-            {'name': 'Plinth', 'transform': {'position': [2498, -0.8, 0], 'scale': [0.15, 0.6, 0.5]},
-             'components': [{'component': 'MeshRenderer', 'model': 'PodiumStep'}]},
+            {'name': 'Plinth', 'transform': {'position': [2498, -0.8, 0], 'scale': [0.08, 0.4, 0.27]},
+             'components': [{'component': 'MeshRenderer', 'model': 'PodiumStep',
+                             'tint': [0.62, 0.68, 0.85, 1]}]},
             {'name': 'StageCamera', 'active': False,
              # From the side, a little low: the arrow lies across the view, above its centre,
              # in the band the shop leaves open between its header and its panel.
-             'transform': {'position': [2491, 0.6, 0], 'rotation': [10.7, 90, 0]},
+             'transform': {'position': [2492, 2.2, 0], 'rotation': [26, 90, 0]},
              'components': [{'component': 'Camera', 'depth': 1, 'fov': 40, 'far': 100,
                              'sky_top': [0.16, 0.2, 0.32, 1], 'sky_bottom': [0.45, 0.52, 0.7, 1],
                              'fog_color': [0.45, 0.52, 0.7, 1], 'fog_start': 60, 'fog_end': 100,
-                             'ground_color': [0.3, 0.34, 0.45, 1], 'ground_height': -0.8}]},
+                             'ground_color': [0.3, 0.34, 0.45, 1], 'ground_height': -0.9}]},
         ],
     }
 

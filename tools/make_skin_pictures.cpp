@@ -26,7 +26,8 @@ namespace {
 const std::vector<std::string> kEnemies = {"EnemySoldier", "EnemySergeant", "EnemyLieutenants"};
 
 // Arrows lie along z: seen from the side, tipped towards the viewer, the shaft runs corner to
-// corner and head, shaft and fletching all show. Figures stand: seen from the front, a little above.
+// corner and head, shaft and fletching all show. Figures stand: seen from the front, a little
+// above.
 const glm::vec3 kArrowTurn{35.0f, 90.0f, 35.0f};
 const glm::vec3 kFigureTurn{12.0f, 200.0f, 0.0f};
 
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
 
   const fs::path images = fs::path(content) / "Quiverfall" / "Image";
   for (std::size_t i = 0; i < skins.size(); ++i)
-    if (!make(*renderer, skins[i], kArrowTurn, size, images / "Arrow" / (std::to_string(i) + ".png")))
+    if (!make(*renderer, skins[i], kArrowTurn, size,
+              images / "Arrow" / (std::to_string(i) + ".png")))
       return 1;
   for (std::size_t i = 0; i < kEnemies.size(); ++i)
     if (!make(*renderer, kEnemies[i], kFigureTurn, size,

@@ -22,7 +22,8 @@ std::string shop_content(const TempDir& dir) {
       fs::create_symlink(e.path(), root / e.path().filename());
   fs::create_symlink(kSession / "ads.json", root / "ads.json");
   for (const auto& e : fs::directory_iterator(real / "Quiverfall"))
-    if (e.path().filename() != "Prefabs") fs::create_symlink(e.path(), root / "Quiverfall" / e.path().filename());
+    if (e.path().filename() != "Prefabs")
+      fs::create_symlink(e.path(), root / "Quiverfall" / e.path().filename());
   for (const auto& e : fs::directory_iterator(real / "Quiverfall" / "Prefabs")) {
     const std::string name = e.path().filename().string();
     if (name != "map" && name != "Holder.json")

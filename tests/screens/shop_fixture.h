@@ -49,7 +49,9 @@ class ShopTest : public ::testing::Test {
     game.run_for(1.2);
   }
 
-  KestrelQuiverfall::PlayerData& record() { return KestrelQuiverfall::Holder::instance->player_data; }
+  KestrelQuiverfall::PlayerData& record() {
+    return KestrelQuiverfall::Holder::instance->player_data;
+  }
   engine::GameObject* content(const std::string& path) {
     engine::Transform* t = shop->arrow_count->find(path);
     return t ? &t->game_object() : nullptr;

@@ -90,9 +90,7 @@ TEST_F(ShopFlow, LockedSkinsShowTheGetButtonOnlyWhenTheirRequirementIsMet) {
   EXPECT_EQ(stage_model(), "RedArrow");
   EXPECT_FALSE(shop->btn_unlock_arrow->active_self());
   EXPECT_EQ(record().choice_arrow, 0) << "nothing equipped";
-  auto lock = [&](int k) {
-    return tile(k)->locked_tips->get_component<engine::UiImage>()->sprite;
-  };
+  auto lock = [&](int k) { return tile(k)->locked_tips->get_component<engine::UiImage>()->sprite; };
   EXPECT_EQ(lock(3), tile(3)->locked_tips_fram[1]);
   EXPECT_EQ(tile(3)->need->text, "3");
 
@@ -125,8 +123,8 @@ TEST_F(ShopFlow, GetUnlocksByVideoOnceTheVideoPays) {
 TEST_F(ShopFlow, AVideoThatNeverPaysLeavesEverythingButTheEvent) {
   tap_tile(1);
   const std::string before = game.prefs->values.at(kRecordKey);
-  for (auto outcome : {engine::RewardedOutcome::ClosedWithoutReward,
-                       engine::RewardedOutcome::ShowFailed}) {
+  for (auto outcome :
+       {engine::RewardedOutcome::ClosedWithoutReward, engine::RewardedOutcome::ShowFailed}) {
     net->set_rewarded_outcome(outcome);
     shop->on_click_get();
     game.run_for(8.0);  // past the facade's one retry
@@ -164,7 +162,7 @@ TEST_F(ShopFlow, TheEnemyTabShowsTheSquadsAndTurnsEveryShopActionIntoANoOp) {
   game.audio->played.clear();
   net->set_rewarded_outcome(engine::RewardedOutcome::Rewarded);
   tile(5)->on_click_me();                // a tile
-  shop->on_click_arrow_page_count(1);   // a dot (the shop's own handler)
+  shop->on_click_arrow_page_count(1);    // a dot (the shop's own handler)
   shop->on_click_get();                  // "get": only its event
   shop->show_video_success_with_shop();  // a reward arriving anyway
   game.run_for(1.5);
