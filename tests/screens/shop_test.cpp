@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/overlays.h"
 #include "platform/scene/mesh_renderer.h"
+#include "screens/missioin_success_helper.h"
 #include "screens/shop_fixture.h"
 #include "support/log_capture.h"
 
@@ -264,12 +266,29 @@ TEST_F(ShopFlow, ASwipeSnapsToTheNearestPage) {
   }
 }
 
-TEST_F(ShopFlow, CloseSlidesOutAndFreesTheStart) {
+TEST_F(ShopFlow, WhileOpenATapStartsNoRunAndEscClosesIt) {
   EXPECT_FALSE(ui->can_start_game);
-  shop->on_click_close();
+  ui->on_click_start();
+  game.run_for(1.0);
+  EXPECT_FALSE(KestrelQuiverfall::GameController::instance->is_gaming);
+
+  ASSERT_TRUE(KestrelQuiverfall::close_open_panel(game.engine())) << "Esc or back";
   game.run_for(0.5);
   EXPECT_TRUE(ui->can_start_game);
   EXPECT_FALSE(shop->stage_camera->active_self());
+  EXPECT_FALSE(KestrelQuiverfall::close_open_panel(game.engine())) << "nothing left to close";
+}
+
+TEST_F(ShopFlow, TheSuccessScreenRefreshesEveryTileAfterAWonLevel) {
+  ASSERT_EQ(tile(3)->locked_tips->get_component<engine::UiImage>()->sprite,
+            tile(3)->locked_tips_fram[1]);
+  record().default_model_level = 3;
+  auto* success =
+      ui->success_layer->game_object().get_component<KestrelQuiverfall::MissioinSuccessHelper>();
+  ASSERT_NE(success, nullptr);
+  success->on_item_in_stage();
+  EXPECT_EQ(tile(3)->locked_tips->get_component<engine::UiImage>()->sprite,
+            tile(3)->locked_tips_fram[0]);
 }
 
 TEST(StageAlone, AStageLeftAtTheOriginRestsAtItsDefaultPlace) {
