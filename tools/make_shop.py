@@ -184,7 +184,7 @@ def shop_layer():
                  [label('CloseText', (0, 0), 'X', 56, 120, 90)]),
             spin('Left', -400, True, '<'),
             spin('Right', 400, False, '>'),
-            node('BtnGet', (0, 160), [rect(380, 120), image('shape:round#27AE60'),
+            node('BtnGet', (0, 75), [rect(380, 120), image('shape:round#27AE60'),
                                       button('ShopLayer', 'ShopLayerHelper.on_click_get')],
                  [label('GetText', (0, 0), 'GET  (VIDEO)', 46, 360, 90)], active=False),
             panel,
