@@ -8,6 +8,7 @@
 #include "platform/render/renderer.h"
 #include "screens/game_ui_controller.h"
 #include "screens/set_layer_helper.h"
+#include "screens/shop_layer_helper.h"
 
 namespace KestrelQuiverfall {
 namespace {
@@ -24,15 +25,21 @@ glm::vec2 close_center(const engine::Renderer& renderer) {
 }  // namespace
 
 bool close_open_panel(engine::Engine& engine) {
-  GameUIController* ui = GameUIController::instance;
-  if (!ui || !ui->set_layer) return false;
-  engine::Animator& panel = *ui->set_layer;
-  if (panel.current_state() != "SetLayerInClip") return false;
-  if (auto* helper = panel.game_object().get_component<SetLayerHelper>()) {
-    helper->on_click_close();
-    return true;
-  }
   (void)engine;
+  GameUIController* ui = GameUIController::instance;
+  if (!ui) return false;
+  if (ui->set_layer && ui->set_layer->current_state() == "SetLayerInClip") {
+    if (auto* helper = ui->set_layer->game_object().get_component<SetLayerHelper>()) {
+      helper->on_click_close();
+      return true;
+    }
+  }
+  if (ui->shop_layer && ui->shop_layer->current_state() == "ShopLayerInClip") {
+    if (auto* helper = ui->shop_layer->game_object().get_component<ShopLayerHelper>()) {
+      helper->on_click_close();
+      return true;
+    }
+  }
   return false;
 }
 

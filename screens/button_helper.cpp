@@ -2,6 +2,7 @@
 
 #include "platform/ui/ui.h"
 #include "screens/game_ui_controller.h"
+#include "screens/shop_layer_helper.h"
 
 namespace KestrelQuiverfall {
 
@@ -15,16 +16,23 @@ void ButtonHelper::awake() {
 
 void ButtonHelper::on_pointer_down() {
   GameUIController* ui = GameUIController::instance;
-  if (!ui) return;
   // The run starts on the press, not on the release.
-  if (on_main)
-    ui->on_click_start();
-  else
-    ui->play_sound("click");
+  if (on_main) {
+    if (ui) ui->on_click_start();
+    return;
+  }
+  if (ui) ui->play_sound("click");
+  if (ShopLayerHelper* shop = papa.get()) is_left ? shop->on_left_down() : shop->on_right_down();
 }
 
-void ButtonHelper::on_pointer_exit() {}
+void ButtonHelper::on_pointer_exit() {
+  if (on_main) return;
+  if (ShopLayerHelper* shop = papa.get()) is_left ? shop->on_left_out() : shop->on_right_out();
+}
 
-void ButtonHelper::on_pointer_up() {}
+void ButtonHelper::on_pointer_up() {
+  if (on_main) return;
+  if (ShopLayerHelper* shop = papa.get()) is_left ? shop->on_left_up() : shop->on_right_up();
+}
 
 }  // namespace KestrelQuiverfall

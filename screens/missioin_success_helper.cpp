@@ -6,10 +6,12 @@
 #include "data/holder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/ui/ui.h"
 #include "run/game_controller.h"
 #include "screens/coin_animation.h"
 #include "screens/game_ui_controller.h"
+#include "screens/shop_layer_helper.h"
 #include "services/ads/iron_manager.h"
 #include "services/analytics/td_scenes.h"
 
@@ -76,6 +78,8 @@ void MissioinSuccessHelper::init_self() {
 void MissioinSuccessHelper::on_item_in_stage() {
   if (item) item->play("SuccessItemClip");
   if (doub) doub->play("SuccessDoubleGetClip");
+  // The level has just advanced: a skin whose requirement is now met shows its open lock.
+  for (ShopLayerHelper* shop : world().find_all<ShopLayerHelper>()) shop->update_tiles();
 }
 
 void MissioinSuccessHelper::fly_coins_from(engine::Transform* source) {

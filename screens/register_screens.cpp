@@ -8,13 +8,26 @@
 #include "screens/login_controller.h"
 #include "screens/missioin_success_helper.h"
 #include "screens/mission_failed_helper.h"
+#include "screens/page_view.h"
 #include "screens/set_layer_helper.h"
+#include "screens/shop_item_helper.h"
+#include "screens/shop_layer_helper.h"
+#include "screens/shop_page_count_item_helper.h"
+#include "screens/stage_helper.h"
 #include "screens/upgrade_animation_helper.h"
 #include "screens/upgrade_helper.h"
 
 namespace KestrelQuiverfall {
 
 namespace {
+
+template <class T>
+void page_view_fields(engine::TypeBuilder<T> b) {
+  b.field("smooting", &PageView::smooting)
+      .field("sensitivity", &PageView::sensitivity)
+      .handler("OnBeginDrag", &PageView::OnBeginDrag)
+      .handler("OnEndDrag", &PageView::OnEndDrag);
+}
 
 template <class T>
 void coin_flight_fields(engine::TypeBuilder<T> b) {
@@ -113,7 +126,51 @@ void register_screens_components(engine::Registry& registry) {
       .handler("on_set_layer_out_stage", &SetLayerHelper::on_set_layer_out_stage);
   registry.add<ButtonHelper>("ButtonHelper")
       .field("on_main", &ButtonHelper::on_main)
-      .field("is_left", &ButtonHelper::is_left);
+      .field("is_left", &ButtonHelper::is_left)
+      .field("papa", &ButtonHelper::papa);
+
+  registry.add<ShopLayerHelper>("ShopLayerHelper")
+      .field("arrow_group", &ShopLayerHelper::arrow_group)
+      .field("enemy_group", &ShopLayerHelper::enemy_group)
+      .field("btn_unlock_arrow", &ShopLayerHelper::btn_unlock_arrow)
+      .field("stage", &ShopLayerHelper::stage)
+      .field("page_count_item", &ShopLayerHelper::page_count_item)
+      .field("page_item", &ShopLayerHelper::page_item)
+      .field("skin_item", &ShopLayerHelper::skin_item)
+      .field("arrow_count", &ShopLayerHelper::arrow_count)
+      .field("btn_arrow", &ShopLayerHelper::btn_arrow)
+      .field("btn_enemy", &ShopLayerHelper::btn_enemy)
+      .field("btn_arrow_fram", &ShopLayerHelper::btn_arrow_fram)
+      .field("btn_enemy_fram", &ShopLayerHelper::btn_enemy_fram)
+      .field("arrow_view", &ShopLayerHelper::arrow_view)
+      .field("arrow_page_count_papa", &ShopLayerHelper::arrow_page_count_papa)
+      .field("page_count_fram", &ShopLayerHelper::page_count_fram)
+      .field("player", &ShopLayerHelper::player)
+      .field("stage_camera", &ShopLayerHelper::stage_camera)
+      .handler("on_click_get", &ShopLayerHelper::on_click_get)
+      .handler("on_click_arrow", &ShopLayerHelper::on_click_arrow)
+      .handler("on_click_enemy", &ShopLayerHelper::on_click_enemy)
+      .handler("on_click_close", &ShopLayerHelper::on_click_close)
+      .handler("on_shop_open", &ShopLayerHelper::on_shop_open)
+      .handler("on_shop_in_stage", &ShopLayerHelper::on_shop_in_stage)
+      .handler("on_shop_out_stage", &ShopLayerHelper::on_shop_out_stage);
+
+  registry.add<ShopItemHelper>("ShopItemHelper")
+      .field("type", &ShopItemHelper::type)
+      .field("silhouette", &ShopItemHelper::silhouette)
+      .field("choice_tips", &ShopItemHelper::choice_tips)
+      .field("locked_tips", &ShopItemHelper::locked_tips)
+      .field("need", &ShopItemHelper::need)
+      .field("locked_tips_fram", &ShopItemHelper::locked_tips_fram)
+      .handler("on_click_me", &ShopItemHelper::on_click_me);
+
+  registry.add<ShopPageCountItemHelper>("ShopPageCountItemHelper")
+      .handler("on_click_me", &ShopPageCountItemHelper::on_click_me);
+
+  registry.add<StageHelper>("StageHelper").field("late", &StageHelper::late);
+
+  page_view_fields(registry.add<PageView>("PageView"));
+  page_view_fields(registry.add<KestrelPageView>("KestrelPageView"));
 }
 
 }  // namespace KestrelQuiverfall

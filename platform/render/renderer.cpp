@@ -99,6 +99,12 @@ TextureId Renderer::create_texture(std::span<const std::uint8_t>, glm::ivec2) {
 
 Renderer::~Renderer() = default;
 
+bool Renderer::save_picture(TextureId id, const std::string& path) {
+  log_error("render: cannot write " + path + " from picture " + std::to_string(id) +
+            ": this renderer keeps no pixels");
+  return false;
+}
+
 MeshId Renderer::mesh(const std::string& name) {
   if (auto it = by_name_.find(name); it != by_name_.end()) return it->second;
   // Names come from templates: keep them inside the models folder.

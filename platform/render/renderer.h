@@ -211,6 +211,10 @@ class Renderer {
   /// Call outside begin_frame/end_frame. 0 with a "render:" line if it cannot be made.
   virtual TextureId render_picture(MeshId mesh, glm::ivec2 size,
                                    const glm::vec3& euler_degrees) = 0;
+  /// Writes a picture made by render_picture to a PNG at the size it was asked for, with its
+  /// transparent background (the skin pictures tool). False with a "render:" line when this
+  /// renderer keeps no pixels or the file cannot be written.
+  virtual bool save_picture(TextureId id, const std::string& path);
 
   // The frame.
   void begin_frame(const CameraView& camera);

@@ -17,7 +17,10 @@ MeshId SceneDrawer::mesh_for(Renderer& renderer, const std::string& model) {
 void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 viewport) {
   CameraView view;
   view.viewport = viewport;
-  if (Camera* camera = world.find_first<Camera>()) {
+  Camera* camera = nullptr;
+  for (Camera* c : world.find_all<Camera>())
+    if (c->enabled() && (!camera || c->depth > camera->depth)) camera = c;
+  if (camera) {
     view.set_perspective(camera->transform().local_to_world(), camera->fov_degrees,
                          camera->near_plane, camera->far_plane);
     view.sky_top = camera->sky_top;
@@ -26,6 +29,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     view.ground_color = camera->ground_color;
     view.fog_start = camera->fog_start;
     view.fog_end = camera->fog_end;
+    view.ground_color = camera->ground_color;
+    view.ground_height = camera->ground_height;
   } else {
     view.set_perspective(glm::mat4(1.0f), 60.0f, 0.3f, 500.0f);
   }

@@ -39,9 +39,12 @@ class TextMesh : public Component {
   bool outline = true;
 };
 
-/// The camera of the scene: perspective, looking along its object's +z.
+/// The camera of the scene: perspective, looking along its object's +z. Of the active cameras
+/// the one with the highest depth draws (the first of them on a tie), so a screen can show its
+/// own view by switching a camera on.
 class Camera : public Component {
  public:
+  int depth = 0;
   float fov_degrees = 60.0f;
   float near_plane = 0.3f;
   float far_plane = 500.0f;
@@ -52,6 +55,8 @@ class Camera : public Component {
   glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
   float fog_start = 60.0f;
   float fog_end = 220.0f;
+  glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
+  float ground_height = -0.5f;
 };
 
 }  // namespace engine

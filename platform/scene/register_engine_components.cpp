@@ -38,7 +38,10 @@ void register_engine_components(Registry& r) {
       .field("fog_color", &Camera::fog_color)
       .field("ground_color", &Camera::ground_color)
       .field("fog_start", &Camera::fog_start)
-      .field("fog_end", &Camera::fog_end);
+      .field("fog_end", &Camera::fog_end)
+      .field("ground_color", &Camera::ground_color)
+      .field("ground_height", &Camera::ground_height)
+      .field("depth", &Camera::depth);
   r.add<ParticleSystem>("ParticleSystem")
       .field("burst", &ParticleSystem::burst)
       .field("rate", &ParticleSystem::rate)

@@ -6,6 +6,7 @@
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_grid_layout.h"
 #include "platform/ui/ui_hit_test.h"
 #include "platform/ui/ui_horizontal_layout.h"
 #include "platform/ui/ui_image.h"

@@ -36,6 +36,9 @@ void register_ui_components(Registry& r) {
       .field("drag_threshold", &UiScrollView::drag_threshold)
       .field("on_begin_drag", &UiScrollView::on_begin_drag)
       .field("on_end_drag", &UiScrollView::on_end_drag);
+  r.add<UiGridLayout>("UiGridLayout")
+      .field("columns", &UiGridLayout::columns)
+      .field("step", &UiGridLayout::step);
   r.add<UiHorizontalLayout>("UiHorizontalLayout")
       .field("spacing", &UiHorizontalLayout::spacing)
       .field("padding_left", &UiHorizontalLayout::padding_left)

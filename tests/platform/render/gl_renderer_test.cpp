@@ -267,3 +267,30 @@ TEST_F(GlRendererTest, ModelPicturesShowInTheUiAndPlainRectsIgnoreTheRunsPicture
 
 }  // namespace
 }  // namespace engine
+
+#include "platform/render/image_file.h"
+
+namespace engine {
+namespace {
+
+// The skin pictures tool keeps what render_picture drew: the size asked for, the model opaque in
+// the middle, the background see-through.
+TEST_F(GlRendererTest, APictureIsWrittenAtItsSizeWithAClearBackground) {
+  Renderer& r = *renderer_;
+  const TextureId pic = r.render_picture(r.mesh("PodiumStep"), {32, 32}, {30, 30, 0});
+  ASSERT_NE(pic, 0u);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "qf_gl_picture_test.png").string();
+  ASSERT_TRUE(r.save_picture(pic, path));
+  ImagePixels img;
+  std::string error;
+  ASSERT_TRUE(read_image_file(path, img, error)) << error;
+  EXPECT_EQ(img.size, glm::ivec2(32, 32));
+  EXPECT_EQ(img.at(0, 0).a, 0) << "corner";
+  EXPECT_GT(img.at(16, 16).a, 200) << "middle";
+  EXPECT_FALSE(r.save_picture(0, path)) << "no such picture";
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine

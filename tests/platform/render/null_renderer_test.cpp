@@ -284,3 +284,37 @@ TEST(UiScale, FollowsTheWindowBetweenWidthAndHeight) {
 
 }  // namespace
 }  // namespace engine
+
+#include "platform/core/engine.h"
+#include "platform/core/world.h"
+#include "platform/render/scene_draw.h"
+#include "platform/scene/mesh_renderer.h"
+
+namespace engine {
+namespace {
+
+// A screen shows its own view by switching on a camera of higher depth; switched off, the scene's
+// camera draws again.
+TEST(SceneCamera, TheActiveCameraOfHighestDepthDraws) {
+  Engine eng;
+  NullRenderer r;
+  SceneDrawer drawer;
+  GameObject& main = eng.world().create_object("Main");
+  main.transform().set_position({0, 3, -5});
+  main.add_component<Camera>();
+  GameObject& stage = eng.world().create_object("Stage");
+  stage.transform().set_position({2490, 2, 0});
+  stage.add_component<Camera>().depth = 1;
+  auto eye = [&] {
+    drawer.begin_and_draw(eng.world(), r, {540, 960});
+    r.end_frame();
+    return r.last_frame().camera.eye();
+  };
+  EXPECT_NEAR(eye().x, 2490.0f, 1e-2f);
+  stage.set_active(false);
+  EXPECT_NEAR(eye().x, 0.0f, 1e-2f);
+  EXPECT_NEAR(eye().z, -5.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace engine
