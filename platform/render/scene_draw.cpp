@@ -29,7 +29,6 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     view.ground_color = camera->ground_color;
     view.fog_start = camera->fog_start;
     view.fog_end = camera->fog_end;
-    view.ground_color = camera->ground_color;
     view.ground_height = camera->ground_height;
   } else {
     view.set_perspective(glm::mat4(1.0f), 60.0f, 0.3f, 500.0f);

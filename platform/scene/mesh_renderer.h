@@ -55,7 +55,6 @@ class Camera : public Component {
   glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
   float fog_start = 60.0f;
   float fog_end = 220.0f;
-  glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
   float ground_height = -0.5f;
 };
 

@@ -39,7 +39,6 @@ void register_engine_components(Registry& r) {
       .field("ground_color", &Camera::ground_color)
       .field("fog_start", &Camera::fog_start)
       .field("fog_end", &Camera::fog_end)
-      .field("ground_color", &Camera::ground_color)
       .field("ground_height", &Camera::ground_height)
       .field("depth", &Camera::depth);
   r.add<ParticleSystem>("ParticleSystem")
