@@ -41,7 +41,7 @@ class SuccessScreenTest : public ScreensTest {
     ui->show_mission_success();
     auto& helper = get<MissioinSuccessHelper>("SuccessLayer");
     helper.coin = reward;  // no run was played: set the pot's outcome directly
-    game.run_for(0.5);     // the layer is in
+    game.run_for(2.0);     // the layer waits for the fireworks, then pops in
     return helper;
   }
 };
@@ -117,7 +117,7 @@ TEST_F(ScreensTest, FailureReportsAndReloadsTheSameLevel) {
   const int writes = game.prefs->writes;
   ui->hide_ui();
   ui->show_mission_failed();
-  game.run_for(0.5);
+  game.run_for(1.5);  // the player sees the swarm fall first
   EXPECT_EQ(custom_events("Map_1", "失败"), 1);
   EXPECT_EQ(review->requests, 0);
   tap("FailedLayer/Panel/Restart");
