@@ -10,6 +10,10 @@ namespace {
 // is gone nearer than kNearCut: a passed gate's label or post must not fill the screen.
 constexpr float kNearCut = 0.9f;
 constexpr float kNearFade = 2.6f;
+// Labels farther than this fade away: a row of far ones only piles up into an unreadable
+// smear (the podium's steps), and the near ones are the ones to read.
+constexpr float kTextFarStart = 30.0f;
+constexpr float kTextFarEnd = 40.0f;
 
 struct NearFade {
   glm::vec3 eye{0.0f};
@@ -20,6 +24,12 @@ struct NearFade {
     if (!on) return 1.0f;
     const float depth = glm::dot(p - eye, forward);
     return glm::clamp((depth - kNearCut) / (kNearFade - kNearCut), 0.0f, 1.0f);
+  }
+  /// As `at`, and fading beyond kTextFarStart too.
+  float text_at(const glm::vec3& p) const {
+    if (!on) return 1.0f;
+    const float depth = glm::dot(p - eye, forward);
+    return at(p) * glm::clamp((kTextFarEnd - depth) / (kTextFarEnd - kTextFarStart), 0.0f, 1.0f);
   }
 };
 }  // namespace
@@ -92,7 +102,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   for (TextMesh* t : world.find_all<TextMesh>()) {
     if (!t->enabled() || t->text.empty()) continue;
     const glm::mat4 placed = t->transform().local_to_world();
-    const float near = fade.at(glm::vec3(placed[3]));
+    const float near = fade.text_at(glm::vec3(placed[3]));
     if (near <= 0.0f) continue;
     TextStyle style;
     style.color = t->color;

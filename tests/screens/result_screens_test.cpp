@@ -64,6 +64,8 @@ TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   open(17);
   tap("SuccessLayer/Panel/Def");
   EXPECT_EQ(record().coin, 117);
+  EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "117")
+      << "paid at once, but the counter climbs only as the coins land";
   auto& flight = get<KestrelQuiverfall::CoinAnimation>("CoinFlight");
   EXPECT_EQ(flight.flights(), 1);
   EXPECT_GT(at("CoinFlight").transform().child_count(), 0);
