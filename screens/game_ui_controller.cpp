@@ -197,6 +197,8 @@ void GameUIController::on_show_ui_finished() {
 }
 
 void GameUIController::show_mission_success() {
+  // The finish is heard at once, while the fireworks go off and before the panel comes in.
+  play_sound("win");
   if (!success_layer) return;
   engine::GameObject& layer = success_layer->game_object();
   layer.set_active(true);
@@ -205,6 +207,7 @@ void GameUIController::show_mission_success() {
 }
 
 void GameUIController::show_mission_failed() {
+  play_sound("fail");
   if (!failed_layer) return;
   failed_layer->game_object().set_active(true);
   failed_layer->play("FailedLayerInClip");
