@@ -138,7 +138,9 @@ TEST_F(RenderFrames, StartOfTheFirstMapShowsSkyRoadGrassAndTheWaitingArrow) {
   if (HasFatalFailure()) return;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.16, kSky), 0.9) << "sky under the badge";
-  EXPECT_GT(share(f, 0.35, 0.9, 0.65, 0.99, kRoad), 0.9) << "road at the bottom centre";
+  // Either side of the dashed centre line.
+  EXPECT_GT(share(f, 0.35, 0.9, 0.46, 0.99, kRoad), 0.9) << "road at the bottom centre, left";
+  EXPECT_GT(share(f, 0.54, 0.9, 0.65, 0.99, kRoad), 0.9) << "road at the bottom centre, right";
   EXPECT_GT(share(f, 0.0, 0.45, 0.06, 0.55, kGrass), 0.5) << "grass beside the road, left";
   EXPECT_GT(share(f, 0.94, 0.45, 1.0, 0.55, kGrass), 0.5) << "grass beside the road, right";
   EXPECT_LT(share(f, 0.35, 0.9, 0.65, 0.99, kGrass), 0.01) << "no grass on the road";
