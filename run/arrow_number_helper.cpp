@@ -6,10 +6,6 @@
 #include "run/arrow_papa_controller.h"
 
 namespace KestrelQuiverfall {
-namespace {
-constexpr float kBehindCore = 0.7f;  // world units the label trails the core
-}
-
 void ArrowNumberHelper::update_number() {
   engine::TextMesh* text = number.get();
   const ArrowPapaController* swarm = papa.get();
@@ -20,7 +16,7 @@ void ArrowNumberHelper::update() {
   const engine::Transform* cluster = arrow_cluster.get();
   if (!cluster) return;
   const glm::vec3 c = cluster->local_position();
-  transform().set_local_position({c.x, transform().local_position().y, c.z - kBehindCore});
+  transform().set_local_position({c.x, transform().local_position().y, c.z - trail});
 }
 
 }  // namespace KestrelQuiverfall

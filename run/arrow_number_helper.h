@@ -16,6 +16,9 @@ class ArrowNumberHelper : public engine::Component {
   engine::Ref<ArrowPapaController> papa;
   /// The Transform whose local x and z the label follows (the arrow core).
   engine::Ref<engine::Transform> arrow_cluster;
+  /// World units the label trails the core: far enough back that the crowd's rear rows do not
+  /// cover it.
+  float trail = 0.7f;
 
   /// Label text = the swarm's counted arrows in decimal.
   void update_number();

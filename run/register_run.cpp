@@ -31,7 +31,8 @@ void register_run_components(engine::Registry& registry) {
   registry.add<ArrowNumberHelper>("ArrowNumberHelper")
       .field("number", &ArrowNumberHelper::number)
       .field("papa", &ArrowNumberHelper::papa)
-      .field("arrow_cluster", &ArrowNumberHelper::arrow_cluster);
+      .field("arrow_cluster", &ArrowNumberHelper::arrow_cluster)
+      .field("trail", &ArrowNumberHelper::trail);
   registry.add<ArrowPapaMoveHelper>("ArrowPapaMoveHelper")
       .field("papa", &ArrowPapaMoveHelper::papa);
   registry.add<CameraFollowHelper>("CameraFollowHelper")

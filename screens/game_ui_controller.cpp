@@ -1,5 +1,7 @@
 #include "screens/game_ui_controller.h"
 
+#include <algorithm>
+
 #include "data/holder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -7,6 +9,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "run/game_controller.h"
+#include "screens/coin_animation.h"
 #include "screens/missioin_success_helper.h"
 #include "screens/upgrade_animation_helper.h"
 #include "screens/upgrade_helper.h"
@@ -24,6 +27,10 @@ constexpr float kSlideSide = 400.0f;
 constexpr float kSlideUpgrade = 600.0f;
 constexpr float kSlideSeconds = 0.5f;
 constexpr double kCoinPulseGap = 0.21;
+// The coin label's climb during a payout: it starts as the first coins land and ends with the
+// last wave, in real seconds.
+constexpr double kCountUpDelay = 0.3;
+constexpr double kCountUpTime = 0.8;
 
 engine::Tween slide(engine::Engine& eng, engine::Transform* t, float dx, float dy) {
   if (!t) return {};
@@ -82,12 +89,37 @@ void GameUIController::on_destroy() {
 }
 
 void GameUIController::update_coin(bool show_coin_pulse, int count) {
-  if (const PlayerData* record = Holder::record(); record && coin_text)
-    coin_text->text = std::to_string(record->coin);
+  if (const PlayerData* record = Holder::record(); record && coin_text) {
+    // A payout whose coins are still in the air has not landed yet: the label climbs as they
+    // arrive instead of jumping at the tap.
+    const CoinAnimation* flight = CoinAnimation::Instance;
+    if (flight && flight->flights() > 0 && record->coin > shown_coin_) {
+      start_sequence(count_up(record->coin));
+    } else {
+      ++count_up_round_;
+      shown_coin_ = record->coin;
+      coin_text->text = std::to_string(shown_coin_);
+    }
+  }
   if (!show_coin_pulse) return;
   if (coin_player) coin_player->play("ShowCoinClip");
   // Any larger count gets the same burst of pulses.
   if (count >= 2) start_sequence(show_coin());
+}
+
+engine::Sequence GameUIController::count_up(int target) {
+  const int round = ++count_up_round_;
+  const long long from = shown_coin_;
+  // The first wave needs a moment to reach the counter; the rest land over the climb.
+  co_await engine::wait_real_seconds(kCountUpDelay);
+  const double begun = engine().time().real_time;
+  while (round == count_up_round_ && coin_text) {
+    const double t = std::min(1.0, (engine().time().real_time - begun) / kCountUpTime);
+    shown_coin_ = static_cast<int>(from + static_cast<long long>((target - from) * t));
+    coin_text->text = std::to_string(shown_coin_);
+    if (t >= 1.0) break;
+    co_await engine::next_frame();
+  }
 }
 
 engine::Sequence GameUIController::show_coin() {
@@ -165,6 +197,8 @@ void GameUIController::on_show_ui_finished() {
 }
 
 void GameUIController::show_mission_success() {
+  // The finish is heard at once, while the fireworks go off and before the panel comes in.
+  play_sound("win");
   if (!success_layer) return;
   engine::GameObject& layer = success_layer->game_object();
   layer.set_active(true);
@@ -173,6 +207,7 @@ void GameUIController::show_mission_success() {
 }
 
 void GameUIController::show_mission_failed() {
+  play_sound("fail");
   if (!failed_layer) return;
   failed_layer->game_object().set_active(true);
   failed_layer->play("FailedLayerInClip");

@@ -78,6 +78,11 @@ class GameUIController : public engine::Component {
   GameController* game();
   engine::Ref<GameController> game_;
   std::vector<engine::Connection> connections_;
+  /// Climbs the coin label to `target` while paid coins are still flying to it.
+  engine::Sequence count_up(int target);
+  /// The balance the coin label shows, and the count-up it belongs to (a newer one wins).
+  int shown_coin_ = 0;
+  int count_up_round_ = 0;
 };
 
 }  // namespace KestrelQuiverfall

@@ -6,6 +6,25 @@
 #include "screens/game_ui_controller.h"
 
 namespace KestrelQuiverfall {
+namespace {
+// Colour alone does not say on or off to everyone: the knob sits right for on, left for off,
+// and the word on the free side says it.
+constexpr float kKnobX = 45.0f;
+constexpr float kWordX = 38.0f;
+
+void show_switch(engine::UiImage* face, const std::string& sprite, bool on) {
+  if (!face) return;
+  face->sprite = sprite;
+  engine::Transform& t = face->transform();
+  if (engine::Transform* knob = t.find("Knob"))
+    knob->set_local_position({on ? kKnobX : -kKnobX, 0.0f, 0.0f});
+  if (engine::Transform* word = t.find("Word")) {
+    word->set_local_position({on ? -kWordX : kWordX, 0.0f, 0.0f});
+    if (auto* label = word->game_object().get_component<engine::UiText>())
+      label->text = on ? "ON" : "OFF";
+  }
+}
+}  // namespace
 
 GameUIController* SetLayerHelper::ui() {
   if (!ui_) ui_ = GameUIController::instance;
@@ -22,13 +41,13 @@ void SetLayerHelper::init_self() {
 }
 
 void SetLayerHelper::update_sound_state() {
-  if (PlayerData* d = Holder::record(); d && sound_state)
-    sound_state->sprite = state_fram[d->sound_state ? 0 : 1];
+  if (PlayerData* d = Holder::record())
+    show_switch(sound_state.get(), state_fram[d->sound_state ? 0 : 1], d->sound_state);
 }
 
 void SetLayerHelper::update_vibrate_state() {
-  if (PlayerData* d = Holder::record(); d && vibrate_state)
-    vibrate_state->sprite = state_fram[d->vibrate_state ? 0 : 1];
+  if (PlayerData* d = Holder::record())
+    show_switch(vibrate_state.get(), state_fram[d->vibrate_state ? 0 : 1], d->vibrate_state);
 }
 
 void SetLayerHelper::on_click_sound() {

@@ -1,7 +1,7 @@
 // gen_sounds: synthesises the game's one-shot clips as 16-bit mono 44.1 kHz WAV files and the
 // clip list the game registers them from. Usage: gen_sounds OUTPUT_FOLDER
 //
-// Sections: sample buffer and voices / the six clips / WAV and clip-list writers / main.
+// Sections: sample buffer and voices / the clips / WAV and clip-list writers / main.
 //
 // The clips are made here rather than recorded so that the repository holds their recipe and
 // anyone can tweak a sound and regenerate it. Output is byte-for-byte the same on every run:
@@ -109,7 +109,7 @@ void finish(Buffer& b, double peak, double fade_in, double fade_out) {
   for (int i = 0; i < out && i < n; ++i) b[n - 1 - i] *= static_cast<double>(i) / out;
 }
 
-// ---- the six clips -----------------------------------------------------------------------
+// ---- the clips ---------------------------------------------------------------------------
 
 // Musical pitches used below, Hz.
 constexpr double kC5 = 523.25, kE5 = 659.26, kG5 = 783.99, kC6 = 1046.50;
@@ -219,6 +219,56 @@ Buffer make_consume() {
   return b;
 }
 
+// Win: a quick fanfare climbing a C major chord, the last note ringing over a bright shimmer.
+Buffer make_win() {
+  Buffer b(samples_for(0.6));
+  const double notes[] = {kC5, kE5, kG5, kC6};
+  for (int i = 0; i < 4; ++i) {
+    const double start = 0.07 * i;
+    add_voice(b, {.start = start,
+                  .length = 0.6 - start,
+                  .f0 = notes[i],
+                  .f1 = notes[i],
+                  .amp = i == 3 ? 1.0 : 0.7,
+                  .attack = 0.003,
+                  .decay = i == 3 ? 0.22 : 0.09,
+                  .harmonics = kBright});
+  }
+  add_voice(b, {.start = 0.21,
+                .length = 0.39,
+                .f0 = kE6,
+                .f1 = kE6,
+                .amp = 0.25,
+                .attack = 0.01,
+                .decay = 0.15,
+                .harmonics = kSoft});
+  finish(b, 0.7, 0.002, 0.06);
+  return b;
+}
+
+// Fail: two soft notes stepping down, the second sagging in pitch like a sigh.
+Buffer make_fail() {
+  Buffer b(samples_for(0.6));
+  add_voice(b, {.length = 0.22,
+                .f0 = kG5 / 2.0,
+                .f1 = kG5 / 2.0,
+                .amp = 1.0,
+                .attack = 0.004,
+                .decay = 0.1,
+                .harmonics = kSoft});
+  add_voice(b, {.start = 0.2,
+                .length = 0.4,
+                .f0 = kE5 / 2.0,
+                .f1 = kC5 / 2.0,
+                .glide = 0.35,
+                .amp = 1.0,
+                .attack = 0.004,
+                .decay = 0.16,
+                .harmonics = kSoft});
+  finish(b, 0.6, 0.002, 0.06);
+  return b;
+}
+
 struct ClipRecipe {
   const char* name;
   std::function<Buffer()> make;
@@ -301,8 +351,10 @@ int main(int argc, char** argv) {
   }
 
   const ClipRecipe recipes[] = {
-      {"click", make_click},         {"obtainCoin", make_obtain_coin}, {"upgrade", make_upgrade},
-      {"collision", make_collision}, {"increase", make_increase},      {"consume", make_consume},
+      {"click", make_click},       {"obtainCoin", make_obtain_coin},
+      {"upgrade", make_upgrade},   {"collision", make_collision},
+      {"increase", make_increase}, {"consume", make_consume},
+      {"win", make_win},           {"fail", make_fail},
   };
 
   std::string list = "[\n";

@@ -27,7 +27,8 @@ FRAME = 1 / 60            # headless frame
 START_DELAY = 0.5         # start tap -> the swarm moves (GameController.start_game, real time)
 TRACK_SPEED = 8.0         # units per second along the track
 SPRINT_TIME = 7.0         # the podium sprint: check line -> destination (Swarm.json "sprint_time")
-RESULT_IN = 0.4           # SuccessLayerInClip / FailedLayerInClip: the panel scales up to 1
+SUCCESS_IN = 1.9          # SuccessLayerInClip: the fireworks first, then the panel scales up to 1
+FAILED_IN = 1.2           # FailedLayerInClip: the swarm's fall first, then the panel
 CLAIM_WAIT = 1.0          # claim -> SuccessLayerOutClip (success_ready_to_out_stage, real time)
 RESULT_OUT = 0.3          # SuccessLayerOutClip / FailedLayerOutClip: the panel shrinks, then closes
 SLIDE_IN = 0.5            # show_ui: the buttons slide back; only then can a run start again
@@ -174,7 +175,7 @@ class Script:
 
 def win_and_claim(s, m, last_step, claim):
     s.note(f'{m.name}: start; the run ends on podium step {last_step} after ~{m.seconds_to_end(last_step):.2f} s')
-    s.tap('start the run (TouchArea)', START_PROMPT, m.seconds_to_end(last_step) - 0.1 + RESULT_IN + MARGIN)
+    s.tap('start the run (TouchArea)', START_PROMPT, m.seconds_to_end(last_step) - 0.1 + SUCCESS_IN + MARGIN)
     if claim == 'plain':
         s.note('claim plainly; then the 1 s wait, the slide-out and the buttons sliding back')
         s.tap('claim plainly (Def)', CLAIM_PLAIN, CLAIM_WAIT + RESULT_OUT + SLIDE_IN + MARGIN)
@@ -192,7 +193,7 @@ def session():
     win_and_claim(s, MAP_1, 4, 'video')
     s.note(f'{MAP_2.name} with one arrow: lost at the "-3" gate')
     lost_at = START_DELAY + (18 - 0.2 - CORE_HALF_DEPTH) / TRACK_SPEED
-    s.tap('start the run (TouchArea)', START_PROMPT, lost_at - 0.1 + RESULT_IN + MARGIN)
+    s.tap('start the run (TouchArea)', START_PROMPT, lost_at - 0.1 + FAILED_IN + MARGIN)
     s.note('restart: the failure layer slides out, the same map loads, the buttons slide back')
     s.tap('restart (Restart)', RESTART, RESULT_OUT + SLIDE_IN + MARGIN)
     s.note('upgrades: arrow and coin by coins (150 each), then both by video (500 is more than is left)')

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/ui_frame.h"
 
 namespace engine {
 
@@ -70,6 +71,8 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine,
         track.property = AnimationTrack::Property::Scale;
       else if (prop == "active")
         track.property = AnimationTrack::Property::Active;
+      else if (prop == "parent_position")
+        track.property = AnimationTrack::Property::ParentPosition;
       else
         return fail(where + "unknown property '" + prop + "'");
       for (const auto& k : t.value("keys", nlohmann::json::array())) {
@@ -189,6 +192,16 @@ void Animator::apply(const AnimationState& state, float t) {
       case AnimationTrack::Property::Active:
         target->game_object().set_active(v.x > 0.5f);
         break;
+      case AnimationTrack::Property::ParentPosition: {
+        // The parent's size of the last layout; outside a canvas the keys are plain units.
+        glm::vec2 span(1.0f);
+        UiFrame frame;
+        if (Transform* parent = target->parent();
+            parent && ui_frame_of(parent->game_object(), frame, nullptr))
+          span = frame.size;
+        target->set_local_position({v.x * span.x, v.y * span.y, v.z});
+        break;
+      }
     }
   }
 }

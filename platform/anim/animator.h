@@ -5,7 +5,9 @@
 //       "events": [ { "time": 0.6, "handler": "on_item_out_stage" } ] } },
 //     "default": "Idle" }
 // A track moves a property (position, rotation, scale: local, in units and degrees; active:
-// 0 or 1) of the object at `path` below the animator; an event calls the named handler on
+// 0 or 1; parent_position: x and y in fractions of the parent interface rect's size, z in
+// units, so a panel parked one screen away stays off screen on any shape) of the object at
+// `path` below the animator; an event calls the named handler on
 // the animator object's components when the state's time passes it.
 #include <memory>
 #include <string>
@@ -19,7 +21,13 @@ namespace engine {
 
 struct AnimationTrack {
   std::string path;
-  enum class Property { Position, Rotation, Scale, Active } property = Property::Position;
+  enum class Property {
+    Position,
+    Rotation,
+    Scale,
+    Active,
+    ParentPosition
+  } property = Property::Position;
   std::vector<std::pair<float, glm::vec3>> keys;  // time, value (sorted)
 };
 

@@ -296,7 +296,10 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
 
   const float hw = style.width * 0.5f;
   const float edge = std::clamp(style.edge_fraction, 0.0f, 0.45f) * style.width;
-  const glm::vec4 band_color(glm::vec3(style.color) * 1.08f, style.color.a);
+  // Full-width bright bands read as flat stripes across the road; a dashed centre line marks
+  // the same rhythm and reads as a road.
+  const glm::vec4 dash_color(glm::mix(glm::vec3(style.color), glm::vec3(1.0f), 0.75f), 1.0f);
+  const float dash_half = std::min(0.025f * style.width, 0.12f);
   const glm::vec4 curb_color(glm::vec3(style.edge_color) * 0.55f, style.edge_color.a);
   const float lanes[4] = {-hw, -hw + edge, hw - edge, hw};
   auto at = [&](std::size_t i, float off) { return samples[i].p + side[i] * off; };
@@ -310,10 +313,20 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
         style.band_length > 0.0f && static_cast<long>(std::floor(mid / style.band_length)) % 2 == 1;
     for (int lane = 0; lane < 3; ++lane) {
       if (lanes[lane + 1] - lanes[lane] <= 1e-5f) continue;
-      const glm::vec4& c = lane == 1 ? (odd ? band_color : style.color) : style.edge_color;
-      const glm::vec3 q[4] = {at(i, lanes[lane]), at(i, lanes[lane + 1]),
-                              at(i + 1, lanes[lane + 1]), at(i + 1, lanes[lane])};
-      ribbon_quad(mesh, q, up, c);
+      auto strip = [&](float from, float to, const glm::vec4& c) {
+        const glm::vec3 q[4] = {at(i, from), at(i, to), at(i + 1, to), at(i + 1, from)};
+        ribbon_quad(mesh, q, up, c);
+      };
+      if (lane != 1) {
+        strip(lanes[lane], lanes[lane + 1], style.edge_color);
+      } else if (odd && lanes[1] < -dash_half && dash_half < lanes[2]) {
+        // The dash is cut into the road's surface, level with it, so nothing fights for depth.
+        strip(lanes[1], -dash_half, style.color);
+        strip(-dash_half, dash_half, dash_color);
+        strip(dash_half, lanes[2], style.color);
+      } else {
+        strip(lanes[1], lanes[2], style.color);
+      }
     }
     if (style.curb_depth > 0.0f) {
       for (int sgn = -1; sgn <= 1; sgn += 2) {

@@ -5,6 +5,34 @@
 #include "platform/scene/particle_system.h"
 
 namespace engine {
+namespace {
+// What comes this close to the camera (depth along its view, world units) fades out, and
+// is gone nearer than kNearCut: a passed gate's label or post must not fill the screen.
+constexpr float kNearCut = 0.9f;
+constexpr float kNearFade = 2.6f;
+// Labels farther than this fade away: a row of far ones only piles up into an unreadable
+// smear (the podium's steps), and the near ones are the ones to read.
+constexpr float kTextFarStart = 30.0f;
+constexpr float kTextFarEnd = 40.0f;
+
+struct NearFade {
+  glm::vec3 eye{0.0f};
+  glm::vec3 forward{0.0f, 0.0f, 1.0f};
+  bool on = false;
+  /// 1 far enough away, falling to 0 at kNearCut.
+  float at(const glm::vec3& p) const {
+    if (!on) return 1.0f;
+    const float depth = glm::dot(p - eye, forward);
+    return glm::clamp((depth - kNearCut) / (kNearFade - kNearCut), 0.0f, 1.0f);
+  }
+  /// As `at`, and fading beyond kTextFarStart too.
+  float text_at(const glm::vec3& p) const {
+    if (!on) return 1.0f;
+    const float depth = glm::dot(p - eye, forward);
+    return at(p) * glm::clamp((kTextFarEnd - depth) / (kTextFarEnd - kTextFarStart), 0.0f, 1.0f);
+  }
+};
+}  // namespace
 
 MeshId SceneDrawer::mesh_for(Renderer& renderer, const std::string& model) {
   auto it = meshes_.find(model);
@@ -17,11 +45,18 @@ MeshId SceneDrawer::mesh_for(Renderer& renderer, const std::string& model) {
 void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 viewport) {
   CameraView view;
   view.viewport = viewport;
+  NearFade fade;
   Camera* camera = nullptr;
   for (Camera* c : world.find_all<Camera>())
     if (c->enabled() && (!camera || c->depth > camera->depth)) camera = c;
   if (camera) {
-    view.set_perspective(camera->transform().local_to_world(), camera->fov_degrees,
+    const glm::mat4 placement = camera->transform().local_to_world();
+    fade.eye = glm::vec3(placement[3]);
+    const glm::vec3 z(placement[2]);
+    fade.on = glm::length(z) > 1e-6f;
+    if (fade.on) fade.forward = glm::normalize(z);
+    const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / viewport.y : 1.0f;
+    view.set_perspective(camera->transform().local_to_world(), camera->vertical_fov_for(aspect),
                          camera->near_plane, camera->far_plane);
     view.sky_top = camera->sky_top;
     view.sky_bottom = camera->sky_bottom;
@@ -59,16 +94,28 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     unsigned flags = kDrawDefault;
     if (m->unlit) flags |= kDrawUnlit;
     if (m->blob_shadow) flags |= kDrawShadow;
-    renderer.draw_mesh(mesh_for(renderer, m->model), m->transform().local_to_world(), m->tint,
-                       flags);
+    const MeshId mesh = mesh_for(renderer, m->model);
+    const glm::mat4 placed = m->transform().local_to_world();
+    glm::vec4 tint = m->tint;
+    if (const MeshData* data = renderer.mesh_data(mesh)) {
+      const float near = fade.at(glm::vec3(placed * glm::vec4(data->bounds.center(), 1.0f)));
+      if (near <= 0.0f) continue;
+      tint.a *= near;
+    }
+    renderer.draw_mesh(mesh, placed, tint, flags);
   }
   for (TextMesh* t : world.find_all<TextMesh>()) {
     if (!t->enabled() || t->text.empty()) continue;
+    const glm::mat4 placed = t->transform().local_to_world();
+    const float near = fade.text_at(glm::vec3(placed[3]));
+    if (near <= 0.0f) continue;
     TextStyle style;
     style.color = t->color;
+    style.color.a *= near;
+    style.outline_color.a *= near;
     style.height = t->size;
     style.outline = t->outline;
-    renderer.draw_text_3d(t->text, t->transform().local_to_world(), style);
+    renderer.draw_text_3d(t->text, placed, style);
   }
   std::vector<ParticleQuad> quads;
   for (ParticleSystem* p : world.find_all<ParticleSystem>()) {

@@ -45,7 +45,13 @@ class TextMesh : public Component {
 class Camera : public Component {
  public:
   int depth = 0;
+  /// Vertical field of view, degrees; the floor of the view when `horizontal_fov_degrees` is set.
   float fov_degrees = 60.0f;
+  /// Horizontal field of view, degrees (0 = unused). A runner steers sideways, so what must
+  /// stay in view is a width: the vertical angle follows from the screen's shape.
+  float horizontal_fov_degrees = 0.0f;
+  /// The vertical angle for a screen of this aspect (width / height), degrees.
+  float vertical_fov_for(float aspect) const;
   float near_plane = 0.3f;
   float far_plane = 500.0f;
   glm::vec4 sky_top{0.35f, 0.62f, 0.95f, 1.0f};

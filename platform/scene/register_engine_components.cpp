@@ -31,6 +31,7 @@ void register_engine_components(Registry& r) {
       .field("outline", &TextMesh::outline);
   r.add<Camera>("Camera")
       .field("fov", &Camera::fov_degrees)
+      .field("horizontal_fov", &Camera::horizontal_fov_degrees)
       .field("near", &Camera::near_plane)
       .field("far", &Camera::far_plane)
       .field("sky_top", &Camera::sky_top)

@@ -16,6 +16,16 @@ namespace {
 // and free what the first one is playing.
 bool g_device_taken = false;
 
+// The loudest sample of a converted chunk, as a fraction of full scale; 1 for formats this
+// does not read, so the mix is then shared out as if the clip were at full scale.
+float peak_of(const Mix_Chunk& chunk, Uint16 format) {
+  if (format != AUDIO_S16SYS) return 1.0f;
+  const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
+  int peak = 0;
+  for (Uint32 i = 0; i < chunk.alen / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+  return static_cast<float>(peak) / 32767.0f;
+}
+
 std::string sdl_error() {
   const char* e = SDL_GetError();
   return e && *e ? e : "unknown error";
@@ -56,6 +66,7 @@ std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name,
   clip->length =
       static_cast<double>(chunk->alen) / (static_cast<double>(frequency_) * bytes_per_frame);
   chunks_.push_back(chunk);
+  peaks_.push_back(peak_of(*chunk, format_));
   return clip;
 }
 
@@ -65,10 +76,28 @@ void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
     return;
   }
   if (!(volume > 0.0f)) return;  // silent (or NaN): nothing to hear, keep the channels free
+  volume = std::min(volume, 1.0f);
+  int copies = 0;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (voices_[ch].clip == clip.id && Mix_Playing(ch)) ++copies;
+  if (copies >= kCopiesPerClip) return;
   int channel = Mix_GroupAvailable(-1);
   if (channel < 0) channel = Mix_GroupOldest(-1);  // all busy: the oldest sound is nearly over
-  if (channel < 0) return;
-  Mix_Volume(channel, static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME)));
+  if (channel < 0 || channel >= kChannels) return;
+  voices_[channel] = {clip.id, volume};
+  // Worst case, every voice peaks in the same sample: share the ceiling out so that even then
+  // the sum stays under it. Voices already sounding are turned down with the newcomer.
+  float sum = 0.0f;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (ch == channel || (voices_[ch].clip >= 0 && Mix_Playing(ch)))
+      sum += peaks_[voices_[ch].clip] * voices_[ch].volume;
+  const float gain = sum > kMixCeiling ? kMixCeiling / sum : 1.0f;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    if (ch != channel && !(voices_[ch].clip >= 0 && Mix_Playing(ch))) continue;
+    // Rounded down: the steps of 1/128 must not lift the sum over the ceiling.
+    const float level = voices_[ch].volume * gain * static_cast<float>(MIX_MAX_VOLUME);
+    Mix_Volume(ch, std::max(1, static_cast<int>(std::floor(level))));
+  }
   if (Mix_PlayChannel(channel, chunks_[clip.id], 0) < 0)
     log_warning("audio: cannot play '" + clip.name + "': " + sdl_error());
 }

@@ -16,6 +16,12 @@ class SdlMixerAudio : public AudioBackend {
  public:
   /// Channels mixed at once; a one-shot played when all are busy replaces the oldest.
   static constexpr int kChannels = 16;
+  /// Copies of one clip sounding at once. A fight plays one hit per arrow in the same frame;
+  /// beyond a few copies they only add loudness, so later ones are dropped.
+  static constexpr int kCopiesPerClip = 3;
+  /// The mix never goes above this fraction of full scale (-1 dBFS): each start shares it out
+  /// among the voices sounding, by the peaks of their clips.
+  static constexpr float kMixCeiling = 0.89f;
 
   ~SdlMixerAudio() override;
   SdlMixerAudio(const SdlMixerAudio&) = delete;
@@ -38,6 +44,12 @@ class SdlMixerAudio : public AudioBackend {
   int channels_out_;
   unsigned short format_;
   std::vector<Mix_Chunk*> chunks_;  // owned; index = AudioClip::id
+  std::vector<float> peaks_;        // per chunk, fraction of full scale
+  struct Voice {
+    int clip = -1;
+    float volume = 0.0f;
+  };
+  std::vector<Voice> voices_ = std::vector<Voice>(kChannels);  // per channel, the last start
 };
 
 /// Opens the sound device (SDL audio subsystem + SDL_mixer). nullptr with an "audio:" log line

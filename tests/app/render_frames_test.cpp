@@ -138,7 +138,9 @@ TEST_F(RenderFrames, StartOfTheFirstMapShowsSkyRoadGrassAndTheWaitingArrow) {
   if (HasFatalFailure()) return;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.16, kSky), 0.9) << "sky under the badge";
-  EXPECT_GT(share(f, 0.35, 0.9, 0.65, 0.99, kRoad), 0.9) << "road at the bottom centre";
+  // Either side of the dashed centre line.
+  EXPECT_GT(share(f, 0.35, 0.9, 0.46, 0.99, kRoad), 0.9) << "road at the bottom centre, left";
+  EXPECT_GT(share(f, 0.54, 0.9, 0.65, 0.99, kRoad), 0.9) << "road at the bottom centre, right";
   EXPECT_GT(share(f, 0.0, 0.45, 0.06, 0.55, kGrass), 0.5) << "grass beside the road, left";
   EXPECT_GT(share(f, 0.94, 0.45, 1.0, 0.55, kGrass), 0.5) << "grass beside the road, right";
   EXPECT_LT(share(f, 0.35, 0.9, 0.65, 0.99, kGrass), 0.01) << "no grass on the road";
@@ -185,8 +187,9 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
   // The steps are white, wider than the road, and nearest the camera they fill the bottom.
-  EXPECT_GT(share(f, 0.3, 0.9, 0.7, 1.0, kWhite), 0.8) << "the lowest steps at the bottom centre";
-  EXPECT_LT(share(f, 0.3, 0.9, 0.7, 1.0, kRoad), 0.05) << "the road is behind the camera now";
+  // The camera keeps the road's width in view, so the first step sits just above the bottom.
+  EXPECT_GT(share(f, 0.3, 0.86, 0.7, 0.94, kWhite), 0.8) << "the lowest steps at the bottom centre";
+  EXPECT_LT(share(f, 0.3, 0.86, 0.7, 0.94, kRoad), 0.05) << "the steps cover the road there";
   EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6) << "the staircase up the middle";
   EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
       << "the red squads standing on the steps";
@@ -195,7 +198,7 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   struct Label {
     double x0, y0, x1, y1;
   };
-  for (const Label& l : {Label{0.1, 0.8, 0.25, 0.835}, Label{0.0, 0.88, 0.18, 0.93}}) {
+  for (const Label& l : {Label{0.2, 0.725, 0.29, 0.755}, Label{0.12, 0.79, 0.24, 0.825}}) {
     EXPECT_GT(share(f, l.x0, l.y0, l.x1, l.y1, kWhite), 0.06)
         << "a step's label on the left, at y " << l.y0;
     EXPECT_GT(share(f, 1.0 - l.x1, l.y0, 1.0 - l.x0, l.y1, kWhite), 0.06)

@@ -202,19 +202,19 @@ TEST(Session, EachStepIsSavedWhenItHappens) {
     Record record;
   };
   const std::vector<Cut> cuts = {
-      // run 1 claimed plainly at 9.8 s: 25 for the squad + 51.
-      {11.0, "after the plain claim", {true, true, 1, 1, 1, 1, 76}},
-      // run 2 ended ~20.2 s: the level is advanced and saved at once, the 84 not yet claimed.
-      {20.8, "success screen open, unclaimed", {true, true, 2, 2, 1, 1, 86}},
-      // video claim tapped at 21.05 s: the break pays ~5 s later.
-      {24.0, "during the claim's ad break", {true, true, 2, 2, 1, 1, 86}},
-      {28.0, "after the video paid 3 x 84", {true, true, 2, 2, 1, 1, 338}},
-      // run 3 lost at ~31.1 s: only the felled squad's 30 counts; the level does not move.
-      {31.5, "failure screen", {true, true, 2, 2, 1, 1, 368}},
-      // both paid upgrades (33.4 s, 33.8 s) done, the arrow video (34.2 s) still counting down.
-      {36.0, "two paid upgrades, a break running", {true, true, 2, 2, 2, 2, 68}},
-      {45.3, "both video upgrades paid", {true, true, 2, 2, 3, 3, 68}},
-      {47.9, "settings toggled and closed", {false, false, 2, 2, 3, 3, 68}},
+      // run 1 claimed plainly at 11.3 s: 25 for the squad + 51.
+      {12.5, "after the plain claim", {true, true, 1, 1, 1, 1, 76}},
+      // run 2 ended ~21.7 s: the level is advanced and saved at once, the 84 not yet claimed.
+      {23.0, "success screen open, unclaimed", {true, true, 2, 2, 1, 1, 86}},
+      // video claim tapped at 24.05 s: the break pays ~5 s later.
+      {27.0, "during the claim's ad break", {true, true, 2, 2, 1, 1, 86}},
+      {31.0, "after the video paid 3 x 84", {true, true, 2, 2, 1, 1, 338}},
+      // run 3 lost at ~34.1 s: only the felled squad's 30 counts; the level does not move.
+      {34.6, "failure screen", {true, true, 2, 2, 1, 1, 368}},
+      // both paid upgrades (37.2 s, 37.6 s) done, the arrow video (38.0 s) still counting down.
+      {39.8, "two paid upgrades, a break running", {true, true, 2, 2, 2, 2, 68}},
+      {49.1, "both video upgrades paid", {true, true, 2, 2, 3, 3, 68}},
+      {51.7, "settings toggled and closed", {false, false, 2, 2, 3, 3, 68}},
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(std::string(cut.what) + " (" + std::to_string(cut.at) + " s)");

@@ -164,11 +164,20 @@ TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
   EXPECT_FALSE(record().sound_state);
   EXPECT_EQ(sound_face.sprite, panel.state_fram[1]);
   EXPECT_EQ(game.prefs->writes, writes + 1);
+  // Off is told by the knob's side and a word too, not by colour alone.
+  const auto knob_x = [&] {
+    return at("SetLayer/Panel/SoundRow/Switch/Knob").transform().local_position().x;
+  };
+  const auto word = [&] { return get<engine::UiText>("SetLayer/Panel/SoundRow/Switch/Word").text; };
+  EXPECT_LT(knob_x(), 0.0f);
+  EXPECT_EQ(word(), "OFF");
 
   tap("SetLayer/Panel/SoundRow/Switch");
   EXPECT_EQ(clicks(), 1) << "switching sound on is silent";
   EXPECT_TRUE(record().sound_state);
   EXPECT_EQ(sound_face.sprite, panel.state_fram[0]);
+  EXPECT_GT(knob_x(), 0.0f);
+  EXPECT_EQ(word(), "ON");
 
   const bool music = record().music_state;
   const bool sound = record().sound_state;

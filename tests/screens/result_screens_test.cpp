@@ -41,7 +41,7 @@ class SuccessScreenTest : public ScreensTest {
     ui->show_mission_success();
     auto& helper = get<MissioinSuccessHelper>("SuccessLayer");
     helper.coin = reward;  // no run was played: set the pot's outcome directly
-    game.run_for(0.5);     // the layer is in
+    game.run_for(2.0);     // the layer waits for the fireworks, then pops in
     return helper;
   }
 };
@@ -65,6 +65,8 @@ TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   open(17);
   tap("SuccessLayer/Panel/Def");
   EXPECT_EQ(record().coin, 117);
+  EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "117")
+      << "paid at once, but the counter climbs only as the coins land";
   auto& flight = get<KestrelQuiverfall::CoinAnimation>("CoinFlight");
   EXPECT_EQ(flight.flights(), 1);
   EXPECT_GT(at("CoinFlight").transform().child_count(), 0);
@@ -118,7 +120,7 @@ TEST_F(ScreensTest, FailureReportsAndReloadsTheSameLevel) {
   const int writes = game.prefs->writes;
   ui->hide_ui();
   ui->show_mission_failed();
-  game.run_for(0.5);
+  game.run_for(1.5);  // the player sees the swarm fall first
   EXPECT_EQ(custom_events("Map_1", "失败"), 1);
   EXPECT_EQ(review->requests, 0);
   tap("FailedLayer/Panel/Restart");

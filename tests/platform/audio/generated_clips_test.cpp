@@ -104,6 +104,7 @@ struct ClipCase {
 const ClipCase kClips[] = {
     {"click", Shape::Tick},     {"obtainCoin", Shape::Rising}, {"upgrade", Shape::Rising},
     {"collision", Shape::Thud}, {"increase", Shape::Rising},   {"consume", Shape::Falling},
+    {"win", Shape::Rising},     {"fail", Shape::Falling},
 };
 
 nlohmann::json load_clip_list() {

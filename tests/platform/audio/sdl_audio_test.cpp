@@ -6,10 +6,14 @@
 #include "support/log_capture.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -86,11 +90,72 @@ TEST(SdlMixerAudio, MoreOneShotsThanChannelsReplaceTheOldest) {
   AudioDriver driver("dummy");
   auto audio = engine::open_sdl_audio();
   ASSERT_NE(audio, nullptr);
-  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
-  ASSERT_NE(upgrade, nullptr);
-  for (int i = 0; i < engine::SdlMixerAudio::kChannels + 5; ++i)
-    audio->play_one_shot(*upgrade, 1.0f);
+  // Every clip a few times over: more one-shots than channels, none over its copy cap.
+  std::vector<std::shared_ptr<engine::AudioClip>> clips;
+  for (const char* name : {"click", "obtainCoin", "upgrade", "collision", "increase", "consume"})
+    clips.push_back(audio->load_clip(name, (kAudioDir / (std::string(name) + ".wav")).string()));
+  for (const auto& clip : clips) ASSERT_NE(clip, nullptr);
+  int played = 0;
+  for (int round = 0; round < engine::SdlMixerAudio::kCopiesPerClip; ++round)
+    for (const auto& clip : clips) {
+      audio->play_one_shot(*clip, 1.0f);
+      ++played;
+    }
+  ASSERT_GT(played, engine::SdlMixerAudio::kChannels);
   EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kChannels);
+}
+
+TEST(SdlMixerAudio, ABurstOfOneClipKeepsAFewCopies) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
+  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(click, nullptr);
+  for (int i = 0; i < 25; ++i) audio->play_one_shot(*hit, 1.0f);  // one fight, one frame
+  EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kCopiesPerClip);
+  audio->play_one_shot(*click, 1.0f);
+  EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kCopiesPerClip + 1)
+      << "the cap is per clip: other sounds still get a voice";
+}
+
+// What leaves the mixer for a fight of 25 arrows, written by SDL's disk driver: under -1 dBFS
+// and not one clipped sample.
+TEST(SdlMixerAudio, AFightStaysUnderTheCeiling) {
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("qf_fight_" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+  {
+    AudioDriver driver("disk");
+    auto audio = engine::open_sdl_audio();
+    ASSERT_NE(audio, nullptr);
+    auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
+    auto felled = audio->load_clip("consume", (kAudioDir / "consume.wav").string());
+    auto coin = audio->load_clip("obtainCoin", (kAudioDir / "obtainCoin.wav").string());
+    ASSERT_TRUE(hit && felled && coin);
+    for (int i = 0; i < 25; ++i) audio->play_one_shot(*hit, 1.0f);
+    audio->play_one_shot(*felled, 1.0f);
+    audio->play_one_shot(*coin, 1.0f);
+    EXPECT_TRUE(wait_until_silent(*as_mixer(audio)));
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream f(out, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(out);
+  ASSERT_GT(bytes.size(), 44100u) << "the disk driver wrote too little";
+  int peak = 0;
+  int clipped = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned lo = static_cast<unsigned char>(bytes[i]);
+    const unsigned hi = static_cast<unsigned char>(bytes[i + 1]);
+    const int s = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    peak = std::max(peak, std::abs(s));
+    clipped += s >= 32767 || s <= -32767;
+  }
+  EXPECT_EQ(clipped, 0);
+  EXPECT_LE(peak, static_cast<int>(32767 * engine::SdlMixerAudio::kMixCeiling));
+  EXPECT_GT(peak, 32767 / 8) << "the fight should still be heard";
 }
 
 TEST(SdlMixerAudio, UnreadableClipGivesNullAndAnAudioLogLine) {

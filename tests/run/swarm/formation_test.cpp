@@ -213,7 +213,9 @@ TEST(SwarmLabel, FollowsTheCoreSidewaysAndStaysBehindIt) {
   const float y = run.swarm().number_helper->transform().local_position().y;
   run.swarm().update_arrow_location({1.25f, 0, 0});
   run.frame();
-  expect_near(run.swarm().number_helper->transform().local_position(), {1.25f, y, -0.7f}, "label");
+  const float trail = run.swarm().number_helper->trail;
+  EXPECT_GT(trail, 0.0f);
+  expect_near(run.swarm().number_helper->transform().local_position(), {1.25f, y, -trail}, "label");
 }
 
 }  // namespace
