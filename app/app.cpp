@@ -19,13 +19,16 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/device/vibration.h"
 #include "platform/input/pointer_input.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/window_pointer.h"
+#include "platform/input/window_pointer.h"
 #include "platform/ui/ui_draw.h"
 #include "run/game_controller.h"
 
@@ -62,7 +65,13 @@ class App {
     auto store = engine::open_sqlite_store(data_dir + "/prefs.sqlite", &error);
     if (!store) return fail(error);
     engine_->set_prefs(std::move(store));
-    if (!install_services(*engine_, options_, data_dir, error)) return fail(error);
+    std::unique_ptr<engine::AudioBackend> audio;
+    if (!options_.headless) audio = engine::open_sdl_audio();
+    if (!install_services(*engine_, options_, data_dir, std::move(audio),
+                          std::make_unique<engine::RumbleVibration>(
+                              options_.headless ? nullptr : engine::open_sdl_rumble()),
+                          error))
+      return fail(error);
     engine_->set_pointer(&pointer_);
 
     if (!open_frontend(content, error)) return fail(error);
