@@ -94,6 +94,10 @@ class WebApp {
         holder->player_data.realy_level = *options_.level;
       }
     }
+    if (Holder* holder = Holder::instance)
+      // One line a test (and a curious player) can read: what the saved record says.
+      std::cout << "quiverfall: record: levels won " << holder->player_data.default_model_level
+                << ", coins " << holder->player_data.coin << std::endl;
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
     last_ = std::chrono::steady_clock::now();
     qf_page_status("");
