@@ -21,6 +21,7 @@
 #include "platform/core/log.h"
 #include "platform/device/vibration.h"
 #include "platform/input/pointer_input.h"
+#include "platform/input/window_pointer.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
@@ -28,7 +29,6 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/input/window_pointer.h"
 #include "platform/ui/ui_draw.h"
 #include "run/game_controller.h"
 

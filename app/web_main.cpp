@@ -4,6 +4,7 @@
 // command line (?autoplay&seed=3 is "--autoplay --seed 3"), so a run can be replayed exactly.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -54,8 +55,9 @@ class WebApp {
     std::string error;
     if (options_.headless || !options_.script.empty() || !options_.screenshot.empty() ||
         !options_.data_dir.empty() || !options_.content_dir.empty())
-      return fail("--headless, --script, --screenshot, --data-dir and --content are for the "
-                  "desktop program");
+      return fail(
+          "--headless, --script, --screenshot, --data-dir and --content are for the "
+          "desktop program");
     if (!ensure_dir(kDataDir, error)) return fail(error);
 
     engine::EngineConfig config;
@@ -105,23 +107,39 @@ class WebApp {
   }
 
   void frame() {
-    if (options_.frames && frame_ >= *options_.frames) return;
     pump_events();
-    if (autoplay_ && !autoplay_->finished()) autoplay_->drive(reporter_);
-    pointer_.begin_frame();
     const auto now = std::chrono::steady_clock::now();
-    double dt = std::chrono::duration<double>(now - last_).count();
+    const double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
-    // An autoplayed or counted session steps 1/60 s a frame, like the desktop's headless runs, so
-    // that the same seed plays the same run in the browser and on the desktop.
-    if (autoplay_ || options_.frames) dt = kFixedFrame;
     if (paused_) return;
-    engine_->frame(dt, [&] { draw(); });
+    if (!autoplay_ && !options_.frames) {
+      step(elapsed, true);
+      return;
+    }
+    // An autoplayed or counted session steps 1/60 s a frame, like the desktop's headless runs, so
+    // that the same seed plays the same run in the browser and on the desktop. A slow device
+    // catches up with several steps per drawn frame (a few at most, so that it never stalls).
+    behind_ = std::min(behind_ + elapsed, 4 * kFixedFrame);
+    int steps = std::max(1, static_cast<int>(behind_ / kFixedFrame));
+    behind_ = std::max(0.0, behind_ - steps * kFixedFrame);
+    for (int i = 0; i < steps; ++i) {
+      if (options_.frames && frame_ >= *options_.frames) return;
+      if (autoplay_ && !autoplay_->finished()) autoplay_->drive(reporter_);
+      step(kFixedFrame, i + 1 == steps);
+    }
+  }
+
+ private:
+  void step(double dt, bool drawn) {
+    pointer_.begin_frame();
+    if (drawn)
+      engine_->frame(dt, [&] { draw(); });
+    else
+      engine_->frame(dt);
     reporter_.observe();
     ++frame_;
   }
 
- private:
   void pump_events() {
     engine::WindowEvent event;
     while (page_.poll(event)) {
@@ -177,6 +195,7 @@ class WebApp {
   RunReporter reporter_;
   std::chrono::steady_clock::time_point last_;
   long long frame_ = 0;
+  double behind_ = 0.0;  // real time not yet stepped, in a fixed-step session
   bool paused_ = false;
 };
 

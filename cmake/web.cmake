@@ -35,6 +35,8 @@ target_include_directories(qf_platform SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/platfor
   ${QF_WEB_HEADERS})
 target_compile_definitions(qf_platform PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL
   QF_SOURCE_DIR="/")
+# Its clang warns that the experimental coroutine names will go; the shim above is for them.
+target_compile_options(qf_platform PUBLIC -Wno-deprecated-experimental-coroutine)
 
 qf_layer(qf_data data qf_platform)
 qf_layer(qf_services services qf_data)

@@ -1,7 +1,10 @@
 #include "platform/core/number_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #if !defined(__EMSCRIPTEN__)
 #include <charconv>
@@ -10,22 +13,35 @@
 namespace engine {
 namespace {
 
-// The browser build's C++ library has no floating-point to_chars: there the shortest "%.*g"
-// whose text reads back equal stands in for it.
+bool reads_back(const char* text, double value) { return std::strtod(text, nullptr) == value; }
+bool reads_back(const char* text, float value) { return std::strtof(text, nullptr) == value; }
+
 template <typename T>
-std::string shortest_by_printf(T value) {
-  char buffer[64];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-    if (static_cast<T>(std::strtod(buffer, nullptr)) == value) break;
+std::string by_printf(T value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+  // The fewest significant digits that read back equal, in scientific form ...
+  char sci[64];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+    if (reads_back(sci, value)) break;
   }
-  return buffer;
+  std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+  // ... and the same digits in fixed form; the shorter wins, fixed on a tie.
+  const char* e = std::string_view(sci).find('e') != std::string_view::npos
+                      ? sci + std::string_view(sci).find('e')
+                      : nullptr;
+  const int exponent = e ? std::atoi(e + 1) : 0;
+  const int decimals = std::max(0, digits - 1 - exponent);
+  char fixed[400];
+  std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(value));
+  return std::string_view(fixed).size() <= std::string_view(sci).size() ? fixed : sci;
 }
 
 template <typename T>
 std::string shortest(T value) {
 #if defined(__EMSCRIPTEN__)
-  return shortest_by_printf(value);
+  return by_printf(value);
 #else
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -37,5 +53,7 @@ std::string shortest(T value) {
 
 std::string shortest_decimal(double value) { return shortest(value); }
 std::string shortest_decimal(float value) { return shortest(value); }
+std::string shortest_decimal_by_printf(double value) { return by_printf(value); }
+std::string shortest_decimal_by_printf(float value) { return by_printf(value); }
 
 }  // namespace engine

@@ -25,7 +25,7 @@ bool read_image_file(const std::string& path, ImagePixels& out, std::string& err
 
 /// Writes RGBA pixels (rows from the top) as a PNG. False with `error` set
 /// ("render: cannot write <path>: ...").
-bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba,
-                    glm::ivec2 size, std::string& error);
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba, glm::ivec2 size,
+                    std::string& error);
 
 }  // namespace engine

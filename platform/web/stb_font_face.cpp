@@ -51,10 +51,10 @@ class StbFontFace : public FontFace {
     return true;
   }
   int kerning(char32_t left, char32_t right) const override {
-    return static_cast<int>(std::lround(
-        static_cast<float>(stbtt_GetCodepointKernAdvance(&font_, static_cast<int>(left),
-                                                         static_cast<int>(right))) *
-        scale_));
+    return static_cast<int>(
+        std::lround(static_cast<float>(stbtt_GetCodepointKernAdvance(&font_, static_cast<int>(left),
+                                                                     static_cast<int>(right))) *
+                    scale_));
   }
   bool render(char32_t c, GlyphBitmap& out) const override {
     const int glyph = stbtt_FindGlyphIndex(&font_, static_cast<int>(c));

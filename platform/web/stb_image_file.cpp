@@ -37,8 +37,8 @@ bool read_image_file(const std::string& path, ImagePixels& out, std::string& err
   return true;
 }
 
-bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba,
-                    glm::ivec2 size, std::string& error) {
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba, glm::ivec2 size,
+                    std::string& error) {
   if (size.x <= 0 || size.y <= 0 ||
       rgba.size() != static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4) {
     error = "render: cannot write " + path + ": no pixels";

@@ -18,7 +18,8 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    const glm::vec2 at = page.to_pixels(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    const glm::vec2 at =
+        page.to_pixels(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
       if (page.touch_down) continue;
       page.touch_down = true;

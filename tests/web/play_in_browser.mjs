@@ -2,7 +2,9 @@
 // the DevTools protocol (no dependencies: node's WebSocket and zlib). It checks that the game
 // loads, that a tap on PLAY and a tap on the track start a run, that a drag steers until the
 // run ends (the same run-end line as the desktop, read from the console), that the record is
-// still there after a reload, and writes a screenshot of the run mid-track.
+// still there after a reload, and writes a screenshot of the run mid-track. With
+// QF_DESKTOP_RUN_END set to the desktop's headless autoplay line (seed 1), it also autoplays the
+// same map in the browser and checks that the run ends the same way.
 //
 //   node --experimental-websocket tests/web/play_in_browser.mjs BUILD_DIR SCREENSHOT.png
 import { spawn } from "node:child_process";
@@ -162,22 +164,27 @@ try {
   await sleep(1500);
 
   // 2. A tap on PLAY opens the track; a touch on the track starts the run.
-  await tap(0.5, 1360 / 1920);
+  // The canvas is taller than the game's 9:16 reference, so PLAY sits at 2/3 of the height.
+  await tap(0.5, 0.667);
   await sleep(2500);
-  const x0 = PHONE.width / 2, y0 = PHONE.height * (1290 / 1920);
+  const x0 = PHONE.width / 2, y0 = PHONE.height * 0.6;
   await touch("touchStart", x0, y0);
 
   // 3. Steer with the finger held down, side to side, until the run ends.
   let shot = null;
   const steerUntil = Date.now() + 240 * 1000;
   for (let step = 0; Date.now() < steerUntil; ++step) {
-    const x = x0 + Math.sin(step / 6) * PHONE.width * 0.3;
+    // Ease to the left lane (the "+" gate of the first map's first pair) and hold it there,
+    // with a small sway so that the finger keeps moving.
+    const x = x0 - Math.min(step / 20, 1) * PHONE.width * 0.12 + Math.sin(step / 5) * 4;
     await touch("touchMove", x, y0);
     await sleep(60);
-    if (!shot && Date.now() - t0 > 0 && step === 60) {
+    if (step === 12) {
       shot = Buffer.from((await page("Page.captureScreenshot", { format: "png" })).data, "base64");
+      writeFileSync(shotPath, shot);
       say(`screenshot mid-track: ${distinctColours(shot)} distinct colours`);
     }
+    if (step % 100 === 0) say(`steering, step ${step}`);
     if (lines.some((l) => l.includes('"event":"run_end"'))) break;
   }
   await touch("touchEnd", x0, y0);
@@ -185,7 +192,6 @@ try {
   say(`run ended: ${end}`);
   if (!shot) fail("the run ended before a screenshot was taken");
   if (distinctColours(shot) < 40) fail("the screenshot is nearly one colour: nothing was drawn");
-  writeFileSync(shotPath, shot);
 
   // 4. The record is kept: reload, and the game reads back what the run left.
   const saved = await page("Runtime.evaluate", {
@@ -196,10 +202,32 @@ try {
   await page("Page.reload", { ignoreCache: true });
   const after = await waitFor("record line after the reload", (l) => l.startsWith("quiverfall: record:"), 90);
   say(`after the reload: ${after}`);
-  const before = /levels won (\d+), coins (\d+)/.exec(first), kept = /levels won (\d+), coins (\d+)/.exec(after);
+  const record = (line) => {
+    const m = /levels won (\d+), coins (\d+)/.exec(line);
+    return { won: Number(m[1]), coins: Number(m[2]) };
+  };
+  const before = record(first), kept = record(after);
+  const stored = JSON.parse(Object.values(JSON.parse(saved.result.value)).find((v) => v.includes("default_model_level")));
+  if (kept.won !== stored.default_model_level || kept.coins !== stored.coin)
+    fail(`after the reload the game reads ${after}, but the page had saved ${JSON.stringify(stored).slice(0, 200)}`);
   const result = JSON.parse(end.slice(end.indexOf("{")));
-  if (result.result === "won" && Number(kept[1]) <= Number(before[1])) fail("a won run did not raise the levels won after a reload");
-  if (saved.result.value === "{}") fail("nothing was saved in localStorage");
+  if (result.result === "won" && kept.won !== before.won + 1) fail("a won run did not count after the reload");
+  say(`record kept across the reload: levels won ${kept.won}, coins ${kept.coins}`);
+
+  // 5. Autoplay with the desktop's seed on a fresh record ends as the desktop's headless run did.
+  const desktop = process.env.QF_DESKTOP_RUN_END;
+  if (desktop) {
+    await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+    lines.length = 0;
+    await page("Page.navigate", { url: base + "index.html?autoplay&runs=1&seed=1" });
+    const auto = await waitFor("autoplayed run-end line", (l) => l.includes('"event":"run_end"'), 240);
+    const pick = (line) => {
+      const r = JSON.parse(line.slice(line.indexOf("{")));
+      return JSON.stringify({ map: r.map, result: r.result, multiplier: r.multiplier, pot: r.pot, reward: r.reward });
+    };
+    say(`autoplay: browser ${pick(auto)}, desktop ${pick(desktop)}`);
+    if (pick(auto) !== pick(desktop)) fail("the autoplayed run ends differently in the browser and on the desktop");
+  }
   say("passed");
   await cdp.send("Browser.close").catch(() => {});
 } finally {

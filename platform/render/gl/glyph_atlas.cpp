@@ -22,9 +22,8 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels) {
   ascent_ = font_->ascent();
   line_skip_ = static_cast<float>(font_->line_skip());
   GlyphMetrics capital;
-  cap_ = font_->metrics('H', capital) && capital.max_y > 0
-             ? static_cast<float>(capital.max_y)
-             : static_cast<float>(ascent_) * 0.75f;
+  cap_ = font_->metrics('H', capital) && capital.max_y > 0 ? static_cast<float>(capital.max_y)
+                                                           : static_cast<float>(ascent_) * 0.75f;
 
   pixels_.assign(static_cast<std::size_t>(size_ * size_ * 2), 0);
   glGenTextures(1, &texture_);
@@ -137,8 +136,7 @@ float GlyphAtlas::line_width(const std::u32string& text, std::size_t begin, std:
   float w = 0.0f;
   for (std::size_t i = begin; i < end; ++i) {
     w += glyph(text[i]).advance;
-    if (i > begin)
-      w += static_cast<float>(font_->kerning(text[i - 1], text[i]));
+    if (i > begin) w += static_cast<float>(font_->kerning(text[i - 1], text[i]));
   }
   return w;
 }
@@ -170,8 +168,7 @@ void GlyphAtlas::layout(const std::u32string& text, TextAlign align, std::vector
     const float w = line_width(text, begin, end);
     float pen = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? -w * 0.5f : -w;
     for (std::size_t i = begin; i < end; ++i) {
-      if (i > begin)
-        pen += static_cast<float>(font_->kerning(text[i - 1], text[i]));
+      if (i > begin) pen += static_cast<float>(font_->kerning(text[i - 1], text[i]));
       const Glyph& g = glyph(text[i]);
       if (g.drawn) {
         GlyphQuad q;

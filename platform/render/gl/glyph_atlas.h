@@ -1,6 +1,7 @@
 #pragma once
-// Text for the GL backend: a TrueType font (DejaVu Sans Bold) drawn glyph by glyph into one texture as needed. Red holds the letter, green a thick outline grown
-// from it, so that one quad draws an outlined label readable over any background.
+// Text for the GL backend: a TrueType font (DejaVu Sans Bold) drawn glyph by glyph into one texture
+// as needed. Red holds the letter, green a thick outline grown from it, so that one quad draws an
+// outlined label readable over any background.
 #include <cstdint>
 #include <memory>
 #include <string>

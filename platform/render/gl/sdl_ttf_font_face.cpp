@@ -44,7 +44,8 @@ class SdlTtfFace : public FontFace {
     int first_ink = s->w;
     for (int y = 0; y < s->h; ++y)
       for (int x = 0; x < s->w; ++x) {
-        const std::uint8_t a = static_cast<const std::uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+        const std::uint8_t a =
+            static_cast<const std::uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
         out.coverage[static_cast<std::size_t>(y * s->w + x)] = a;
         if (a && x < first_ink) first_ink = x;
       }
