@@ -59,7 +59,8 @@ target_link_options(quiverfall PRIVATE
   -sEXPORTED_RUNTIME_METHODS=['callMain']
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${QF_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf"
-  "SHELL:--exclude-file '*.md'")
+  # The engine's own test fixtures are not part of the game.
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/tests")
 set_property(TARGET quiverfall APPEND PROPERTY LINK_DEPENDS ${QF_WEB_FONT})
 
 # The page, its manifest and service worker go next to the program.

@@ -218,6 +218,9 @@ try {
   const desktop = process.env.QF_DESKTOP_RUN_END;
   if (desktop) {
     await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+    // The autoplayer finds buttons right only on a 9:16 screen (the desktop's too: with
+    // --screen 824x1830 it never leaves the start screen), so this part plays at 9:16.
+    await page("Emulation.setDeviceMetricsOverride", { width: 405, height: 720, deviceScaleFactor: 2, mobile: true });
     lines.length = 0;
     await page("Page.navigate", { url: base + "index.html?autoplay&runs=1&seed=1" });
     const auto = await waitFor("autoplayed run-end line", (l) => l.includes('"event":"run_end"'), 240);
