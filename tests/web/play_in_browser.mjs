@@ -109,6 +109,7 @@ function distinctColours(png) {
 
 // ---- the test -----------------------------------------------------------------------------
 
+if (typeof WebSocket === "undefined") fail("this Node.js has no WebSocket: it needs 20.10 or later, with --experimental-websocket");
 const server = await serve(buildDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const profile = mkdtempSync(join(tmpdir(), "quiverfall-chromium-"));
