@@ -26,13 +26,19 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/device/vibration.h"
+#include "platform/gif/giflib_decoder.h"
 #include "platform/input/pointer_input.h"
+#include "platform/input/window_pointer.h"
+#include "platform/net/curl_http_client.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_rumble.h"
+#include "platform/sdl/sdl_url_opener.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/window_pointer.h"
 #include "platform/ui/ui_draw.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
@@ -70,7 +76,17 @@ class App {
     auto store = engine::open_sqlite_store(data_dir + "/prefs.sqlite", &error);
     if (!store) return fail(error);
     engine_->set_prefs(std::move(store));
-    if (!install_services(*engine_, options_, data_dir, error)) return fail(error);
+    ServiceBackends backends;
+    if (!options_.headless) {
+      backends.audio = engine::open_sdl_audio();
+      backends.url_opener = engine::make_sdl_url_opener();
+    }
+    backends.vibration = std::make_unique<engine::RumbleVibration>(
+        options_.headless ? nullptr : engine::open_sdl_rumble());
+    backends.http = engine::open_curl_http_client();
+    backends.gif = engine::make_giflib_decoder();
+    if (!install_services(*engine_, options_, data_dir, std::move(backends), error))
+      return fail(error);
     engine_->set_pointer(&pointer_);
 
     if (!open_frontend(content, error)) return fail(error);

@@ -1,20 +1,40 @@
 #pragma once
+#include <memory>
 #include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/device/url_opener.h"
+#include "platform/device/vibration.h"
+#include "platform/gif/gif_decoder.h"
+#include "platform/net/http_client.h"
 
 namespace engine {
 class Engine;
-}
+}  // namespace engine
 
 namespace KestrelQuiverfall {
 
 struct Options;
 
-/// Gives the engine its platform services for a desktop or headless run: sound (silent when
-/// there is no sound card, or headless), analytics to analytics.jsonl in the data folder,
-/// vibration (a controller's rumble when one is connected), the local ad network and the review
-/// prompt, the HTTP client, GIF decoder, data folder and URL opener of the cross-promotion. Returns
-/// false with `error` when a settings file is broken.
+/// What differs between the desktop and the browser: the backends each entry point opens.
+/// Any of them may be null.
+struct ServiceBackends {
+  /// Silent (clips still known by name) when null.
+  std::unique_ptr<engine::AudioBackend> audio;
+  /// A rumble that is only recorded when null.
+  std::unique_ptr<engine::Vibration> vibration;
+  /// Without an HTTP client or a GIF decoder the cross-promotion stays absent.
+  std::unique_ptr<engine::HttpClient> http;
+  std::unique_ptr<engine::GifDecoder> gif;
+  /// Links are only recorded when null.
+  std::unique_ptr<engine::UrlOpener> url_opener;
+};
+
+/// Gives the engine its platform services: the caller's backends, analytics to analytics.jsonl
+/// in the data folder, the local ad network, the review prompt and the data folder the
+/// cross-promotion caches its pictures in. Returns false with `error` when a settings file is
+/// broken.
 bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,
-                      std::string& error);
+                      ServiceBackends backends, std::string& error);
 
 }  // namespace KestrelQuiverfall

@@ -1,7 +1,6 @@
 #include "level/tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/transform.h"
 
 namespace KestrelQuiverfall {
@@ -43,9 +43,7 @@ double Tools::floating_point_type_interception(float number, std::int32_t count,
 std::string Tools::floating_point_type_interception(float number, std::int32_t count, float /*b*/) {
   if (!decimals_ok(count)) return {};
   const double value = round_to(number, count);
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return engine::shortest_decimal(value);
 }
 
 glm::quat Tools::CameraRotateToLookAt(const engine::Transform& self,

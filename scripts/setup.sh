@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (only the missing ones).
+# Installs the Debian packages the build needs (only the missing ones). With --web, also what
+# the browser build and its test need (Emscripten, stb, Chromium, Node.js).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +11,11 @@ packages=(
   libfontconfig1-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format
 )
+web_packages=(
+  emscripten node-acorn libstb-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core
+  chromium nodejs cmake ninja-build
+)
+if [ "${1:-}" = "--web" ]; then packages=("${web_packages[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

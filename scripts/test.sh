@@ -29,3 +29,7 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:pr
   UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 echo "test: sanitizer build and tests took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
+bash scripts/web_test.sh
+echo "test: browser build and test took $(( $(date +%s) - start )) s"

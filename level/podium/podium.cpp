@@ -1,11 +1,11 @@
 #include "level/podium/podium.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/number_text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/mesh_renderer.h"
 #include "platform/scene/particle_system.h"
@@ -14,11 +14,7 @@ namespace KestrelQuiverfall {
 namespace {
 constexpr const char* kPodiumTag = "Podium";
 
-std::string shortest(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+std::string shortest(double value) { return engine::shortest_decimal(value); }
 }  // namespace
 
 // Written out as decimals so each entry is the float nearest the step's value, not a running
@@ -44,11 +40,7 @@ std::string Podium::label_of(float value) {
   return "X" + shortest(rounded);
 }
 
-std::string Podium::shortest_text(float value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+std::string Podium::shortest_text(float value) { return engine::shortest_decimal(value); }
 
 void Podium::awake() {
   count = step_of(magnification);

@@ -58,8 +58,8 @@ bool load_local_ad_settings(const std::string& path, LocalAdSettings& out, std::
     else
       read.offerwall_credits = static_cast<int>(it->get<long long>());
   }
-  for (const auto& [key, value] : doc.items()) {
-    (void)value;
+  for (auto item = doc.begin(); item != doc.end(); ++item) {
+    const std::string& key = item.key();
     static const char* known[] = {"ads_video_available",     "ads_video_seconds",
                                   "ads_video_show_fails",    "ads_interstitial_available",
                                   "ads_offerwall_available", "ads_offerwall_credits"};

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a picture file back into memory: drawn-frame tests look at the screenshots the
-// program wrote, without reaching for the image library themselves.
+// Picture files in memory: textures are read through it, screenshots written, and drawn-frame
+// tests look at the screenshots without reaching for the image library themselves.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,5 +22,10 @@ struct ImagePixels {
 /// Reads a PNG (or any picture the backend's image library knows). False with `error` set
 /// ("render: cannot read <path>: ...") when the file is missing or not a picture.
 bool read_image_file(const std::string& path, ImagePixels& out, std::string& error);
+
+/// Writes RGBA pixels (rows from the top) as a PNG. False with `error` set
+/// ("render: cannot write <path>: ...").
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba, glm::ivec2 size,
+                    std::string& error);
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/input/window_event.h"
+
 struct SDL_Window;
 
 namespace engine {
@@ -21,24 +23,6 @@ struct WindowOptions {
   bool vsync = true;
   /// Toggle fullscreen on F11 inside poll() (the event is still reported).
   bool f11_toggles_fullscreen = true;
-};
-
-struct WindowEvent {
-  enum Type {
-    Quit,     // the window was closed (or the system asked the program to end)
-    Resized,  // new drawable size in `size` (pixels)
-    KeyEscape,
-    KeyFullscreen,  // F11
-    PointerDown,    // the mouse's left button or the first finger; `position` in pixels
-    PointerMove,
-    PointerUp,
-    Paused,  // minimised or sent to the background
-    Resumed,
-  };
-  Type type = Quit;
-  /// Drawable pixels, origin top-left.
-  glm::vec2 position{0.0f};
-  glm::ivec2 size{0};
 };
 
 class SdlWindow {

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "platform/core/log.h"
 #include "platform/render/gl/gl_renderer_impl.h"
+#include "platform/render/image_file.h"
 
 namespace engine::gl {
 
 bool GlRenderer::save_picture(TextureId id, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // WebGL2 cannot read a texture back; the pictures are made by the desktop tool.
+  log_error("render: cannot write " + path + ": pictures are written by the desktop build only");
+  (void)id;
+  return false;
+#else
   if (id == 0 || id > pictures_.size()) {
     log_error("render: cannot write " + path + ": no picture " + std::to_string(id));
     return false;
@@ -39,16 +43,11 @@ bool GlRenderer::save_picture(TextureId id, const std::string& path) {
   for (int y = 0; y < h; ++y)
     std::copy_n(&pixels[static_cast<std::size_t>(h - 1 - y) * row], row,
                 &rows[static_cast<std::size_t>(y) * row]);
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    log_error("render: cannot write " + path + ": " + SDL_GetError());
-    return false;
-  }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!ok) log_error("render: cannot write " + path + ": " + IMG_GetError());
+  std::string error;
+  const bool ok = write_png_file(path, rows, {w, h}, error);
+  if (!ok) log_error(error);
   return ok;
+#endif
 }
 
 }  // namespace engine::gl

@@ -6,44 +6,36 @@
 #include <cstdint>
 #include <string>
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/render/image_file.h"
 
 namespace engine::gl {
 
 TextureId GlRenderer::load_texture(const std::string& path) {
   for (std::size_t i = 0; i < pictures_.size(); ++i)
     if (pictures_[i].path == path) return static_cast<TextureId>(i + 1);
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    log_error("render: cannot read the picture " + path + ": " + IMG_GetError());
-    return 0;
-  }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) {
-    log_error("render: cannot convert the picture " + path + ": " + SDL_GetError());
+  ImagePixels image;
+  std::string error;
+  if (!read_image_file(path, image, error)) {
+    log_error(error);
     return 0;
   }
   Picture p;
   p.path = path;
-  p.size = {s->w, s->h};
+  p.size = image.size;
   glGenTextures(1, &p.id);
   glBindTexture(GL_TEXTURE_2D, p.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->w, s->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.size.x, image.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  SDL_FreeSurface(s);
   pictures_.push_back(p);
   return static_cast<TextureId>(pictures_.size());
 }

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "platform/core/log.h"
+#include "platform/render/image_file.h"
 
 namespace engine::gl {
 
@@ -38,15 +36,9 @@ bool GlRenderer::save_screenshot(const std::string& path) {
     log_error("render: cannot write " + path + ": no frame has been drawn yet");
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size.x, size.y, 32, size.x * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    log_error("render: cannot write " + path + ": " + SDL_GetError());
-    return false;
-  }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!ok) log_error("render: cannot write " + path + ": " + IMG_GetError());
+  std::string error;
+  const bool ok = write_png_file(path, rgba, size, error);
+  if (!ok) log_error(error);
   return ok;
 }
 

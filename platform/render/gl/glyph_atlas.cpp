@@ -3,62 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include "platform/core/log.h"
 
 namespace engine::gl {
 
-std::string find_font_file(const std::string& pattern) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return {};
-  std::string file;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (pat) {
-    FcConfigSubstitute(config, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pat, &result)) {
-      FcChar8* path = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-        file = reinterpret_cast<const char*>(path);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-  }
-  FcConfigDestroy(config);
-  return file;
-}
-
 GlyphAtlas::~GlyphAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
-  if (font_) {
-    TTF_CloseFont(font_);
-    TTF_Quit();
-  }
 }
 
 bool GlyphAtlas::open(const std::string& font_path, int pixels) {
-  if (TTF_Init() != 0) {
-    log_error(std::string("render: SDL_ttf does not start: ") + TTF_GetError());
-    return false;
-  }
-  font_ = TTF_OpenFont(font_path.c_str(), std::clamp(pixels, 8, 160));
+  std::string error;
+  font_ = open_font_face(font_path, std::clamp(pixels, 8, 160), error);
   if (!font_) {
-    log_error("render: cannot open the font " + font_path + ": " + TTF_GetError());
-    TTF_Quit();
+    log_error("render: cannot open the font " + font_path + ": " + error);
     return false;
   }
-  TTF_SetFontHinting(font_, TTF_HINTING_LIGHT);
   outline_ = std::max(2, pixels / 12);
-  ascent_ = TTF_FontAscent(font_);
-  line_skip_ = static_cast<float>(TTF_FontLineSkip(font_));
-  int minx, maxx, miny, maxy, advance;
-  cap_ = TTF_GlyphMetrics32(font_, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0 && maxy > 0
-             ? static_cast<float>(maxy)
-             : static_cast<float>(ascent_) * 0.75f;
+  ascent_ = font_->ascent();
+  line_skip_ = static_cast<float>(font_->line_skip());
+  GlyphMetrics capital;
+  cap_ = font_->metrics('H', capital) && capital.max_y > 0 ? static_cast<float>(capital.max_y)
+                                                           : static_cast<float>(ascent_) * 0.75f;
 
   pixels_.assign(static_cast<std::size_t>(size_ * size_ * 2), 0);
   glGenTextures(1, &texture_);
@@ -79,32 +44,26 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels) {
 
 GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   Glyph g;
-  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  if (TTF_GlyphMetrics32(font_, c, &minx, &maxx, &miny, &maxy, &advance) != 0) return g;
-  g.advance = static_cast<float>(advance);
-  SDL_Surface* raw = TTF_RenderGlyph32_Blended(font_, c, SDL_Color{255, 255, 255, 255});
-  if (!raw) return g;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return g;
+  GlyphMetrics m;
+  if (!font_->metrics(c, m)) return g;
+  g.advance = static_cast<float>(m.advance);
+  GlyphBitmap bitmap;
+  if (!font_->render(c, bitmap)) return g;
 
-  // Crop to the ink; the surface's rows start at the font's ascent above the baseline.
+  // Crop to the ink.
   auto alpha = [&](int x, int y) {
-    return static_cast<const std::uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+    return bitmap.coverage[static_cast<std::size_t>(y * bitmap.width + x)];
   };
-  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x)
+  int x0 = bitmap.width, y0 = bitmap.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < bitmap.height; ++y)
+    for (int x = 0; x < bitmap.width; ++x)
       if (alpha(x, y)) {
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
       }
-  if (x1 < 0) {  // blank (a space)
-    SDL_FreeSurface(s);
-    return g;
-  }
+  if (x1 < 0) return g;  // blank (a space)
   const int pad = outline_ + 2;
   const int w = x1 - x0 + 1 + 2 * pad, h = y1 - y0 + 1 + 2 * pad;
   if (shelf_x_ + w > size_) {
@@ -116,7 +75,6 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
     if (!full_logged_)
       log_warning("render: the glyph atlas is full; further new characters are not drawn");
     full_logged_ = true;
-    SDL_FreeSurface(s);
     return g;
   }
   const int ox = shelf_x_, oy = shelf_y_;
@@ -126,7 +84,6 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   std::vector<std::uint8_t> fill(static_cast<std::size_t>(w * h), 0);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) fill[(y - y0 + pad) * w + (x - x0 + pad)] = alpha(x, y);
-  SDL_FreeSurface(s);
   // The outline: the letter grown by a disc, with a soft rim so that it does not alias.
   const int r = outline_;
   const float rf = static_cast<float>(r);
@@ -154,8 +111,8 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   g.drawn = true;
   g.width = w;
   g.height = h;
-  g.left = minx - pad;
-  g.top = ascent_ - y0 + pad;
+  g.left = bitmap.left + x0 - pad;
+  g.top = bitmap.top - y0 + pad;
   const float inv = 1.0f / static_cast<float>(size_);
   g.uv0 = glm::vec2(static_cast<float>(ox), static_cast<float>(oy)) * inv;
   g.uv1 = glm::vec2(static_cast<float>(ox + w), static_cast<float>(oy + h)) * inv;
@@ -164,9 +121,9 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c) {
   if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
-  if (!TTF_GlyphIsProvided32(font_, c)) {
+  if (!font_->has_glyph(c)) {
     // Characters the font lacks show as the replacement sign, or '?' as a last resort.
-    const char32_t stand_in = TTF_GlyphIsProvided32(font_, 0xFFFD) ? 0xFFFD : U'?';
+    const char32_t stand_in = font_->has_glyph(0xFFFD) ? 0xFFFD : U'?';
     if (c != stand_in) {
       Glyph copy = glyph(stand_in);
       return glyphs_.emplace(c, copy).first->second;
@@ -179,8 +136,7 @@ float GlyphAtlas::line_width(const std::u32string& text, std::size_t begin, std:
   float w = 0.0f;
   for (std::size_t i = begin; i < end; ++i) {
     w += glyph(text[i]).advance;
-    if (i > begin)
-      w += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
+    if (i > begin) w += static_cast<float>(font_->kerning(text[i - 1], text[i]));
   }
   return w;
 }
@@ -212,8 +168,7 @@ void GlyphAtlas::layout(const std::u32string& text, TextAlign align, std::vector
     const float w = line_width(text, begin, end);
     float pen = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? -w * 0.5f : -w;
     for (std::size_t i = begin; i < end; ++i) {
-      if (i > begin)
-        pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font_, text[i - 1], text[i]));
+      if (i > begin) pen += static_cast<float>(font_->kerning(text[i - 1], text[i]));
       const Glyph& g = glyph(text[i]);
       if (g.drawn) {
         GlyphQuad q;

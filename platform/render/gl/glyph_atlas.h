@@ -1,18 +1,18 @@
 #pragma once
-// Text for the GL backend: a TrueType font (DejaVu Sans Bold, found through fontconfig) drawn
-// glyph by glyph into one texture as needed. Red holds the letter, green a thick outline grown
-// from it, so that one quad draws an outlined label readable over any background.
+// Text for the GL backend: a TrueType font (DejaVu Sans Bold) drawn glyph by glyph into one texture
+// as needed. Red holds the letter, green a thick outline grown from it, so that one quad draws an
+// outlined label readable over any background.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "platform/render/gl/font_face.h"
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/renderer.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine::gl {
 
@@ -22,9 +22,6 @@ struct GlyphQuad {
   glm::vec2 p0, p1;    // bottom-left, top-right
   glm::vec2 uv0, uv1;  // top-left, bottom-right of the atlas cell
 };
-
-/// The font file fontconfig picks for `pattern` ("DejaVu Sans:bold"); empty if none.
-std::string find_font_file(const std::string& pattern);
 
 class GlyphAtlas {
  public:
@@ -56,7 +53,7 @@ class GlyphAtlas {
   Glyph rasterise(char32_t c);
   float line_width(const std::u32string& text, std::size_t begin, std::size_t end);
 
-  TTF_Font* font_ = nullptr;
+  std::unique_ptr<FontFace> font_;
   int size_ = 1024;
   int outline_ = 5;
   float cap_ = 1.0f;        // pixels

@@ -39,4 +39,25 @@ bool read_image_file(const std::string& path, ImagePixels& out, std::string& err
   return true;
 }
 
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& rgba, glm::ivec2 size,
+                    std::string& error) {
+  if (size.x <= 0 || size.y <= 0 ||
+      rgba.size() != static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4) {
+    error = "render: cannot write " + path + ": no pixels";
+    return false;
+  }
+  // SDL only reads the pixels through the surface; the cast does not write to them.
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), size.x, size.y, 32,
+                                         size.x * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = "render: cannot write " + path + ": " + SDL_GetError();
+    return false;
+  }
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  if (!ok) error = "render: cannot write " + path + ": " + IMG_GetError();
+  return ok;
+}
+
 }  // namespace engine

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
+#include "platform/input/window_pointer.h"
 #include "platform/render/keep_libraries_loaded.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/window_pointer.h"
 
 namespace engine {
 namespace {

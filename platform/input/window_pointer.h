@@ -1,8 +1,8 @@
 #pragma once
-// Feeds the window's pointer events into the engine's pointer, so that a window and a script
+// Feeds a window's pointer events into the engine's pointer, so that a window and a script
 // drive the game through the same PointerInput.
 #include "platform/input/pointer_input.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/input/window_event.h"
 
 namespace engine {
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the browser target and plays it in headless Chromium at a phone's size with touch
+# events (tests/web/play_in_browser.mjs). The screenshot of the run goes to build-web/run.png.
+# When the desktop program is built, its headless autoplay of the first map is the reference
+# the browser's autoplay must match.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/web.sh --build-only
+if [ -x build/quiverfall ]; then
+  data=$(mktemp -d)
+  QF_DESKTOP_RUN_END=$(build/quiverfall --headless --autoplay --runs 1 --seed 1 --data-dir "$data" |
+    grep '"event":"run_end"' | head -n 1)
+  rm -rf "$data"
+  export QF_DESKTOP_RUN_END
+fi
+node --experimental-websocket tests/web/play_in_browser.mjs build-web build-web/run.png
