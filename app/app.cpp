@@ -92,6 +92,10 @@ class App {
         window_options.width = options_.screen_width;
         window_options.height = options_.screen_height;
       }
+      using Antialias = engine::WindowOptions::Antialias;
+      window_options.antialias = options_.antialias == "on"    ? Antialias::On
+                                 : options_.antialias == "off" ? Antialias::Off
+                                                               : Antialias::Auto;
       window_ = std::make_unique<engine::SdlWindow>();
       if (!window_->open(window_options)) {
         error = "cannot open a window (no display or no OpenGL 3.3); --headless runs without one";

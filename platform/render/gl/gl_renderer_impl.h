@@ -109,6 +109,9 @@ class GlRenderer final : public Renderer {
 
   // Per-frame scratch, kept to avoid reallocating.
   std::vector<MeshInstance> instances_;
+  std::vector<MeshInstance> uploaded_;  // what instance_vbo_ holds
+  std::vector<float> batch_far_;        // farthest instance of each batch, squared
+  GLint unlit_location_ = -1;
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
   std::vector<TextVertex> text_vertices_;
