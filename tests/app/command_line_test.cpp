@@ -40,6 +40,8 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       {{"--runs", "3"}, {"--runs", "--autoplay"}},
       {{"--level", "-2"}, {"--level", "-2"}},
       {{"--seed", "x1"}, {"--seed", "x1"}},
+      {{"--antialias", "max"}, {"--antialias", "max"}},
+      {{"--antialias"}, {"--antialias", "value"}},
       {{"--script", missing_script}, {missing_script}},
       {{"--script", bad_script}, {bad_script + ":4", "time"}},
       {{"--script", bad_action}, {bad_action + ":1", "tap"}},
@@ -67,9 +69,9 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   const ProgramRun run = run_program({"--help"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const char* option :
-       {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
-        "--script", "--screenshot", "--screen ", "--seed", "--content", "--verbose", "--help"})
+  for (const char* option : {"--headless", "--data-dir", "--frames", "--level ", "--autoplay",
+                             "--levels", "--runs", "--script", "--screenshot", "--screen ",
+                             "--seed", "--antialias", "--content", "--verbose", "--help"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 
