@@ -50,6 +50,7 @@ class App {
     }
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
+    engine::log_debug("app: content from " + content);
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
 

@@ -17,6 +17,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failu
 echo "test: tests took $(( $(date +%s) - start )) s"
 
 start=$(date +%s)
+bash scripts/package_check.sh build
+echo "test: package check took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
 ninja -C build-asan platform_tests game_tests quiverfall
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
