@@ -3,12 +3,14 @@
 // hierarchy order, so that later elements cover earlier ones (the hit test's order reversed).
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/renderer.h"
 
 namespace engine {
 
 class Engine;
+class Canvas;
 
 class UiPainter {
  public:
@@ -23,6 +25,7 @@ class UiPainter {
   TextureId texture(Engine& engine, const std::string& resource);
   Renderer& renderer_;
   std::unordered_map<std::string, TextureId> textures_;
+  std::vector<Canvas*> canvases_;  // kept from frame to frame: no allocation once grown
   int rects_ = 0;
   int texts_ = 0;
 };
