@@ -2,6 +2,7 @@
 // The scene graph: owns every object, runs the component lifecycle, finds objects and
 // components, and destroys objects at the end of the frame (or at once when asked).
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,7 +143,9 @@ class World {
   size_t live_objects_ = 0;
   int building_ = 0;
   bool components_dirty_ = false;
-  mutable std::vector<TypeList> type_lists_;  // by type_slot<T>()
+  // By type_slot<T>(); a deque, so that a look-up of a new type inside a visit of another one
+  // leaves the visited list where it is.
+  mutable std::deque<TypeList> type_lists_;
 };
 
 /// The live component T if there is one, else a new object `name` carrying one, marked to survive
