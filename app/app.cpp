@@ -64,6 +64,7 @@ class App {
     }
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
+    engine::log_debug("app: content from " + content);
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
 
@@ -131,6 +132,10 @@ class App {
         window_options.width = options_.screen_width;
         window_options.height = options_.screen_height;
       }
+      using Antialias = engine::WindowOptions::Antialias;
+      window_options.antialias = options_.antialias == "on"    ? Antialias::On
+                                 : options_.antialias == "off" ? Antialias::Off
+                                                               : Antialias::Auto;
       window_ = std::make_unique<engine::SdlWindow>();
       if (!window_->open(window_options)) {
         error = "cannot open a window (no display or no OpenGL 3.3); --headless runs without one";

@@ -41,6 +41,8 @@ Options:
   --screenshot FILE     write a PNG of the last frame (of frame N with --frames N)
   --screen WxH          headless screen size in pixels (default 1080x1920)
   --seed N              seed of the random source (default 1)
+  --antialias MODE      smooth edges in a window: auto (off where GL draws in software,
+                        on elsewhere), on or off (default auto)
   --content DIR         content folder (default: found beside the program)
   --verbose             print debug log lines
   --help                this text
@@ -119,6 +121,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--screenshot") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.screenshot = v;
+    } else if (a == "--antialias") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      const std::string_view mode = v;
+      if (mode != "auto" && mode != "on" && mode != "off")
+        return error = "--antialias takes auto, on or off, not '" + std::string(v) + "'",
+               std::nullopt;
+      o.antialias = v;
     } else if (a == "--seed") {
       if (!(v = need_value(i, a))) return std::nullopt;
       if (!parse_number(v, o.seed))

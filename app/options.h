@@ -26,6 +26,8 @@ struct Options {
   int screen_width = 1080;  // headless screen, pixels
   int screen_height = 1920;
   bool screen_given = false;
+  /// Smooth edges in a window: "auto" (off where GL draws in software), "on" or "off".
+  std::string antialias = "auto";
   std::string content_dir;  // empty: found next to the program or in the source tree
 };
 

@@ -16,9 +16,14 @@ std::string find_content_dir(const std::string& given, const char* argv0) {
   if (!given.empty()) return holds_game(given) ? given : std::string();
   if (const char* env = std::getenv("QUIVERFALL_CONTENT"); env && holds_game(env)) return env;
   std::error_code ec;
-  const fs::path exe = fs::weakly_canonical(fs::path(argv0 ? argv0 : ""), ec);
+  // Started through PATH, argv[0] is a bare name: the kernel knows where the program really is.
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) exe = fs::weakly_canonical(fs::path(argv0 ? argv0 : ""), ec);
+  // Beside the build (build/../content), beside the program, or where an install puts it
+  // (bin/../share/quiverfall/content), so that an unpacked package runs from any folder.
   for (const fs::path& candidate :
-       {exe.parent_path() / ".." / "content", exe.parent_path() / "content"})
+       {exe.parent_path() / ".." / "content", exe.parent_path() / "content",
+        exe.parent_path() / ".." / "share" / "quiverfall" / "content"})
     if (holds_game(candidate)) return fs::weakly_canonical(candidate, ec).string();
   const fs::path source = fs::path(QF_SOURCE_DIR) / "content";
   return holds_game(source) ? source.string() : std::string();

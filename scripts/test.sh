@@ -23,6 +23,10 @@ build/quiverfall --validate-levels
 echo "test: level check and validator took $(( $(date +%s) - start )) s"
 
 start=$(date +%s)
+bash scripts/package_check.sh build
+echo "test: package check took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
 ninja -C build-asan platform_tests game_tests quiverfall
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \

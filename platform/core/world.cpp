@@ -123,6 +123,7 @@ void World::flush_destroyed() {
       if (GameObject* o = h.get()) destroy_tree(*o);
   }
   if (components_dirty_) {
+    compact_type_lists();
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return c->destroyed(); }),
                       components_.end());
@@ -132,6 +133,27 @@ void World::flush_destroyed() {
   persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(),
                                    [](const ObjectHandle& h) { return !h.alive(); }),
                     persistent_.end());
+}
+
+std::size_t World::next_type_slot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+void World::compact_type_lists() {
+  // Bring every list up to date first, so that after the compaction each one has seen exactly
+  // the components that remain.
+  std::size_t live = 0;
+  for (Component* c : components_)
+    if (!c->destroyed()) ++live;
+  for (TypeList& list : type_lists_) {
+    if (!list.refresh) continue;
+    list.refresh(*this, list);
+    list.items.erase(std::remove_if(list.items.begin(), list.items.end(),
+                                    [](const TypeEntry& e) { return e.component->destroyed(); }),
+                     list.items.end());
+    list.scanned = live;
+  }
 }
 
 void World::free_graveyard() {

@@ -1,6 +1,8 @@
 #pragma once
 // The scene graph: owns every object, runs the component lifecycle, finds objects and
 // components, and destroys objects at the end of the frame (or at once when asked).
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,17 +41,29 @@ class World {
   template <class T>
   std::vector<T*> find_all() const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (!c->destroyed() && c->game_object().active_in_hierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for_each<T>([&](T& t) { out.push_back(&t); });
     return out;
   }
   template <class T>
   T* find_first() const {
-    for (Component* c : components_)
-      if (!c->destroyed() && c->game_object().active_in_hierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    const TypeList& list = typed<T>();
+    for (const TypeEntry& e : list.items)
+      if (!e.component->destroyed() && e.component->game_object().active_in_hierarchy())
+        return static_cast<T*>(e.typed);
     return nullptr;
+  }
+  /// Calls `visit(T&)` for each live component of type T on an active object, in creation order,
+  /// without building a list (the renderer's per-frame walks). Components added meanwhile are
+  /// not visited.
+  template <class T, class Visit>
+  void for_each(Visit&& visit) const {
+    const TypeList& list = typed<T>();
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const TypeEntry& e = list.items[i];
+      if (!e.component->destroyed() && e.component->game_object().active_in_hierarchy())
+        visit(*static_cast<T*>(e.typed));
+    }
   }
   std::vector<GameObject*> roots() const;
   size_t object_count() const { return live_objects_; }
@@ -81,6 +95,43 @@ class World {
   void destroy_tree(GameObject& object);
   void free_graveyard();
 
+  // Per-type lists of components, so that a look-up by type does not test every component of the
+  // world each time: each component is cast once per type asked for, when first asked after it
+  // was added. Lists keep creation order and drop destroyed components with components_.
+  struct TypeEntry {
+    Component* component;
+    void* typed;  // the same component as a T*
+  };
+  struct TypeList {
+    std::vector<TypeEntry> items;
+    std::size_t scanned = 0;  // components_[0, scanned) were looked at
+    bool (*refresh)(const World&, TypeList&) = nullptr;
+  };
+  static std::size_t next_type_slot();
+  template <class T>
+  static std::size_t type_slot() {
+    static const std::size_t slot = next_type_slot();
+    return slot;
+  }
+  template <class T>
+  static bool scan(const World& world, TypeList& list) {
+    const std::vector<Component*>& all = world.components_;
+    for (; list.scanned < all.size(); ++list.scanned)
+      if (auto* t = dynamic_cast<T*>(all[list.scanned]))
+        list.items.push_back({all[list.scanned], static_cast<void*>(t)});
+    return true;
+  }
+  template <class T>
+  const TypeList& typed() const {
+    const std::size_t slot = type_slot<T>();
+    if (type_lists_.size() <= slot) type_lists_.resize(slot + 1);
+    TypeList& list = type_lists_[slot];
+    list.refresh = &scan<T>;
+    scan<T>(*this, list);
+    return list;
+  }
+  void compact_type_lists();
+
   Engine& engine_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
@@ -92,6 +143,9 @@ class World {
   size_t live_objects_ = 0;
   int building_ = 0;
   bool components_dirty_ = false;
+  // By type_slot<T>(); a deque, so that a look-up of a new type inside a visit of another one
+  // leaves the visited list where it is.
+  mutable std::deque<TypeList> type_lists_;
 };
 
 /// The live component T if there is one, else a new object `name` carrying one, marked to survive

@@ -66,8 +66,8 @@ void Physics::remove(BoxCollider& collider) {
 }
 
 void Physics::forget_pairs(std::uint32_t id) {
-  for (auto it = overlapping_.begin(); it != overlapping_.end();)
-    it = (it->first == id || it->second == id) ? overlapping_.erase(it) : std::next(it);
+  std::erase_if(overlapping_,
+                [id](const auto& pair) { return pair.first == id || pair.second == id; });
 }
 
 namespace {
@@ -107,16 +107,12 @@ bool sweep_overlap(const WorldBox& a, const glm::vec3& a_motion, const WorldBox&
   return true;
 }
 
-struct Candidate {
-  BoxCollider* collider;
-  WorldBox box;
-  glm::vec3 motion;  // centre displacement since the previous step
-  glm::vec3 lo, hi;  // bounds of the swept box
-};
 }  // namespace
 
 void Physics::step() {
-  std::vector<Candidate> live;
+  // The step's lists live in the world between steps, so that a step allocates nothing.
+  std::vector<Candidate>& live = live_;
+  live.clear();
   live.reserve(colliders_.size());
   for (BoxCollider* c : colliders_) {
     if (!c->is_active_and_enabled()) {
@@ -136,8 +132,10 @@ void Physics::step() {
   std::sort(live.begin(), live.end(),
             [](const Candidate& a, const Candidate& b) { return a.lo.x < b.lo.x; });
 
-  std::set<std::pair<std::uint32_t, std::uint32_t>> now;
-  std::vector<std::pair<BoxCollider*, BoxCollider*>> began;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& now = now_;
+  now.clear();
+  std::vector<std::pair<BoxCollider*, BoxCollider*>>& began = began_;
+  began.clear();
   for (size_t i = 0; i < live.size(); ++i) {
     const Candidate& a = live[i];
     for (size_t j = i + 1; j < live.size() && live[j].lo.x <= a.hi.x; ++j) {
@@ -148,18 +146,22 @@ void Physics::step() {
         continue;  // same object
       float start = 0.0f, end = 0.0f;
       if (!sweep_overlap(a.box, a.motion, b.box, b.motion, start, end)) continue;
-      auto key = std::minmax(a.collider->id_, b.collider->id_);
-      if (!overlapping_.count(key)) began.emplace_back(a.collider, b.collider);
+      const std::pair<std::uint32_t, std::uint32_t> key =
+          std::minmax(a.collider->id_, b.collider->id_);
+      if (!std::binary_search(overlapping_.begin(), overlapping_.end(), key))
+        began.emplace_back(a.collider, b.collider);
       // Only a pair that still overlaps now stays "overlapping": one that touched on the way, or
       // left during this step, gives its contact again when it comes back.
-      if (end >= 1.0f) now.insert(key);
+      if (end >= 1.0f) now.push_back(key);
     }
   }
   for (Candidate& k : live) {
     k.collider->has_previous_ = true;
     k.collider->previous_center_ = k.box.center;
   }
-  overlapping_ = std::move(now);
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end()), now.end());
+  overlapping_.swap(now);
 
   // Deliver after the search: handlers may move, disable or destroy things.
   for (auto& [a, b] : began) {

@@ -3,7 +3,6 @@
 // overlap. Each fixed step the boxes are swept from their previous pose to the new one, so a
 // long step cannot carry a small box through a thin sensor unseen.
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -62,7 +61,17 @@ class Physics {
   friend class BoxCollider;
   void forget_pairs(std::uint32_t id);
   std::vector<BoxCollider*> colliders_;
-  std::set<std::pair<std::uint32_t, std::uint32_t>> overlapping_;
+  // A collider as one step sees it.
+  struct Candidate {
+    BoxCollider* collider;
+    WorldBox box;
+    glm::vec3 motion;  // centre displacement since the previous step
+    glm::vec3 lo, hi;  // bounds of the swept box
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> overlapping_;  // sorted, id pairs (lo, hi)
+  std::vector<Candidate> live_;                                       // step scratch
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> now_;          // step scratch
+  std::vector<std::pair<BoxCollider*, BoxCollider*>> began_;          // step scratch
   std::uint32_t next_id_ = 1;
 };
 

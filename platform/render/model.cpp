@@ -251,7 +251,34 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
   result.mesh.finish();
   result.ok = true;
 
-  // The far version; the parts were all checked above, so this pass cannot fail.
+  // A far version the model gives itself ("far": a few plain parts standing in for the whole).
+  if (auto far = doc.find("far"); far != doc.end()) {
+    if (!far->is_array() || far->empty()) {
+      result.error = "render: " + source + ": \"far\" must be a list of parts";
+      result.mesh = {};
+      result.ok = false;
+      return result;
+    }
+    for (std::size_t i = 0; i < far->size(); ++i) {
+      try {
+        add_part(result.low, (*far)[i], Detail{});
+      } catch (const ModelError& e) {
+        result.error = "render: " + source + ": far part " + std::to_string(i) + ": " + e.what;
+      } catch (const json::exception& e) {
+        result.error = "render: " + source + ": far part " + std::to_string(i) + ": " + e.what();
+      }
+      if (!result.error.empty()) {
+        result.mesh = {};
+        result.low = {};
+        result.ok = false;
+        return result;
+      }
+    }
+    result.low.finish();
+    return result;
+  }
+
+  // Else a far version made from the parts; they were all checked above, so this cannot fail.
   const glm::vec3 size = result.mesh.bounds.size();
   const Detail low{true, 0.07f * std::max({size.x, size.y, size.z})};
   for (const json& part : parts) add_part(result.low, part, low);

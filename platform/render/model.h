@@ -22,6 +22,9 @@
 //   repeat    { "count": n, "offset": [x, y, z], "rotation": [x, y, z], "orbit": [x, y, z] }
 //             n copies, each moved on by offset and turned by rotation; orbit also swings the
 //             copy about the model's origin (three fletching vanes round the shaft)
+// Beside "parts", an optional "far" list of parts (same fields) is the model seen from far away:
+// a handful of triangles for what covers a few pixels on screen. Without it the far version is
+// the parts with fewer sides and without the small ones.
 #include <string>
 #include <string_view>
 

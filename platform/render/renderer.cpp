@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -176,6 +177,22 @@ void Renderer::begin_frame(const CameraView& camera) {
   const bool perspective = camera.projection[3][3] == 0.0f;
   pixels_per_unit_at_1_ =
       perspective ? camera.projection[1][1] * static_cast<float>(camera.viewport.y) * 0.5f : 0.0f;
+  // The sides of the view as planes facing inwards (from the rows of projection * view), for
+  // culling mesh instances by their bounding spheres.
+  const glm::mat4 clip = camera.projection * camera.view;
+  auto row = [&](int r) { return glm::vec4(clip[0][r], clip[1][r], clip[2][r], clip[3][r]); };
+  const glm::vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                               row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+  // Only a perspective camera is culled: a bare view (identity projection) is no camera at all.
+  cull_ = culling_ && camera.projection[3][3] == 0.0f;
+  for (int i = 0; i < 6; ++i) {
+    const float length = glm::length(glm::vec3(planes[i]));
+    if (length < 1e-8f) cull_ = false;  // a degenerate view: draw everything
+    frustum_[i] = length > 0.0f ? planes[i] / length : planes[i];
+  }
+  // Last frame's decoded texts keep their room for this frame's.
+  for (TextItem& t : frame_.texts_3d) spare_texts_.push_back(std::move(t.text));
+  for (TextItem& t : frame_.ui_texts) spare_texts_.push_back(std::move(t.text));
   frame_.shadows.clear();
   frame_.texts_3d.clear();
   frame_.particles.clear();
@@ -210,14 +227,31 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
                          unsigned flags) {
   if (!in_frame_ || mesh == 0 || mesh > meshes_.size()) return;
   const Bounds& b = meshes_[mesh - 1].bounds;
+  const float scale2 = std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
+                                 glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
+                                 glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))});
+  const float radius = 0.5f * glm::length(b.size()) * std::sqrt(scale2);
+  const glm::vec3 center = glm::vec3(world * glm::vec4(b.center(), 1.0f));
+  const bool shadow = (flags & kDrawShadow) != 0;
+
+  // Outside the view: not drawn. The blob shadow reaches a little past the model's sphere, so it
+  // may still show when the model does not.
+  float inside = 0.0f;  // how far the sphere's centre is inside the nearest side of the view
+  if (cull_) {
+    inside = std::numeric_limits<float>::max();
+    for (const glm::vec4& plane : frustum_)
+      inside = std::min(inside, glm::dot(glm::vec3(plane), center) + plane.w);
+  }
+  if (cull_ && inside < -radius) {
+    ++building_.culled_instances;
+    if (shadow && inside >= -radius * kShadowReach) add_shadow(world, b, tint);
+    return;
+  }
+
   MeshId drawn = mesh;
   if (const MeshId low = far_[mesh - 1];
       low != 0 && lod_pixels_ > 0.0f && pixels_per_unit_at_1_ > 0.0f) {
-    const float scale2 = std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
-                                   glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
-                                   glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))});
-    const float radius = 0.5f * glm::length(b.size()) * std::sqrt(scale2);
-    const float distance = glm::distance(glm::vec3(world * glm::vec4(b.center(), 1.0f)), eye_);
+    const float distance = glm::distance(center, eye_);
     if (radius * pixels_per_unit_at_1_ < lod_pixels_ * distance) {
       drawn = low;
       ++building_.far_instances;
@@ -226,16 +260,18 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
   MeshBatch& batch = batch_for(drawn, (flags & kDrawUnlit) != 0, tint.a < 0.999f);
   batch.instances.push_back({world, tint});
   building_.triangles += static_cast<long>(meshes_[drawn - 1].triangle_count());
-  if (flags & kDrawShadow) {
-    const glm::vec3 c = b.center();
-    const glm::vec3 foot = glm::vec3(world * glm::vec4(c.x, b.min.y, c.z, 1.0f));
-    // The footprint ellipse follows the model's x and z extents as placed, a little wider so the
-    // soft edge shows outside the model.
-    const glm::vec3 ax = glm::vec3(world * glm::vec4(b.size().x * 0.6f, 0, 0, 0));
-    const glm::vec3 az = glm::vec3(world * glm::vec4(0, 0, b.size().z * 0.6f, 0));
-    frame_.shadows.push_back(
-        {foot + glm::vec3(0, 0.02f, 0), 0.35f * tint.a, {ax.x, ax.z}, {az.x, az.z}});
-  }
+  if (shadow) add_shadow(world, b, tint);
+}
+
+void Renderer::add_shadow(const glm::mat4& world, const Bounds& b, const glm::vec4& tint) {
+  const glm::vec3 c = b.center();
+  const glm::vec3 foot = glm::vec3(world * glm::vec4(c.x, b.min.y, c.z, 1.0f));
+  // The footprint ellipse follows the model's x and z extents as placed, a little wider so the
+  // soft edge shows outside the model.
+  const glm::vec3 ax = glm::vec3(world * glm::vec4(b.size().x * 0.6f, 0, 0, 0));
+  const glm::vec3 az = glm::vec3(world * glm::vec4(0, 0, b.size().z * 0.6f, 0));
+  frame_.shadows.push_back(
+      {foot + glm::vec3(0, 0.02f, 0), 0.35f * tint.a, {ax.x, ax.z}, {az.x, az.z}});
 }
 
 void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float strength) {
@@ -244,11 +280,23 @@ void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float st
       {ground_point + glm::vec3(0, 0.02f, 0), strength, {radius, 0}, {0, radius}});
 }
 
+std::u32string Renderer::spare_text() {
+  if (spare_texts_.empty()) return {};
+  std::u32string text = std::move(spare_texts_.back());
+  spare_texts_.pop_back();
+  return text;
+}
+
 void Renderer::draw_text_3d(std::string_view utf8, const glm::mat4& world, const TextStyle& style) {
   if (!in_frame_ || style.height <= 0.0f) return;
-  std::u32string text = decode_utf8(utf8);
-  if (visible_glyphs(text) == 0) return;
-  building_.glyphs += visible_glyphs(text);
+  std::u32string text = spare_text();
+  decode_utf8_into(utf8, text);
+  const int glyphs = visible_glyphs(text);
+  if (glyphs == 0) {
+    spare_texts_.push_back(std::move(text));
+    return;
+  }
+  building_.glyphs += glyphs;
   frame_.texts_3d.push_back({std::move(text), world, glm::vec2(0.0f), style});
 }
 
@@ -265,9 +313,14 @@ void Renderer::draw_ui_rect(const UiRect& rect) {
 
 void Renderer::draw_ui_text(std::string_view utf8, glm::vec2 position, const TextStyle& style) {
   if (!in_frame_ || style.height <= 0.0f) return;
-  std::u32string text = decode_utf8(utf8);
-  if (visible_glyphs(text) == 0) return;
-  building_.glyphs += visible_glyphs(text);
+  std::u32string text = spare_text();
+  decode_utf8_into(utf8, text);
+  const int glyphs = visible_glyphs(text);
+  if (glyphs == 0) {
+    spare_texts_.push_back(std::move(text));
+    return;
+  }
+  building_.glyphs += glyphs;
   frame_.ui_order.push_back({UiItem::Text, frame_.ui_texts.size()});
   frame_.ui_texts.push_back({std::move(text), glm::mat4(1.0f), position, style});
 }

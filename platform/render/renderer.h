@@ -122,10 +122,11 @@ struct UiRect {
 /// What the last frame cost.
 struct RenderStats {
   int draw_calls = 0;
-  int mesh_instances = 0;  // draw_mesh calls
-  int far_instances = 0;   // of them drawn with the model's far version
-  int mesh_batches = 0;    // distinct (mesh, pass) groups
-  long triangles = 0;      // of meshes
+  int mesh_instances = 0;    // draw_mesh calls
+  int far_instances = 0;     // of them drawn with the model's far version
+  int culled_instances = 0;  // draw_mesh calls left out: outside the view (not in mesh_instances)
+  int mesh_batches = 0;      // distinct (mesh, pass) groups
+  long triangles = 0;        // of meshes
   int shadows = 0;
   int texts = 0;
   int glyphs = 0;  // visible characters of 3D and UI text
@@ -246,6 +247,9 @@ class Renderer {
   /// version (fewer triangles; the swarm's distant arrows). 0 turns that off.
   void set_lod_pixels(float radius_pixels) { lod_pixels_ = radius_pixels; }
   float lod_pixels() const { return lod_pixels_; }
+  /// Off: every mesh instance is drawn, also those outside the view (for comparing).
+  void set_culling(bool on) { culling_ = on; }
+  bool culling() const { return culling_; }
   /// The far version of a model loaded by name, or 0 if it has none.
   MeshId far_version(MeshId id) const { return id == 0 || id > far_.size() ? 0 : far_[id - 1]; }
   /// The canvas size of the current (or last) frame in canvas units, and its scale.
@@ -268,6 +272,11 @@ class Renderer {
 
  private:
   MeshBatch& batch_for(MeshId mesh, bool unlit, bool translucent);
+  void add_shadow(const glm::mat4& world, const Bounds& bounds, const glm::vec4& tint);
+  /// A string with room from an earlier frame's text, or a new one.
+  std::u32string spare_text();
+  /// How far past a model's bounding sphere its blob shadow may reach, as a factor.
+  static constexpr float kShadowReach = 1.25f;
 
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
@@ -280,6 +289,10 @@ class Renderer {
   RenderStats building_;
   bool in_frame_ = false;
   bool instancing_ = true;
+  bool culling_ = true;
+  bool cull_ = false;  // this frame: culling on and the view usable
+  glm::vec4 frustum_[6];
+  std::vector<std::u32string> spare_texts_;
   float lod_pixels_ = 32.0f;
   glm::vec3 eye_{0.0f};
   float pixels_per_unit_at_1_ = 0.0f;  // screen pixels of one world unit one unit away; 0: no LOD

@@ -70,8 +70,9 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   }
   renderer.begin_frame(view);
 
-  for (RibbonRenderer* ribbon : world.find_all<RibbonRenderer>()) {
-    if (!ribbon->enabled() || ribbon->points.size() < 2) continue;
+  world.for_each<RibbonRenderer>([&](RibbonRenderer& r) {
+    RibbonRenderer* ribbon = &r;
+    if (!ribbon->enabled() || ribbon->points.size() < 2) return;
     Ribbon& cached = ribbons_[ribbon];
     const ObjectHandle owner = handle_of(ribbon->game_object());
     if (!(cached.owner == owner) || cached.version != ribbon->version) {
@@ -85,12 +86,13 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
       cached.version = ribbon->version;
     }
     renderer.draw_mesh(cached.mesh, glm::mat4(1.0f));
-  }
+  });
   for (auto it = ribbons_.begin(); it != ribbons_.end();)
     it = it->second.owner.alive() ? std::next(it) : ribbons_.erase(it);
 
-  for (MeshRenderer* m : world.find_all<MeshRenderer>()) {
-    if (!m->enabled() || m->model.empty()) continue;
+  world.for_each<MeshRenderer>([&](MeshRenderer& component) {
+    MeshRenderer* m = &component;
+    if (!m->enabled() || m->model.empty()) return;
     unsigned flags = kDrawDefault;
     if (m->unlit) flags |= kDrawUnlit;
     if (m->blob_shadow) flags |= kDrawShadow;
@@ -99,16 +101,17 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     glm::vec4 tint = m->tint;
     if (const MeshData* data = renderer.mesh_data(mesh)) {
       const float near = fade.at(glm::vec3(placed * glm::vec4(data->bounds.center(), 1.0f)));
-      if (near <= 0.0f) continue;
+      if (near <= 0.0f) return;
       tint.a *= near;
     }
     renderer.draw_mesh(mesh, placed, tint, flags);
-  }
-  for (TextMesh* t : world.find_all<TextMesh>()) {
-    if (!t->enabled() || t->text.empty()) continue;
+  });
+  world.for_each<TextMesh>([&](TextMesh& text) {
+    TextMesh* t = &text;
+    if (!t->enabled() || t->text.empty()) return;
     const glm::mat4 placed = t->transform().local_to_world();
     const float near = fade.text_at(glm::vec3(placed[3]));
-    if (near <= 0.0f) continue;
+    if (near <= 0.0f) return;
     TextStyle style;
     style.color = t->color;
     style.color.a *= near;
@@ -116,13 +119,13 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     style.height = t->size;
     style.outline = t->outline;
     renderer.draw_text_3d(t->text, placed, style);
-  }
-  std::vector<ParticleQuad> quads;
-  for (ParticleSystem* p : world.find_all<ParticleSystem>()) {
-    for (const Particle& particle : p->particles())
-      quads.push_back({particle.position, particle.size, particle.color});
-  }
-  if (!quads.empty()) renderer.draw_particles(quads);
+  });
+  quads_.clear();
+  world.for_each<ParticleSystem>([&](ParticleSystem& p) {
+    for (const Particle& particle : p.particles())
+      quads_.push_back({particle.position, particle.size, particle.color});
+  });
+  if (!quads_.empty()) renderer.draw_particles(quads_);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -29,6 +30,7 @@ class SceneDrawer {
     MeshId mesh = 0;
   };
   std::map<const void*, Ribbon> ribbons_;
+  std::vector<ParticleQuad> quads_;  // kept from frame to frame: no allocation once grown
 };
 
 }  // namespace engine

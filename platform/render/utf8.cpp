@@ -4,6 +4,12 @@ namespace engine {
 
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
+  decode_utf8_into(text, out);
+  return out;
+}
+
+void decode_utf8_into(std::string_view text, std::u32string& out) {
+  out.clear();
   out.reserve(text.size());
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
@@ -51,7 +57,6 @@ std::u32string decode_utf8(std::string_view text) {
     out.push_back(cp);
     i += j;
   }
-  return out;
 }
 
 }  // namespace engine

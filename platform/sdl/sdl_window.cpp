@@ -2,11 +2,30 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/core/log.h"
 
 namespace engine {
 
 SdlWindow::~SdlWindow() { close(); }
+
+namespace {
+
+// Whether the current context draws on the CPU: there every sample of every pixel costs.
+bool software_gl() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
 
 bool SdlWindow::open(const WindowOptions& options) {
   close();
@@ -26,9 +45,10 @@ bool SdlWindow::open(const WindowOptions& options) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
   // Try smooth edges first, then without: some drivers refuse multisampled windows.
+  const int wanted = options.antialias == WindowOptions::Antialias::Off ? 0 : options.msaa_samples;
   for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
-    const int samples = attempt == 0 ? options.msaa_samples : 0;
-    if (attempt == 1 && options.msaa_samples <= 1) break;
+    const int samples = attempt == 0 ? wanted : 0;
+    if (attempt == 1 && wanted <= 1) break;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -42,10 +62,18 @@ bool SdlWindow::open(const WindowOptions& options) {
                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
+    if (context_ && samples > 1 && options.antialias == WindowOptions::Antialias::Auto &&
+        software_gl()) {
+      log_info("window: software GL, so no smooth edges (--antialias on asks for them)");
+      SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+      context_ = nullptr;
+    }
     if (!context_) {
       SDL_DestroyWindow(window_);
       window_ = nullptr;
+      continue;
     }
+    samples_ = samples;
   }
   if (!context_) {
     log_error(std::string("window: cannot get an OpenGL 3.3 core context: ") + SDL_GetError());

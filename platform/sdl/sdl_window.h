@@ -20,6 +20,10 @@ struct WindowOptions {
   bool fullscreen = false;
   /// Samples per pixel for smooth edges; 0 or 1 for none. Falls back to none if refused.
   int msaa_samples = 4;
+  /// Smooth edges: Auto leaves them off where GL draws in software (llvmpipe, softpipe,
+  /// SwiftShader), where they cost about half of every frame; the UI is sharp either way.
+  enum class Antialias { Auto, Off, On };
+  Antialias antialias = Antialias::Auto;
   bool vsync = true;
   /// Toggle fullscreen on F11 inside poll() (the event is still reported).
   bool f11_toggles_fullscreen = true;
@@ -44,6 +48,8 @@ class SdlWindow {
   void swap();
   void set_fullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
+  /// Whether the window's pixels are multisampled (smooth edges).
+  bool antialiased() const { return samples_ > 1; }
   /// Size of the GL drawable in pixels (the renderer's viewport).
   glm::ivec2 drawable_size() const;
   /// Size in screen points (what the desktop calls the window size).
@@ -58,6 +64,7 @@ class SdlWindow {
   bool f11_toggles_ = true;
   bool video_started_ = false;
   bool pointer_down_ = false;
+  int samples_ = 0;
 };
 
 }  // namespace engine

@@ -104,7 +104,8 @@ TextureId UiPainter::picture(const UiPicture& picture) {
 
 void UiPainter::draw(Engine& engine, int screen_width, int screen_height) {
   ui_layout(engine, screen_width, screen_height);
-  std::vector<Canvas*> canvases = ui_canvases_top_first(engine);
+  std::vector<Canvas*>& canvases = canvases_;
+  ui_canvases_top_first(engine, canvases);
   std::reverse(canvases.begin(), canvases.end());
   Walk w{engine, renderer_, *this, 1.0f, [&](const std::string& r) { return texture(engine, r); }};
   const float theirs = renderer_.ui_canvas_scale();

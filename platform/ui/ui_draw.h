@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/renderer.h"
 
@@ -11,6 +12,7 @@ namespace engine {
 
 class Engine;
 struct UiPicture;
+class Canvas;
 
 class UiPainter {
  public:
@@ -28,6 +30,7 @@ class UiPainter {
   Renderer& renderer_;
   std::unordered_map<std::string, TextureId> textures_;
   std::unordered_map<std::uint64_t, TextureId> pictures_;
+  std::vector<Canvas*> canvases_;  // kept from frame to frame: no allocation once grown
   int rects_ = 0;
   int texts_ = 0;
 };

@@ -38,7 +38,11 @@ UiHit ui_hit_test(Engine& engine, glm::vec2 pixel) {
   PointerInput* p = engine.pointer();
   const int w = p ? p->screen_width() : 1080;
   const int h = p ? p->screen_height() : 1920;
-  for (Canvas* c : ui_canvases_top_first(engine)) {
+  // Asked every frame while a finger is down: the list keeps its room (a hit test never starts
+  // another one).
+  static std::vector<Canvas*> canvases;
+  ui_canvases_top_first(engine, canvases);
+  for (Canvas* c : canvases) {
     const glm::vec2 point = ui_pixel_to_canvas(*c, pixel, w, h);
     GameObject* best = nullptr;
     hit_walk(c->transform(), ui_canvas_frame(*c), point, best);

@@ -10,27 +10,37 @@
 
 namespace engine {
 
-std::vector<Canvas*> ui_canvases_top_first(const Engine& engine) {
-  std::vector<Canvas*> all;
-  for (Canvas* c : const_cast<Engine&>(engine).world().find_all<Canvas>())
-    if (c->enabled()) all.push_back(c);
-  std::vector<std::pair<Canvas*, size_t>> ordered;
-  for (size_t i = 0; i < all.size(); ++i) ordered.emplace_back(all[i], i);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    if (a.first->sorting_layer != b.first->sorting_layer)
-      return a.first->sorting_layer > b.first->sorting_layer;
-    if (a.first->sorting_order != b.first->sorting_order)
-      return a.first->sorting_order > b.first->sorting_order;
-    return a.second > b.second;  // created later draws later, so it is on top
+void ui_canvases_top_first(const Engine& engine, std::vector<Canvas*>& out) {
+  out.clear();
+  const_cast<Engine&>(engine).world().for_each<Canvas>([&](Canvas& c) {
+    if (c.enabled()) out.push_back(&c);
   });
+  // Latest first, then a stable insertion sort (a handful of canvases; no allocation): on equal
+  // layer and order the one created later stays on top.
+  std::reverse(out.begin(), out.end());
+  auto above = [](const Canvas* a, const Canvas* b) {
+    if (a->sorting_layer != b->sorting_layer) return a->sorting_layer > b->sorting_layer;
+    return a->sorting_order > b->sorting_order;
+  };
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && above(c, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
+}
+
+std::vector<Canvas*> ui_canvases_top_first(const Engine& engine) {
   std::vector<Canvas*> out;
-  for (auto& [c, i] : ordered) out.push_back(c);
+  ui_canvases_top_first(engine, out);
   return out;
 }
 
 void ui_layout(Engine& engine, int screen_width, int screen_height) {
-  for (Canvas* c : ui_canvases_top_first(engine)) c->set_screen(screen_width, screen_height);
-  for (UiHorizontalLayout* l : engine.world().find_all<UiHorizontalLayout>()) l->apply();
+  engine.world().for_each<Canvas>([&](Canvas& c) {
+    if (c.enabled()) c.set_screen(screen_width, screen_height);
+  });
+  engine.world().for_each<UiHorizontalLayout>([](UiHorizontalLayout& l) { l.apply(); });
 }
 
 }  // namespace engine

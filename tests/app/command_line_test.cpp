@@ -43,6 +43,8 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       {{"--validate-levels", "--autoplay"}, {"--validate-levels"}},
       {{"--level", "-2"}, {"--level", "-2"}},
       {{"--seed", "x1"}, {"--seed", "x1"}},
+      {{"--antialias", "max"}, {"--antialias", "max"}},
+      {{"--antialias"}, {"--antialias", "value"}},
       {{"--script", missing_script}, {missing_script}},
       {{"--script", bad_script}, {bad_script + ":4", "time"}},
       {{"--script", bad_action}, {bad_action + ":1", "tap"}},
@@ -73,7 +75,7 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   for (const char* option :
        {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
         "--player", "--validate-levels", "--script", "--screenshot", "--screen ", "--seed",
-        "--content", "--verbose", "--help"})
+        "--antialias", "--content", "--verbose", "--help"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 

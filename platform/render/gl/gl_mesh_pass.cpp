@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -42,7 +43,8 @@ void GlRenderer::gather_instances(const FrameList& frame) {
   instances_.clear();
   batch_first_.assign(frame.batch_count, 0);
   translucent_order_.clear();
-  std::vector<float> batch_far(frame.batch_count, 0.0f);
+  std::vector<float>& batch_far = batch_far_;
+  batch_far.assign(frame.batch_count, 0.0f);
   for (std::size_t b = 0; b < frame.batch_count; ++b) {
     const MeshBatch& batch = frame.batches[b];
     batch_first_[b] = instances_.size();
@@ -68,9 +70,14 @@ void GlRenderer::gather_instances(const FrameList& frame) {
   }
   std::sort(translucent_order_.begin(), translucent_order_.end(),
             [&](std::size_t a, std::size_t b) { return batch_far[a] > batch_far[b]; });
+  // A still scene (the podium, a paused run) sends the same instances again: keep the buffer.
+  const std::size_t bytes = instances_.size() * sizeof(MeshInstance);
+  if (instances_.size() == uploaded_.size() &&
+      (bytes == 0 || std::memcmp(instances_.data(), uploaded_.data(), bytes) == 0))
+    return;
+  uploaded_ = instances_;
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
-               instances_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances_.data(), GL_STREAM_DRAW);
 }
 
 void GlRenderer::bind_instances(const GpuMesh& mesh, std::size_t first) {
@@ -86,7 +93,7 @@ int GlRenderer::draw_batch_range(const MeshBatch& batch, std::size_t first, GLsi
   const GpuMesh& mesh = gpu_meshes_[batch.mesh - 1];
   const void* offset =
       reinterpret_cast<const void*>(static_cast<std::size_t>(first_index) * sizeof(std::uint32_t));
-  glUniform1f(glGetUniformLocation(mesh_program_, "u_unlit"), batch.unlit ? 1.0f : 0.0f);
+  glUniform1f(unlit_location_, batch.unlit ? 1.0f : 0.0f);
   const auto n = static_cast<GLsizei>(batch.instances.size());
   if (instancing()) {
     bind_instances(mesh, first);

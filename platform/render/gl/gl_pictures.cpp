@@ -125,6 +125,8 @@ TextureId GlRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::ve
     const MeshInstance one{world, glm::vec4(1.0f)};
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+    uploaded_.clear();  // the frame's instances must go up again
+    uploaded_.push_back({glm::mat4(0.0f), glm::vec4(-1.0f)});  // matches no real instance list
     const GpuMesh& g = gpu_meshes_[mesh - 1];
     bind_instances(g, 0);
     if (g.opaque > 0) glDrawElementsInstanced(GL_TRIANGLES, g.opaque, GL_UNSIGNED_INT, nullptr, 1);

@@ -59,6 +59,8 @@ bool GlRenderer::init() {
       !ui_program_)
     return false;
 
+  unlit_location_ = glGetUniformLocation(mesh_program_, "u_unlit");
+
   glGenVertexArrays(1, &empty_vao_);
   glGenBuffers(1, &instance_vbo_);
 

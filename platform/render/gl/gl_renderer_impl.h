@@ -2,6 +2,7 @@
 // Internal to the GL backend: the renderer's state, shared by the files that each hold one of
 // its jobs (set-up and the frame in gl_renderer.cpp, one file per pass, pictures, screenshots).
 // Kept out of gl_renderer.h so that no GL header reaches the game.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -47,7 +48,14 @@ struct UiVertex {
 struct TextLayer {
   glm::vec4 fill, outline;
 };
-std::vector<TextLayer> text_layers(const TextStyle& style);
+// At most two (outline, then fill), held in place: asked for every label of every frame.
+struct TextLayers {
+  std::array<TextLayer, 2> items;
+  std::size_t count = 0;
+  const TextLayer* begin() const { return items.data(); }
+  const TextLayer* end() const { return items.data() + count; }
+};
+TextLayers text_layers(const TextStyle& style);
 
 constexpr GLuint kInstanceLoc = 4;  // model matrix columns at 4..7, tint at 8
 
@@ -111,6 +119,9 @@ class GlRenderer final : public Renderer {
 
   // Per-frame scratch, kept to avoid reallocating.
   std::vector<MeshInstance> instances_;
+  std::vector<MeshInstance> uploaded_;  // what instance_vbo_ holds
+  std::vector<float> batch_far_;        // farthest instance of each batch, squared
+  GLint unlit_location_ = -1;
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
   std::vector<TextVertex> text_vertices_;

@@ -5,10 +5,11 @@
 
 namespace engine::gl {
 
-std::vector<TextLayer> text_layers(const TextStyle& style) {
+TextLayers text_layers(const TextStyle& style) {
   const glm::vec4 c = style.color, o = style.outline_color;
-  if (!style.outline || o.a <= 0.0f) return {{c, glm::vec4(glm::vec3(c), 0.0f)}};
-  return {{glm::vec4(glm::vec3(o), 0.0f), o}, {c, glm::vec4(glm::vec3(c), 0.0f)}};
+  const TextLayer fill{c, glm::vec4(glm::vec3(c), 0.0f)};
+  if (!style.outline || o.a <= 0.0f) return {{fill, fill}, 1};
+  return {{TextLayer{glm::vec4(glm::vec3(o), 0.0f), o}, fill}, 2};
 }
 
 int GlRenderer::draw_texts_3d(const FrameList& frame, const glm::mat4& view_proj) {

@@ -11,6 +11,7 @@
 namespace {
 
 using engine::GameObject;
+using engine::World;
 using engine_test::Journal;
 using engine_test::Probe;
 using Lines = std::vector<std::string>;
@@ -226,6 +227,43 @@ TEST_F(Lifecycle, LookupsFindOnlyActiveObjects) {
   EXPECT_EQ(eng->world().find_objects_with_tag("Portal"), (std::vector<GameObject*>{&hidden}));
   EXPECT_EQ(eng->world().find_all<Probe>().size(), 2u);
   EXPECT_EQ(eng->world().find_first<Probe>()->label, "hidden");
+}
+
+/// A Probe of a kind of its own: a look-up by the base type finds it too.
+class LoudProbe : public Probe {};
+
+TEST_F(Lifecycle, TypeLookupsFollowAddsAndDestroysInCreationOrder) {
+  World& world = eng->world();
+  GameObject& a = make("A");
+  a.add_component<Probe>().label = "a";
+  EXPECT_EQ(world.find_all<Probe>().size(), 1u);  // the type's list is made here
+  EXPECT_EQ(world.find_first<LoudProbe>(), nullptr);
+  GameObject& b = make("B");
+  b.add_component<LoudProbe>().label = "b";
+  GameObject& c = make("C");
+  c.add_component<Probe>().label = "c";
+  auto labels = [&] {
+    std::string out;
+    world.for_each<Probe>([&](Probe& p) { out += p.label; });
+    return out;
+  };
+  EXPECT_EQ(labels(), "abc") << "added after the first look-up, in creation order";
+  ASSERT_NE(world.find_first<LoudProbe>(), nullptr);
+  EXPECT_EQ(world.find_first<LoudProbe>()->label, "b");
+
+  world.destroy(a);
+  EXPECT_EQ(labels(), "abc") << "a deferred destroy waits for the end of the frame";
+  eng->frame(0.02);  // the world drops the destroyed and frees them
+  EXPECT_EQ(labels(), "bc");
+  GameObject& d = make("D");
+  d.add_component<LoudProbe>().label = "d";
+  EXPECT_EQ(labels(), "bcd");
+  EXPECT_EQ(world.find_all<LoudProbe>().size(), 2u);
+  world.destroy_immediate(b);
+  EXPECT_EQ(labels(), "cd") << "gone at once";
+  eng->frame(0.02);
+  EXPECT_EQ(labels(), "cd");
+  EXPECT_EQ(world.find_first<LoudProbe>()->label, "d");
 }
 
 /// Adds components to its own object while that object is being switched off.

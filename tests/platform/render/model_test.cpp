@@ -40,6 +40,10 @@ TEST(ModelFile, BadInputGivesAClearErrorNamingTheFileAndPart) {
       {"named part", "{\"parts\": [{\"name\": \"tip\", \"shape\": \"cone\"}]}",
        "part 0 (tip): needs 'radius'"},
       {"not an object", "{\"parts\": [3]}", "must be an object"},
+      {"far not a list", "{\"parts\": [{\"shape\": \"box\"}], \"far\": 3}",
+       "\"far\" must be a list of parts"},
+      {"bad far part", "{\"parts\": [{\"shape\": \"box\"}], \"far\": [{\"shape\": \"blob\"}]}",
+       "far part 0: unknown shape 'blob'"},
   };
   for (const BadModel& c : cases) {
     SCOPED_TRACE(c.label);
@@ -132,7 +136,23 @@ TEST(ShippedModels, ArrowsPointAlongZAndFitTheSwarmSize) {
     ASSERT_FALSE(r.low.vertices.empty());
     EXPECT_LT(r.low.triangle_count() * 10, r.mesh.triangle_count() * 9);
     EXPECT_NEAR(r.low.bounds.size().z, b.size().z, 0.08f);
+    // Far arrows are most of a big swarm: a handful of triangles each.
+    EXPECT_GE(r.low.triangle_count(), 12u);
+    EXPECT_LE(r.low.triangle_count(), 20u);
   }
+}
+
+TEST(ModelFile, AFarListIsTheFarVersion) {
+  const ModelResult r = parse_model(R"({"parts": [
+      {"shape": "cylinder", "radius": 0.1, "height": 2, "segments": 16},
+      {"shape": "sphere", "radius": 0.3, "position": [0, 1, 0]}],
+    "far": [{"shape": "box", "size": [0.2, 2.6, 0.2], "position": [0, 0.2, 0], "color": "#ff0000"}]})",
+                                    "models/Pole.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.low.triangle_count(), 12u);
+  EXPECT_NEAR(r.low.bounds.size().y, 2.6f, 1e-4f);
+  EXPECT_NEAR(r.low.vertices[0].color.r, 1.0f, 1e-4f);
+  EXPECT_GT(r.mesh.triangle_count(), 12u * 4) << "the near version is still the parts";
 }
 
 TEST(ShippedModels, FiguresStandOnTheGroundAboutOnePointSixTall) {

@@ -127,6 +127,34 @@ TEST_F(NullRendererTest, SmallOnScreenModelsUseTheirFarVersion) {
   EXPECT_EQ(r.stats().far_instances, 0);
 }
 
+TEST_F(NullRendererTest, InstancesOutsideTheViewAreCulledButTheirShadowsMayShow) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box");
+  CameraView cam;
+  cam.look_at({0, 1, -10}, {0, 1, 0}, 60.0f, 0.3f, 100.0f);
+  auto at = [](glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); };
+  auto frame = [&] {
+    r.begin_frame(cam);
+    r.draw_mesh(box, at({0, 0, 0}));    // in front
+    r.draw_mesh(box, at({0, 0, -20}));  // behind the eye
+    r.draw_mesh(box, at({60, 0, 0}));   // far to the right
+    r.draw_mesh(box, at({0, 0, 150}));  // past the far plane
+    // Just past the right edge (at 3.25 here), by more than the box's sphere but less than its
+    // shadow's reach.
+    r.draw_mesh(box, at({4.7f, 0, 0}), glm::vec4(1.0f), kDrawShadow);
+    r.end_frame();
+  };
+  frame();
+  EXPECT_EQ(r.stats().mesh_instances, 1);
+  EXPECT_EQ(r.stats().culled_instances, 4);
+  EXPECT_EQ(r.stats().triangles, 12);
+  EXPECT_EQ(renderer_->last_frame().shadows.size(), 1u) << "the footprint may reach the view";
+  r.set_culling(false);
+  frame();
+  EXPECT_EQ(r.stats().mesh_instances, 5);
+  EXPECT_EQ(r.stats().culled_instances, 0);
+}
+
 TEST_F(NullRendererTest, EachFrameStartsEmptyAndDrawsOutsideAFrameAreIgnored) {
   Renderer& r = *renderer_;
   const MeshId box = r.mesh("Box");

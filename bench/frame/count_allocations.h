@@ -1,0 +1,3 @@
+#pragma once
+// Heap allocations (operator new) made by the program so far.
+long long allocation_count();

@@ -1,0 +1,323 @@
+// What a frame costs at the largest swarm the shipped maps show, against a bare scene of boxes of
+// the same instance count drawn by the same renderer. Prints one JSON line per run so that runs
+// (before and after a change, one machine against another) can be compared line by line.
+//
+//   quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] [--content DIR]
+//
+// In a window the swarm frame and the box frame alternate, so that both see the same machine
+// load. Headless, the game steps on a simulated clock with the null renderer: what is left is the
+// game's own cost per frame. Every frame steps 1/60 s of game time, so runs repeat exactly.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "count_allocations.h"
+
+#include "app/game_registry.h"
+#include "data/holder.h"
+#include "level/map_helper.h"
+#include "level/path_defind.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/pointer_input.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/mesh.h"
+#include "platform/render/null_renderer.h"
+#include "platform/render/scene_draw.h"
+#include "platform/scene/mesh_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/ui/ui_draw.h"
+#include "run/arrow_papa_controller.h"
+#include "run/game_controller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using KestrelQuiverfall::GameController;
+
+constexpr int kLargestSwarmMap = 2;  // the map whose swarm grows largest when played
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Samples {
+  std::vector<double> ms;
+  std::vector<long long> allocations;
+  engine::RenderStats last;
+  long long culled = 0;
+
+  static double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(std::lround(q * static_cast<double>(v.size() - 1)))];
+  }
+  nlohmann::json summary() const {
+    std::vector<double> allocs(allocations.begin(), allocations.end());
+    return {{"median_ms", quantile(ms, 0.5)},
+            {"p90_ms", quantile(ms, 0.9)},
+            {"draw_calls", last.draw_calls},
+            {"instances", last.mesh_instances},
+            {"far_instances", last.far_instances},
+            {"culled", last.culled_instances},
+            {"triangles", last.triangles},
+            {"allocations_per_frame", quantile(allocs, 0.5)},
+            {"allocations_max",
+             allocs.empty() ? 0.0 : *std::max_element(allocs.begin(), allocs.end())}};
+  }
+};
+
+struct Args {
+  bool headless = false;
+  int frames = 240;
+  int width = 540, height = 960;
+  std::string content = std::string(QF_SOURCE_DIR) + "/content";
+};
+
+bool parse_args(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--headless") {
+      a.headless = true;
+    } else if (arg == "--frames" && has_value) {
+      a.frames = std::max(10, std::atoi(argv[++i]));
+    } else if (arg == "--screen" && has_value) {
+      if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width < 16 ||
+          a.height < 16)
+        return false;
+    } else if (arg == "--content" && has_value) {
+      a.content = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The game scene with the swarm at its cap of shown arrows, flying map 2, steered back and forth.
+class SwarmSection {
+ public:
+  SwarmSection(const Args& args, engine::Renderer& renderer)
+      : args_(args), pointer_(args.width, args.height), renderer_(renderer), painter_(renderer) {
+    engine::EngineConfig config;
+    config.content_root = args.content;
+    eng_ = std::make_unique<engine::Engine>(config);
+    KestrelQuiverfall::register_game_components(eng_->registry());
+    eng_->set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
+    eng_->set_audio(std::make_unique<engine::RecordingAudio>());
+    eng_->set_pointer(&pointer_);
+    eng_->set_renderer(&renderer_);
+  }
+
+  bool start(std::string& error) {
+    if (!eng_->templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error)) return false;
+    if (!eng_->templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr,
+                                       &error))
+      return false;
+    step();
+    if (auto* holder = KestrelQuiverfall::Holder::instance)
+      holder->player_data.realy_level = kLargestSwarmMap;
+    if (!eng_->scenes().load_now("QuiverfallGame", &error)) return false;
+    step();
+    GameController* game = GameController::Instance();
+    if (!game || !game->arrow_papa) return error = "no game controller in the game scene", false;
+    KestrelQuiverfall::ArrowPapaController& swarm = *game->arrow_papa;
+    swarm.increase_arrow(swarm.show_arrow_full_number + 500);
+    game->start_game();
+    for (int i = 0; i < 40; ++i) step();
+    pointer_.down(static_cast<float>(args_.width) * 0.5f, static_cast<float>(args_.height) * 0.6f);
+    step();
+    return true;
+  }
+
+  /// One frame of the section; the swarm flies again before the end of the track.
+  void step() {
+    x_ += step_x_;
+    if (x_ > 0.85f || x_ < 0.15f) step_x_ = -step_x_;
+    pointer_.move(x_ * static_cast<float>(args_.width), static_cast<float>(args_.height) * 0.6f);
+    pointer_.begin_frame();
+    eng_->frame(1.0 / 60.0, [this] { draw(); });
+    if (++frames_ % 900 == 0) {
+      if (GameController* game = GameController::Instance(); game && game->arrow_papa) {
+        KestrelQuiverfall::ArrowPapaController& swarm = *game->arrow_papa;
+        swarm.init_arrow_papa();
+        swarm.increase_arrow(swarm.show_arrow_full_number + 500);
+        swarm.active_arrow(game->map_helper->path->path);
+      }
+    }
+  }
+
+  int shown_arrows() const {
+    GameController* game = GameController::Instance();
+    return game && game->arrow_papa ? game->arrow_papa->shown_arrow_count() : 0;
+  }
+  engine::World& world() { return eng_->world(); }
+
+ private:
+  void draw() {
+    const glm::ivec2 viewport(args_.width, args_.height);
+    drawer_.begin_and_draw(eng_->world(), renderer_, viewport);
+    painter_.draw(*eng_, viewport.x, viewport.y);
+    renderer_.end_frame();
+  }
+
+  const Args& args_;
+  engine::ScriptedPointer pointer_;
+  engine::Renderer& renderer_;
+  engine::SceneDrawer drawer_;
+  engine::UiPainter painter_;
+  std::unique_ptr<engine::Engine> eng_;
+  float x_ = 0.5f;
+  float step_x_ = 0.01f;
+  long frames_ = 0;
+};
+
+/// The same number of instances as plain boxes in front of the swarm's camera: what the renderer
+/// costs when the scene costs nothing.
+class BoxScene {
+ public:
+  explicit BoxScene(engine::Renderer& renderer) : renderer_(renderer) {
+    engine::MeshData box;
+    engine::MeshBuilder(box).box(glm::mat4(1.0f), glm::vec3(0.25f, 0.25f, 0.8f),
+                                 {glm::vec4(0.84f, 0.16f, 0.16f, 1.0f), 0.0f});
+    box.finish();
+    mesh_ = renderer_.add_mesh(std::move(box));
+  }
+
+  void draw(const engine::CameraView& view, const glm::mat4& camera_world, int count) {
+    renderer_.begin_frame(view);
+    const glm::vec3 eye(camera_world[3]);
+    const glm::vec3 right(camera_world[0]), up(camera_world[1]), forward(camera_world[2]);
+    const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(count))));
+    for (int i = 0; i < count; ++i) {
+      const float u = (static_cast<float>(i % side) + 0.5f) / static_cast<float>(side) - 0.5f;
+      const float v = (static_cast<float>(i / side) + 0.5f) / static_cast<float>(side) - 0.5f;
+      glm::mat4 world(1.0f);
+      world[3] = glm::vec4(eye + forward * 12.0f + right * (u * 8.0f) + up * (v * 8.0f), 1.0f);
+      renderer_.draw_mesh(mesh_, world);
+    }
+    renderer_.end_frame();
+  }
+
+ private:
+  engine::Renderer& renderer_;
+  engine::MeshId mesh_ = 0;
+};
+
+/// The view SceneDrawer sets up from the scene's camera, for the box frame.
+bool camera_of(engine::World& world, glm::ivec2 viewport, engine::CameraView& view,
+               glm::mat4& camera_world) {
+  engine::Camera* camera = world.find_first<engine::Camera>();
+  if (!camera) return false;
+  view.viewport = viewport;
+  camera_world = camera->transform().local_to_world();
+  view.set_perspective(camera_world, camera->fov_degrees, camera->near_plane, camera->far_plane);
+  view.sky_top = camera->sky_top;
+  view.sky_bottom = camera->sky_bottom;
+  view.fog_color = camera->fog_color;
+  view.fog_start = camera->fog_start;
+  view.fog_end = camera->fog_end;
+  return true;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quiverfall_frame_bench: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point launched = Clock::now();
+  Args args;
+  if (!parse_args(argc, argv, args))
+    return fail(
+        "usage: quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] "
+        "[--content DIR]");
+  engine::set_log_verbose(false);
+
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::Renderer> renderer;
+  if (args.headless) {
+    renderer = std::make_unique<engine::NullRenderer>(args.content);
+  } else {
+    window = std::make_unique<engine::SdlWindow>();
+    engine::WindowOptions options;
+    options.width = args.width;
+    options.height = args.height;
+    options.vsync = false;  // measure the work, not the display's refresh
+    if (!window->open(options)) return fail("cannot open a window");
+    engine::GlRendererOptions gl;
+    gl.content_root = args.content;
+    renderer = engine::create_gl_renderer(gl);
+    if (!renderer) return fail("cannot draw in the window");
+    const glm::ivec2 size = window->drawable_size();
+    args.width = size.x;
+    args.height = size.y;
+  }
+  const double renderer_ready_ms = ms_since(launched);
+
+  SwarmSection swarm(args, *renderer);
+  std::string error;
+  if (!swarm.start(error)) return fail(error);
+  if (window) window->swap();
+  const double section_ready_ms = ms_since(launched);
+
+  BoxScene boxes(*renderer);
+  Samples swarm_samples, box_samples;
+  std::vector<int> shown;
+  for (int f = 0; f < args.frames; ++f) {
+    long long before = allocation_count();
+    Clock::time_point t0 = Clock::now();
+    swarm.step();
+    if (window) window->swap();
+    swarm_samples.ms.push_back(ms_since(t0));
+    swarm_samples.allocations.push_back(allocation_count() - before);
+    swarm_samples.last = renderer->stats();
+    shown.push_back(swarm.shown_arrows());
+    if (!window) continue;
+
+    engine::CameraView view;
+    glm::mat4 camera_world(1.0f);
+    if (!camera_of(swarm.world(), {args.width, args.height}, view, camera_world)) continue;
+    const int count = swarm_samples.last.mesh_instances;
+    before = allocation_count();
+    t0 = Clock::now();
+    boxes.draw(view, camera_world, count);
+    window->swap();
+    box_samples.ms.push_back(ms_since(t0));
+    box_samples.allocations.push_back(allocation_count() - before);
+    box_samples.last = renderer->stats();
+  }
+  std::sort(shown.begin(), shown.end());
+
+  nlohmann::json line = {{"bench", "frame"},
+                         {"mode", window ? "window" : "headless"},
+                         {"screen", std::to_string(args.width) + "x" + std::to_string(args.height)},
+                         {"map", kLargestSwarmMap},
+                         {"frames", args.frames},
+                         {"shown_arrows", shown.empty() ? 0 : shown[shown.size() / 2]},
+                         {"renderer_ready_ms", renderer_ready_ms},
+                         {"section_ready_ms", section_ready_ms},
+                         {"swarm", swarm_samples.summary()}};
+  if (window) {
+    line["boxes"] = box_samples.summary();
+    const double box_median = Samples::quantile(box_samples.ms, 0.5);
+    line["ratio_to_boxes"] =
+        box_median > 0.0 ? Samples::quantile(swarm_samples.ms, 0.5) / box_median : 0.0;
+  }
+  std::printf("%s\n", line.dump().c_str());
+  return 0;
+}

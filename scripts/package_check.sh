@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Packs the program of a build folder (default build/) as a .deb, unpacks it into a temporary
+# folder as a clean machine would (dpkg-deb -x) and plays one headless run with the unpacked
+# program: it must find its content inside the package and leave the test fixtures out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls -1t "$build"/quiverfall_*.deb | head -1)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root/unpacked"
+share="$root/unpacked/usr/share"
+for f in applications/quiverfall.desktop icons/hicolor/scalable/apps/quiverfall.svg \
+         metainfo/io.github.quiverfall.Quiverfall.metainfo.xml quiverfall/content/scenes/Start.json; do
+  [ -f "$share/$f" ] || { echo "package: $f is missing"; exit 1; }
+done
+[ ! -e "$share/quiverfall/content/tests" ] || { echo "package: the test fixtures are shipped"; exit 1; }
+out=$(cd "$root" && SDL_AUDIODRIVER=dummy "$root/unpacked/usr/bin/quiverfall" --headless \
+  --autoplay --runs 1 --verbose --data-dir "$root/data" 2>&1)
+grep -q "app: content from $share/quiverfall/content" <<<"$out" ||
+  { echo "package: the unpacked program did not use its own content"; echo "$out" | head; exit 1; }
+grep -q '"event":"run_end"' <<<"$out" || { echo "package: no run was played"; exit 1; }
+size=$(dpkg-deb -f "$deb" Installed-Size)
+echo "package: $(basename "$deb") unpacks and plays a run; installed size ${size} KiB"
