@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ class App {
     }
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
+    // Refused before the store is opened: a bad command line touches nothing.
+    if (options_.level &&
+        !std::filesystem::is_regular_file(content + "/Quiverfall/Prefabs/map/Map_" +
+                                          std::to_string(*options_.level) + ".json"))
+      return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map");
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
 
