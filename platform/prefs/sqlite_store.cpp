@@ -336,7 +336,9 @@ std::unique_ptr<PreferenceStore> open_read_only(const std::string& path, const s
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     const std::string refused = check_is_store(db.get());
     if (!refused.empty()) {
-      if ((sqlite3_errcode(db.get()) & 0xff) == SQLITE_CANTOPEN) {
+      // The log's side files cannot be made here: read the file as it stands instead.
+      const int code = sqlite3_errcode(db.get()) & 0xff;
+      if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) {
         last = refused;
         continue;
       }
