@@ -198,6 +198,9 @@ class App {
       });
       reporter_.observe();
       ++frame;
+      // Nothing can go on without the scene; a person at a window is told the same way.
+      if (const std::string& why = engine_->scenes().failed(); !why.empty())
+        return fail("cannot go on: " + why);
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&

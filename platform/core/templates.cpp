@@ -407,14 +407,17 @@ bool SceneManager::load_now(const std::string& name, std::string* error) {
   if (!scene) {
     if (error) *error = e;
     log_error(e);
+    failed_ = e;
     return false;
   }
   engine_.world().unload_scene_objects();
   active_ = name;
   if (!library.instantiate_entries((*scene)["objects"], library.file_of(resource), &e)) {
     if (error) *error = e;
+    failed_ = e.empty() ? "templates: scene '" + name + "' could not be built" : e;
     return false;
   }
+  failed_.clear();
   return true;
 }
 
