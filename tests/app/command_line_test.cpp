@@ -95,3 +95,24 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Screen shapes other than a portrait phone: autoplay either plays its run or says it cannot
+// and exits 1; it never runs for ever.
+TEST(CommandLine, AutoplayOnAnyScreenShapeEnds) {
+  for (const char* screen : {"16x16", "1920x1080", "4000x1000", "16384x16384"}) {
+    SCOPED_TRACE(screen);
+    TempDir data;
+    const ProgramRun run =
+        run_program({"--headless", "--autoplay", "--screen", screen, "--data-dir", data.str("d")},
+                    std::chrono::seconds(60));
+    ASSERT_FALSE(run.timed_out) << "autoplay ran for ever";
+    if (run.exit_code != 0) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("autoplay made no progress"), std::string::npos) << run.err;
+    }
+  }
+}
+
+}  // namespace
