@@ -183,8 +183,13 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
       EXPECT_EQ(playable(loaded, holder.all_, table.size()), "");
 
       // A value that was not taken as it stood is named in a log line.
-      const auto strict = nlohmann::ordered_json::parse(text, nullptr, false);
-      const bool taken_as_is = !strict.is_discarded() && differing(loaded, strict).empty();
+      // (The deep case is never a value of the record, and a strict tree of it is too deep for
+      // the test's own comparisons under the sanitizers.)
+      const bool deep = std::string(hostile.name) == "10000-deep nesting";
+      const auto strict =
+          deep ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
+      const bool taken_as_is =
+          !deep && !strict.is_discarded() && differing(loaded, strict).empty();
       if (!taken_as_is && field != "realy_level") {  // a map past the last: the holder says so
         EXPECT_TRUE(log.any_containing("\"" + field_path(field) + "\""))
             << ::testing::PrintToString(log.lines);
