@@ -188,8 +188,7 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
       const bool deep = std::string(hostile.name) == "10000-deep nesting";
       const auto strict =
           deep ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
-      const bool taken_as_is =
-          !deep && !strict.is_discarded() && differing(loaded, strict).empty();
+      const bool taken_as_is = !deep && !strict.is_discarded() && differing(loaded, strict).empty();
       if (!taken_as_is && field != "realy_level") {  // a map past the last: the holder says so
         EXPECT_TRUE(log.any_containing("\"" + field_path(field) + "\""))
             << ::testing::PrintToString(log.lines);
