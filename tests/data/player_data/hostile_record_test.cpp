@@ -64,9 +64,16 @@ struct Hostile {
   std::string text;  // raw JSON-ish text put where the field's value was
 };
 
+// The sanitizer run reads the same shapes a tenth the size: the full sizes there cost minutes.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kBulk = 10;
+#else
+constexpr int kBulk = 1;
+#endif
+
 std::vector<Hostile> hostile_values() {
   std::string million = "[";
-  for (int i = 0; i < 1000000; ++i) million += i ? ",1" : "1";
+  for (int i = 0; i < 1000000 / kBulk; ++i) million += i ? ",1" : "1";
   million += "]";
   return {
       {"wrong type", "\"many\""},
@@ -75,7 +82,7 @@ std::vector<Hostile> hostile_values() {
       {"INT_MAX+1", std::to_string(static_cast<long long>(INT_MAX) + 1)},
       {"million-entry array", million},
       {"10000-deep nesting", std::string(10000, '[') + std::string(10000, ']')},
-      {"50 MB string", "\"" + std::string(50u << 20, 'x') + "\""},
+      {"50 MB string", "\"" + std::string((50u << 20) / kBulk, 'x') + "\""},
       {"NaN", "NaN"},
       {"1e400", "1e400"},
       {"invalid UTF-8", "\"\xff\xfe\xc0\xaf\xed\xa0\x80\""},
