@@ -65,6 +65,11 @@ class App {
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
     engine::log_debug("app: content from " + content);
+    // Refused before the store is opened: a bad command line touches nothing.
+    if (options_.level &&
+        !std::filesystem::is_regular_file(content + "/Quiverfall/Prefabs/map/Map_" +
+                                          std::to_string(*options_.level) + ".json"))
+      return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map");
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
 
@@ -237,6 +242,9 @@ class App {
       reporter_.observe();
       ++frame;
       if (stop_after_run_ && reporter_.runs_ended() > 0) break;
+      // Nothing can go on without the scene; a person at a window is told the same way.
+      if (const std::string& why = engine_->scenes().failed(); !why.empty())
+        return fail("cannot go on: " + why);
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&

@@ -76,6 +76,11 @@ struct Autoplayer::State {
     Done
   } phase = Phase::StartScreen;
   int runs_wanted = 1;
+  // The last step that changed the phase: a phase held far longer than any run takes means
+  // the taps do not reach the game (a screen shape it cannot lay out), and the player stops.
+  Phase watched = Phase::StartScreen;
+  double watched_since = 0.0;
+  bool stuck = false;
   int runs_started = 0;
   int runs_claimed = 0;
   bool holding = false;
@@ -344,6 +349,18 @@ void Autoplayer::drive(const RunReporter& reporter) {
     s.tap_release = false;
     return;
   }
+  constexpr double kStuckSeconds = 300.0;
+  if (s.phase != s.watched) {
+    s.watched = s.phase;
+    s.watched_since = s.now();
+  } else if (s.phase != State::Phase::Done && s.now() - s.watched_since > kStuckSeconds) {
+    std::cerr << "quiverfall: autoplay made no progress for " << kStuckSeconds
+              << " s of game time on a " << s.pointer.screen_width() << "x"
+              << s.pointer.screen_height() << " screen; giving up\n";
+    s.stuck = true;
+    s.phase = State::Phase::Done;
+    return;
+  }
   if (s.now() < s.wait_until) return;
   switch (s.phase) {
     case State::Phase::StartScreen:
@@ -370,5 +387,7 @@ void Autoplayer::drive(const RunReporter& reporter) {
 }
 
 bool Autoplayer::finished() const { return state_->phase == State::Phase::Done; }
+
+int Autoplayer::exit_code() const { return state_->stuck ? 1 : 0; }
 
 }  // namespace KestrelQuiverfall

@@ -22,7 +22,8 @@ class Autoplayer {
   void drive(const RunReporter& reporter);
   /// True once the runs asked for are played and their result screens closed.
   bool finished() const;
-  int exit_code() const { return 0; }
+  /// 1 when it gave up because the game made no progress, else 0.
+  int exit_code() const;
 
  private:
   struct State;

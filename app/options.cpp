@@ -76,6 +76,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.autoplay = true;
     } else if (a == "--data-dir") {
       if (!(v = need_value(i, a))) return std::nullopt;
+      // An empty folder name would silently fall back to the real default folder.
+      if (std::string_view(v).empty())
+        return error = "--data-dir needs a folder name", std::nullopt;
       o.data_dir = v;
     } else if (a == "--content") {
       if (!(v = need_value(i, a))) return std::nullopt;

@@ -1,15 +1,25 @@
 #include "app/script_input.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/input/pointer_input.h"
 
 namespace KestrelQuiverfall {
+namespace {
+constexpr double kMaxScriptSeconds = 86400.0;
+}  // namespace
 
 bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
                          std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    // A folder opens as a stream of nothing on Linux: it would play as an empty script.
+    error = "script: " + path + " is not a file";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     error = "script: cannot read " + path;
@@ -33,8 +43,10 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     try {
       size_t used = 0;
       e.time = std::stod(first, &used);
-      if (used != first.size() || !(e.time >= 0.0))
-        return fail("the time must be seconds of 0 or more");
+      // A day at most: "inf" or 1e308 would keep a headless session waiting for ever.
+      if (used != first.size() || !(e.time >= 0.0) || !(e.time <= kMaxScriptSeconds))
+        return fail("the time must be seconds from 0 to " +
+                    std::to_string(static_cast<int>(kMaxScriptSeconds)));
     } catch (...) {
       return fail("the time must be seconds of 0 or more");
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_read.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -88,10 +89,12 @@ bool ConstApp::load_text(const std::string& json_text, const std::string& source
   Settings next;
   next.loaded = true;
   bool ok = true;
-  nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::log_error("settings: " + source +
-                      " is not a JSON object; only the environment is used");
+  nlohmann::json doc;
+  std::string why;
+  if (!engine::parse_json_bounded(json_text, doc, why) || !doc.is_object()) {
+    engine::log_error("settings: " + source + " is not a JSON object" +
+                      (why.empty() ? std::string() : " (" + why + ")") +
+                      "; only the environment is used");
     doc = nlohmann::json::object();
     ok = false;
   }

@@ -1,5 +1,6 @@
 #include "data/data_model.h"
 
+#include "data/saved_text.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 
@@ -12,7 +13,36 @@ bool DataModel::save() {
     warned_no_store_ = true;
     return false;
   }
-  return store_->set_string(pref_key(), to_text());
+  std::string why_not;
+  if (store_->read_only(&why_not)) {
+    // Checked first so that the log names the cause, not the database's own complaint.
+    if (!saving_fails_)
+      engine::log_error("data: cannot save " + pref_key() + ": " + why_not +
+                        "; progress is kept only until the game closes");
+    set_saving_fails(true);
+    return false;
+  }
+  const bool saved = store_->set_string(pref_key(), to_text());  // the store logs why not
+  set_saving_fails(!saved);
+  return saved;
+}
+
+void DataModel::set_saving_fails(bool fails) {
+  if (fails == saving_fails_) return;
+  saving_fails_ = fails;
+  saving_changed.emit(!fails);
+}
+
+std::string DataModel::keep_unreadable_copy(const std::string& text) {
+  constexpr int kMaxCopies = 8;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    const std::string key = n == 1 ? recovery_key() : recovery_key() + "." + std::to_string(n);
+    const std::optional<std::string> held = store_->get_string(key);
+    if (held && *held == text) return key;
+    if (held || store_->has_key(key)) continue;
+    return store_->set_string(key, text) ? key : std::string();
+  }
+  return {};
 }
 
 void DataModel::clean() {
@@ -21,7 +51,7 @@ void DataModel::clean() {
 }
 
 bool DataModel::overwrite_from_text(const std::string& text, std::string& error) {
-  const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json value = parse_saved_text(text);
   if (value.is_discarded()) {
     error = "not valid JSON";
     return false;
@@ -35,6 +65,12 @@ void DataModel::load_from_pref() {
   if (!store_) {
     init_with_first_time();  // its save says once that nothing will be kept
     return;
+  }
+  if (std::string why; store_->read_only(&why)) {
+    // Said at once, not at the first win: the player should know before playing.
+    engine::log_error("data: cannot save " + key + ": " + why +
+                      "; progress is kept only until the game closes");
+    set_saving_fails(true);
   }
   const std::optional<std::string> text = store_->get_string(key);
   if (!text && store_->has_key(key)) {
@@ -54,14 +90,13 @@ void DataModel::load_from_pref() {
   if (overwrite_from_text(*text, error)) return;
 
   load_failed_ = true;
-  const std::string copy_key = recovery_key();
-  const bool copied = store_->set_string(copy_key, *text);
+  const std::string copy_key = keep_unreadable_copy(*text);
   engine::log_error("data: the saved record " + key + " cannot be read (" + error + ", " +
                     std::to_string(text->size()) +
-                    " bytes); playing on with the values in memory, the text stays " +
+                    " bytes); playing on with first-time values, the text stays " +
                     "as it is until the next change" +
-                    (copied ? " and a copy is kept under " + copy_key
-                            : "; keeping a copy under " + copy_key + " failed"));
+                    (!copy_key.empty() ? " and a copy is kept under " + copy_key
+                                       : "; no copy could be kept under " + recovery_key()));
 }
 
 bool DataModel::import_text(const std::string& text, const std::string& what) {
@@ -91,7 +126,7 @@ bool DataModel::load_from_json(const std::string& json_data, const std::vector<s
   }
   std::string text = json_data;
   for (const std::string& key : keys) {
-    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json value = parse_saved_text(text);
     if (value.is_discarded() || !value.is_object()) {
       engine::log_error("data: cannot import '" + key + "' into " + pref_key() +
                         ": the text is not a JSON object; nothing changed");

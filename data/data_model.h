@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/signal.h"
+
 namespace engine {
 class PreferenceStore;
 }
@@ -17,6 +19,8 @@ class DataModel {
   virtual ~DataModel() = default;
 
   /// Writes the whole record under its key; false (logged) when there is no store or it refused.
+  /// A refusal by the store announces `saving_changed(false)`; the next save that goes through
+  /// announces `saving_changed(true)`.
   virtual bool save();
   /// First-time values, saved.
   virtual void clean();
@@ -44,6 +48,11 @@ class DataModel {
   std::string recovery_key() const { return pref_key() + ".unreadable"; }
   /// True when the last load found a stored text it could not read.
   bool load_failed() const { return load_failed_; }
+  /// True while the store refuses to keep the record (a read-only or full disk): progress made
+  /// now is kept only in memory.
+  bool saving_fails() const { return saving_fails_; }
+  /// Whether saves reach the store, each time that changes (not saved, not copied with values).
+  engine::Signal<bool> saving_changed;
 
   /// The saved text: every field in declaration order, no whitespace.
   std::string to_text() const {
@@ -65,9 +74,14 @@ class DataModel {
 
  private:
   bool import_text(const std::string& text, const std::string& what);
+  void set_saving_fails(bool fails);
+  /// Copies an unreadable stored text to the first side key that is free or already holds it:
+  /// an older copy is never overwritten. The key used, or "" when no copy could be kept.
+  std::string keep_unreadable_copy(const std::string& text);
   engine::PreferenceStore* store_ = nullptr;
   bool load_failed_ = false;
   bool warned_no_store_ = false;
+  bool saving_fails_ = false;
 };
 
 }  // namespace KestrelQuiverfall

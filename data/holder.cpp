@@ -10,6 +10,7 @@
 #include "data/skin_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
 
 namespace KestrelQuiverfall {
@@ -39,6 +40,22 @@ void Holder::awake() {
                         " names no map of " + std::to_string(all_) + "; playing map 0");
     player_data.realy_level = 0;
   }
+}
+
+std::string Holder::check_layout() const {
+  constexpr std::int32_t kMaxMaps = 10000;
+  if (all_ < 1 || all_ > kMaxMaps)
+    return "Holder all_ " + std::to_string(all_) + " must count the level maps (1.." +
+           std::to_string(kMaxMaps) + ")";
+  for (std::int32_t i = 0; i < all_; ++i) {
+    const std::string map = "Quiverfall/Prefabs/map/Map_" + std::to_string(i);
+    if (!engine().templates().exists(map))
+      return "Holder all_ " + std::to_string(all_) + " counts map " + std::to_string(i) +
+             ", but there is no " + engine().templates().file_of(map);
+  }
+  for (std::int32_t cost : upgrade_consume)
+    if (cost < 0) return "Holder upgrade_consume holds a negative price " + std::to_string(cost);
+  return {};
 }
 
 void Holder::on_destroy() {

@@ -49,6 +49,9 @@ class Holder : public engine::Component {
 
   void awake() override;
   void on_destroy() override;
+  /// Refuses a holder whose map count names no map ("all_" of 0 would replay map 0 for ever)
+  /// or whose upgrade prices are negative.
+  std::string check_layout() const override;
 
  private:
   void load_clips();

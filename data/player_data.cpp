@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/holder.h"
+#include "data/record_reader.h"
 #include "data/skin_data.h"
 #include "platform/core/log.h"
 
@@ -14,62 +15,6 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t saturate(std::int64_t value, std::int64_t low) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, low, kInt32Max));
-}
-
-// ---- Reading a saved text: a key present must hold the right kind of value ----
-
-bool read_bool(const nlohmann::json& object, const char* key, bool& out, std::string& error) {
-  auto it = object.find(key);
-  if (it == object.end()) return true;
-  if (!it->is_boolean()) return error = std::string("\"") + key + "\" is not true or false", false;
-  out = it->get<bool>();
-  return true;
-}
-
-bool read_int(const nlohmann::json& object, const char* key, std::int32_t& out,
-              std::string& error) {
-  auto it = object.find(key);
-  if (it == object.end()) return true;
-  if (!it->is_number_integer())
-    return error = std::string("\"") + key + "\" is not a whole number", false;
-  const bool fits = it->is_number_unsigned()
-                        ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kInt32Max)
-                        : it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                              it->get<std::int64_t>() <= kInt32Max;
-  if (!fits) return error = std::string("\"") + key + "\" is out of range", false;
-  out = static_cast<std::int32_t>(it->get<std::int64_t>());
-  return true;
-}
-
-bool read_skins(const nlohmann::json& object, std::vector<skinMessage>& out, std::string& error) {
-  auto it = object.find("skins");
-  if (it == object.end()) return true;
-  if (!it->is_array()) return error = "\"skins\" is not an array", false;
-  std::vector<skinMessage> skins(it->size());
-  for (size_t i = 0; i < it->size(); ++i) {
-    const nlohmann::json& entry = (*it)[i];
-    const std::string where = "skins[" + std::to_string(i) + "]";
-    if (!entry.is_object()) return error = where + " is not an object", false;
-    if (auto t = entry.find("unlock_type"); t != entry.end()) {
-      if (!t->is_string()) return error = where + ".unlock_type is not a text", false;
-      skins[i].unlock_type = t->get<std::string>();
-    }
-    std::string inner;
-    if (!read_bool(entry, "unlock", skins[i].unlock, inner) ||
-        !read_int(entry, "unlock_need", skins[i].unlock_need, inner))
-      return error = where + ": " + inner, false;
-  }
-  out = std::move(skins);
-  return true;
-}
-
-// A record that reads but holds values the game cannot play with is set straight in memory;
-// the stored text changes only with the next save.
-void keep_at_least(std::int32_t& value, std::int32_t low, const char* name) {
-  if (value >= low) return;
-  engine::log_warning(std::string("data: saved ") + name + " " + std::to_string(value) +
-                      " is below " + std::to_string(low) + "; using " + std::to_string(low));
-  value = low;
 }
 
 }  // namespace
@@ -121,31 +66,26 @@ nlohmann::ordered_json PlayerData::to_json() const {
 
 bool PlayerData::overwrite_from_json(const nlohmann::json& value, std::string& error) {
   if (!value.is_object()) return error = "the text is not a JSON object", false;
-  PlayerData next = *this;
-  if (!read_bool(value, "music_state", next.music_state, error) ||
-      !read_bool(value, "sound_state", next.sound_state, error) ||
-      !read_bool(value, "vibrate_state", next.vibrate_state, error) ||
-      !read_int(value, "default_model_level", next.default_model_level, error) ||
-      !read_int(value, "realy_level", next.realy_level, error) ||
-      !read_int(value, "arrow_increase", next.arrow_increase, error) ||
-      !read_int(value, "coin_increase", next.coin_increase, error) ||
-      !read_int(value, "coin", next.coin, error) ||
-      !read_int(value, "choice_arrow", next.choice_arrow, error) ||
-      !read_skins(value, next.skins, error))
-    return false;
-  keep_at_least(next.default_model_level, 0, "default_model_level");
-  keep_at_least(next.realy_level, 0, "realy_level");
-  keep_at_least(next.arrow_increase, 1, "arrow_increase");
-  keep_at_least(next.coin_increase, 1, "coin_increase");
-  keep_at_least(next.coin, 0, "coin");
-  if (!next.skins.empty() && (next.choice_arrow < 0 ||
-                              next.choice_arrow >= static_cast<std::int32_t>(next.skins.size()))) {
-    engine::log_warning("data: saved choice_arrow " + std::to_string(next.choice_arrow) +
-                        " names no skin of " + std::to_string(next.skins.size()) +
-                        "; equipping skin 0");
-    next.choice_arrow = 0;
-  }
-  *this = std::move(next);
+  // Key by key: a bad field is repaired and logged on its own, the others are kept.
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  RecordReader read(value, pref_key());
+  read.read_bool("music_state", music_state);
+  read.read_bool("sound_state", sound_state);
+  read.read_bool("vibrate_state", vibrate_state);
+  read.read_int("default_model_level", default_model_level, 0, kMax);
+  read.read_int("realy_level", realy_level, 0, kMax);
+  read.read_int("arrow_increase", arrow_increase, 1, kMax);
+  read.read_int("coin_increase", coin_increase, 1, kMax);
+  read.read_int("coin", coin, 0, kMax);
+  read.read_int("choice_arrow", choice_arrow, 0, kMax);
+  static const std::vector<skinMessage> kNoTable;
+  const Holder* holder = PlayerData::holder();
+  const std::vector<skinMessage>& table =
+      holder && holder->skindata ? holder->skindata->skins : kNoTable;
+  read.read_skins(skins, table, table.empty() ? RecordReader::kMaxSkins : table.size());
+  if (!skins.empty())
+    read.check_after("choice_arrow", choice_arrow, 0, static_cast<std::int32_t>(skins.size()) - 1,
+                     0);
   return true;
 }
 

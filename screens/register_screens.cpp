@@ -9,6 +9,7 @@
 #include "screens/missioin_success_helper.h"
 #include "screens/mission_failed_helper.h"
 #include "screens/page_view.h"
+#include "screens/save_notice_helper.h"
 #include "screens/set_layer_helper.h"
 #include "screens/shop_item_helper.h"
 #include "screens/shop_layer_helper.h"
@@ -74,6 +75,8 @@ void register_screens_components(engine::Registry& registry) {
       .handler("clean_arrow", &GameUIController::clean_arrow)
       .handler("hide_ui", &GameUIController::hide_ui)
       .handler("show_ui", &GameUIController::show_ui);
+
+  registry.add<SaveNoticeHelper>("SaveNoticeHelper").field("notice", &SaveNoticeHelper::notice);
 
   registry.add<LoginController>("LoginController")
       .handler("on_click_start", &LoginController::on_click_start);

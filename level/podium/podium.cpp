@@ -74,6 +74,9 @@ std::string Podium::check_layout() const {
   if (!game_object().compare_tag(kPodiumTag))
     return "a podium step's root must carry the tag \"Podium\"";
   if (!get_component<engine::BoxCollider>()) return "podium step has no BoxCollider (its sensor)";
+  // A step pays its pot times this: below 1 or past 100 it is a typing slip, not a design.
+  if (!(magnification >= 1.0f && magnification <= 100.0f))
+    return "podium magnification " + shortest_text(magnification) + " is outside 1..100";
   if (!get_component<engine::Animator>())
     return "podium step has no Animator (it plays \"Podium<n>\")";
   if (!enemy_papa) return "podium step has no enemy_papa (the parent of its squads)";

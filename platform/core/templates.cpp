@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_read.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
@@ -326,11 +327,10 @@ const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::st
   std::stringstream text;
   text << in.rdbuf();
   nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& ex) {
+  std::string why;
+  if (!parse_json_bounded(text.str(), parsed, why)) {
     // The parser's text says where the file goes wrong (line and column).
-    if (error) *error = "templates: " + file + " is not valid JSON: " + ex.what();
+    if (error) *error = "templates: " + file + " is not valid JSON: " + why;
     return nullptr;
   }
   return &cache_.emplace(resource, std::move(parsed)).first->second;
@@ -407,14 +407,17 @@ bool SceneManager::load_now(const std::string& name, std::string* error) {
   if (!scene) {
     if (error) *error = e;
     log_error(e);
+    failed_ = e;
     return false;
   }
   engine_.world().unload_scene_objects();
   active_ = name;
   if (!library.instantiate_entries((*scene)["objects"], library.file_of(resource), &e)) {
     if (error) *error = e;
+    failed_ = e.empty() ? "templates: scene '" + name + "' could not be built" : e;
     return false;
   }
+  failed_.clear();
   return true;
 }
 

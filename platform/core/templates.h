@@ -67,9 +67,13 @@ class SceneManager {
   bool apply_pending(std::string* error);
   const std::string& active() const { return active_; }
   bool pending() const { return !pending_.empty(); }
+  /// Why the last scene load failed, or "" when it went through: a session that drives itself
+  /// (headless, autoplay) cannot go on without its scene and stops on it.
+  const std::string& failed() const { return failed_; }
 
  private:
   Engine& engine_;
+  std::string failed_;
   std::string active_;
   std::string pending_;
 };

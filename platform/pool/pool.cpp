@@ -1,11 +1,15 @@
 #include "platform/pool/pool.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace engine {
+namespace {
+constexpr std::int64_t kMaxPreload = 4096;
+}  // namespace
 
 bool PoolManager::load(const std::string& pool_name, std::string* error) {
   if (pools_.count(pool_name)) return true;
@@ -23,9 +27,12 @@ bool PoolManager::load(const std::string& pool_name, std::string* error) {
         data = nullptr;
         break;
       }
-      if (auto p = entry.find("preload"); p != entry.end() && !p->is_number_integer()) {
+      // Bounded: a preload builds that many objects at once before the first frame.
+      if (auto p = entry.find("preload");
+          p != entry.end() && (!p->is_number_integer() || p->get<std::int64_t>() < 0 ||
+                               p->get<std::int64_t>() > kMaxPreload)) {
         e = "pool: " + file + ": item '" + entry["name"].get<std::string>() +
-            "': \"preload\" must be a whole number";
+            "': \"preload\" must be a whole number from 0 to " + std::to_string(kMaxPreload);
         data = nullptr;
         break;
       }

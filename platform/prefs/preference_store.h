@@ -15,6 +15,13 @@ class PreferenceStore {
   virtual std::optional<std::string> get_string(const std::string& key) = 0;
   /// Stores the text durably (one transaction); false with a log line when it failed.
   virtual bool set_string(const std::string& key, const std::string& value) = 0;
+  /// True when the store could be read but can never be written (a read-only data folder or
+  /// file); `why`, when given, then names the cause for the log. A store that writes returns
+  /// false (the default).
+  virtual bool read_only(std::string* why) const {
+    (void)why;
+    return false;
+  }
 };
 
 /// In-memory store for tests that do not care about the disk.
@@ -36,6 +43,9 @@ class MemoryPreferenceStore : public PreferenceStore {
 };
 
 /// Opens (creating if needed) the SQLite store at `path`; nullptr and `error` set on failure.
+/// One process at a time: while a store is open on `path` (by this or another process), a
+/// second open is refused with an error that says so. A store in a folder or file that cannot
+/// be written is opened for reading only (`read_only()` names why), so the record still loads.
 std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std::string* error);
 
 }  // namespace engine

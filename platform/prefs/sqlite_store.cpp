@@ -9,11 +9,17 @@
 // through a power cut or OS crash: in WAL mode it fsyncs the log on every commit. WAL then
 // costs one append and one fsync per save, where DELETE+FULL writes a journal, the database
 // and the folder entry with several fsyncs, which matters when the game saves on the main loop.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
@@ -69,16 +75,67 @@ bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
          SQLITE_OK;
 }
 
+// ---- one copy of the game per store ----------------------------------------------------------
+
+// An exclusive advisory lock on "<store>.lock", held while the store is open. SQLite's own
+// locks last one transaction; this one lasts the session, so a second copy of the game on the
+// same data folder cannot take turns overwriting the first one's record.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+
+  /// Takes the lock; false with `error` set when another process (or store) holds it.
+  static bool take(const std::string& store_path, FolderLock& out, std::string& error) {
+    const std::string path = store_path + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      error = "cannot create the lock file " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    FolderLock lock(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      error = errno == EWOULDBLOCK ? "another copy of the game is already using " + store_path +
+                                         "; close it first (or give this one its own --data-dir)"
+                                   : "cannot lock " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    out = std::move(lock);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // ---- the store ---------------------------------------------------------------------------
 
 class SqliteStore : public PreferenceStore {
  public:
-  SqliteStore(Database db, std::string path, Statement get, Statement has, Statement set)
+  SqliteStore(Database db, std::string path, Statement get, Statement has, Statement set,
+              FolderLock lock, std::string read_only_why)
       : db_(std::move(db)),
         path_(std::move(path)),
         get_(std::move(get)),
         has_(std::move(has)),
-        set_(std::move(set)) {}
+        set_(std::move(set)),
+        lock_(std::move(lock)),
+        read_only_why_(std::move(read_only_why)) {}
+
+  bool read_only(std::string* why) const override {
+    if (why) *why = read_only_why_;
+    return !read_only_why_.empty();
+  }
 
   bool has_key(const std::string& key) override {
     std::lock_guard lock(mutex_);
@@ -107,6 +164,10 @@ class SqliteStore : public PreferenceStore {
 
   bool set_string(const std::string& key, const std::string& value) override {
     std::lock_guard lock(mutex_);
+    if (!read_only_why_.empty()) {
+      log_error("prefs: cannot save '" + key + "': " + read_only_why_);
+      return false;
+    }
     Use use(set_.get());
     // A lone statement in autocommit mode is one transaction: the row is replaced whole or
     // not at all.
@@ -128,7 +189,28 @@ class SqliteStore : public PreferenceStore {
   std::string path_;
   Statement get_;
   Statement has_;
-  Statement set_;
+  Statement set_;  // null when read-only
+  FolderLock lock_;
+  std::string read_only_why_;
+};
+
+// A read-only data folder that holds no store yet: nothing to read, nothing can be written.
+class UnwritableEmptyStore : public PreferenceStore {
+ public:
+  explicit UnwritableEmptyStore(std::string why) : why_(std::move(why)) {}
+  bool has_key(const std::string&) override { return false; }
+  std::optional<std::string> get_string(const std::string&) override { return std::nullopt; }
+  bool set_string(const std::string& key, const std::string&) override {
+    log_error("prefs: cannot save '" + key + "': " + why_);
+    return false;
+  }
+  bool read_only(std::string* why) const override {
+    if (why) *why = why_;
+    return true;
+  }
+
+ private:
+  std::string why_;
 };
 
 // ---- opening -----------------------------------------------------------------------------
@@ -189,6 +271,93 @@ bool run(sqlite3* db, const char* sql, std::string* first_value, std::string* er
   return true;
 }
 
+// Why the store at `path` can only be read, or "" when it can be written: the file itself, or
+// the folder SQLite keeps its journal in.
+std::string unwritable_reason(const std::string& path, const std::filesystem::path& parent,
+                              bool exists) {
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  if (exists && ::access(path.c_str(), W_OK) != 0)
+    return path + " is read-only (" + std::strerror(errno) + ")";
+  if (::access(folder.c_str(), W_OK) != 0)
+    return "the data folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+  return {};
+}
+
+// " is not a preference store: ..." only when the file really is something else; a file the
+// disk would not hand over is named as such, so the player is not told their save is foreign.
+std::string describe_refusal(sqlite3* db, const std::string& why) {
+  switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+      return " cannot be read: " + why;
+    default:
+      return " is not a preference store: " + why;
+  }
+}
+
+// "file:" URI of a path, for the read-only flags that only a URI can carry.
+std::string file_uri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(path).string()) {
+    if (c == '?' || c == '#' || c == '%' || static_cast<unsigned char>(c) < 0x20) {
+      static const char* kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Opens a store that cannot be written, for reading the record. With the journal's side files
+// out of reach a write-ahead-log store can be read only as immutable, which is safe here: no
+// one can write where we cannot.
+std::unique_ptr<PreferenceStore> open_read_only(const std::string& path, const std::string& why,
+                                                std::string* error) {
+  std::string last;
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file_uri(path, query).c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) {
+      last = raw ? db_error(raw) : sqlite3_errstr(rc);
+      continue;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    const std::string refused = check_is_store(db.get());
+    if (!refused.empty()) {
+      // The log's side files cannot be made here: read the file as it stands instead.
+      const int code = sqlite3_errcode(db.get()) & 0xff;
+      if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) {
+        last = refused;
+        continue;
+      }
+      *error = "prefs: " + path + describe_refusal(db.get(), refused);
+      return nullptr;
+    }
+    // A file that is an empty database (no table yet) reads as a store without keys.
+    std::string ignored;
+    Statement get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1", &ignored);
+    Statement has = prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", &ignored);
+    log_error("prefs: " + path + " opened for reading only: " + why);
+    if (!get || !has) return std::make_unique<UnwritableEmptyStore>(why);
+    return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
+                                         nullptr, FolderLock(), why);
+  }
+  *error = "prefs: cannot read " + path + " (" + why + "): " + last;
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std::string* error) {
@@ -208,6 +377,19 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
     }
   }
 
+  // Asked before SQLite is: otherwise a folder it cannot write beside the file reads as "unable
+  // to open database file" and the player's store looks like it is not one.
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  const std::string read_only_why = unwritable_reason(path, parent, exists);
+  if (!read_only_why.empty()) {
+    if (!exists) {
+      log_error("prefs: no store at " + path + " and none can be made: " + read_only_why);
+      return std::make_unique<UnwritableEmptyStore>(read_only_why);
+    }
+    return open_read_only(path, read_only_why, error);
+  }
+
   sqlite3* raw = nullptr;
   const int open_rc =
       sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -220,7 +402,13 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
   if (std::string why = check_is_store(db.get()); !why.empty()) {
-    *error = "prefs: " + path + " is not a preference store: " + why;
+    *error = "prefs: " + path + describe_refusal(db.get(), why);
+    return nullptr;
+  }
+  // Before the first write: a second copy must not so much as switch the journal.
+  FolderLock lock;
+  if (!FolderLock::take(path, lock, *error)) {
+    *error = "prefs: " + *error;
     return nullptr;
   }
 
@@ -251,7 +439,7 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
   }
   log_debug("prefs: opened " + path);
   return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
-                                       std::move(set));
+                                       std::move(set), std::move(lock), std::string());
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_read.h"
+
 namespace engine {
 namespace {
 
@@ -217,10 +219,8 @@ void add_part(MeshData& mesh, const json& part, const Detail& detail) {
 ModelResult parse_model(std::string_view text, const std::string& source) {
   ModelResult result;
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    result.error = "render: " + source + ": not valid JSON (" + e.what() + ")";
+  if (std::string why; !engine::parse_json_bounded(text, doc, why)) {
+    result.error = "render: " + source + ": not valid JSON (" + why + ")";
     return result;
   }
   if (!doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {

@@ -22,6 +22,10 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
   write_file(bad_action, "0.5 tap 10 10\n");
   const std::string short_line = dir.str("short_line.txt");
   write_file(short_line, "0.5 down 10\n");
+  const std::string endless = dir.str("endless.txt");
+  write_file(endless, "inf down 10 10\n");
+  const std::string far_off = dir.str("far_off.txt");
+  write_file(far_off, "0.5 down 10 10\n1e308 up 10 10\n");
 
   const BadCase cases[] = {
       {{"--bogus"}, {"--bogus"}},
@@ -49,6 +53,11 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       {{"--script", bad_script}, {bad_script + ":4", "time"}},
       {{"--script", bad_action}, {bad_action + ":1", "tap"}},
       {{"--script", short_line}, {short_line + ":1", "X and Y"}},
+      {{"--script", endless}, {endless + ":1", "time"}},
+      {{"--script", far_off}, {far_off + ":2", "time"}},
+      {{"--script", dir.str()}, {dir.str(), "not a file"}},
+      {{"--data-dir", ""}, {"--data-dir"}},
+      {{"--level", "1000000"}, {"--level 1000000", "no such map"}},
   };
   for (const BadCase& c : cases) {
     std::string shown;
@@ -64,7 +73,7 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     // A refused command line starts no game, so no record is written.
-    EXPECT_FALSE(store_has(data.str("d") + "/prefs.sqlite", kRecordKey));
+    EXPECT_FALSE(fs::exists(data.str("d") + "/prefs.sqlite")) << "the store was opened";
   }
 }
 
@@ -89,6 +98,27 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   for (auto it = example.begin(); it != example.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"event", "map", "level", "result", "arrows",
                                             "multiplier", "pot", "reward"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Screen shapes other than a portrait phone: autoplay either plays its run or says it cannot
+// and exits 1; it never runs for ever.
+TEST(CommandLine, AutoplayOnAnyScreenShapeEnds) {
+  for (const char* screen : {"16x16", "1920x1080", "4000x1000", "16384x16384"}) {
+    SCOPED_TRACE(screen);
+    TempDir data;
+    const ProgramRun run =
+        run_program({"--headless", "--autoplay", "--screen", screen, "--data-dir", data.str("d")},
+                    std::chrono::seconds(60));
+    ASSERT_FALSE(run.timed_out) << "autoplay ran for ever";
+    if (run.exit_code != 0) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("autoplay made no progress"), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -114,17 +114,15 @@ TEST_F(RecordTest, PartialTextsOverwriteOnlyTheKeysTheyHold) {
 }
 
 TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
+  // Only a text that is not a JSON object at all: a bad value inside one is repaired field by
+  // field (RecordRepair below).
   const std::string cases[] = {
       "{\"coin\":12",  // cut short
       "not json at all",
-      "[1,2,3]",            // not an object
-      "{\"coin\":\"12\"}",  // wrong type
-      "{\"coin\":1.5}",
-      "{\"coin\":4294967296}",  // past 32 bits
-      "{\"sound_state\":1}",
-      "{\"skins\":{\"0\":true}}",
-      "{\"skins\":[{\"unlock\":\"yes\"}]}",
-      "{\"coin\":50,\"skins\":[7]}",  // a bad part spoils the whole text: no half reads
+      "[1,2,3]",  // not an object
+      "null",
+      "\"a text\"",
+      "12",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
@@ -149,6 +147,59 @@ TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
     EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text)
         << "the copy outlives the next save";
   }
+}
+
+TEST(RecordRepair, ABadValueIsRepairedAloneAndNamedTheRestIsKept) {
+  struct Case {
+    const char* text;
+    const char* named;  // the field the log line names
+    int coin, arrow;
+    bool sound;
+    size_t skins;
+  } cases[] = {
+      {R"({"coin":"12","arrow_increase":3})", "\"coin\"", 12, 3, true, 12},  // a number as text
+      {R"({"coin":"many","arrow_increase":3})", "\"coin\"", 0, 3, true, 12},
+      {R"({"coin":1.5,"arrow_increase":3})", "\"coin\"", 1, 3, true, 12},
+      {R"({"coin":4294967296,"arrow_increase":3})", "\"coin\"", 2147483647, 3, true, 12},
+      {R"({"coin":1e400,"arrow_increase":3})", "\"coin\"", 2147483647, 3, true, 12},
+      {R"({"coin":-1e400,"arrow_increase":3})", "\"coin\"", 0, 3, true, 12},
+      {R"({"sound_state":1,"coin":50})", "\"sound_state\"", 50, 1, true, 12},
+      {R"({"sound_state":"yes","coin":50,"arrow_increase":-5})", "\"arrow_increase\"", 50, 1, true,
+       12},
+      {R"({"skins":{"0":true},"coin":50})", "\"skins\"", 50, 1, true, 12},
+      {R"({"skins":[{"unlock":"yes"}],"coin":50,"sound_state":false})", "\"skins[0].unlock\"", 50,
+       1, false, 1},
+      {R"({"coin":50,"skins":[7]})", "\"skins\"", 50, 1, true, 12},  // no skin entry in it
+      {R"({"coin":50,"skins":[{"unlock":true},7]})", "\"skins[1]\"", 50, 1, true, 2},
+      {R"({"coin":NaN,"sound_state":false})", "\"coin\"", 0, 1, false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture log;
+    qf_test::GameFixture game;
+    game.prefs->values[kKey] = c.text;
+    ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+    const PlayerData& r = current_record();
+    EXPECT_FALSE(r.load_failed());
+    EXPECT_EQ(r.coin, c.coin);
+    EXPECT_EQ(r.arrow_increase, c.arrow);
+    EXPECT_EQ(r.sound_state, c.sound);
+    EXPECT_EQ(r.skins.size(), c.skins);
+    bool named = false;
+    for (const std::string& line : log.warnings)
+      named = named || line.find(c.named) != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(log.warnings);
+    EXPECT_EQ(game.prefs->values.count(kKey + ".unreadable"), 0u) << "nothing was unreadable";
+  }
+}
+
+TEST(RecordUnreadable, AnOlderCopyIsNeverOverwritten) {
+  qf_test::GameFixture game;
+  game.prefs->values[kKey] = "first broken text";
+  game.prefs->values[kKey + ".unreadable"] = "an older broken text";
+  ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
+  EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), "an older broken text");
+  EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable.2"), "first broken text");
 }
 
 // A store that knows the key but cannot hand the text over (a disk error).

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,6 +192,92 @@ TEST_F(SqliteStore, AFailedSaveIsReportedAndLosesNothing) {
   auto store = open(path);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->get_string("record"), "saved after");
+}
+
+// Two copies of the game on one data folder would take turns overwriting each other's record:
+// the second open is refused with a word that says why, until the first store closes.
+TEST_F(SqliteStore, ASecondOpenOnTheSamePathIsRefusedUntilTheFirstCloses) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  auto first = open(path);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->set_string("record", "first copy"));
+  std::string error;
+  EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
+  EXPECT_NE(error.find("another copy of the game is already using"), std::string::npos) << error;
+
+  // Another process is refused the same way (the lock is the file's, not the process's).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string e;
+    const bool opened = engine::open_sqlite_store(path.string(), &e) != nullptr;
+    _exit(opened ? 1 : e.find("another copy") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the second process opened it; 2: wrong error";
+
+  first.reset();
+  auto again = open(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->get_string("record"), "first copy");
+}
+
+// A store in a folder that cannot be written is opened for reading, so the record still loads,
+// and says why every save fails; it is not called "not a preference store". Runs in a child
+// that drops root, since root writes where the folder's modes say no.
+TEST_F(SqliteStore, AReadOnlyFolderIsReadAndNamedNotRefused) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", "saved before"));
+  }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    int result = 0;
+    {
+      LogCapture log;
+      std::string error;
+      auto store = engine::open_sqlite_store(path.string(), &error);
+      if (!store) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(101);
+      }
+      std::string why;
+      if (!store->read_only(&why)) result |= 1;
+      if (why.find("cannot be written") == std::string::npos &&
+          why.find("read-only") == std::string::npos)
+        result |= 2;
+      if (store->get_string("record") != "saved before") result |= 4;
+      if (store->set_string("record", "lost")) result |= 8;
+      if (log.any_containing("is not a preference store")) result |= 16;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::permissions(dir_, fs::perms::owner_all);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+  const int result = WEXITSTATUS(status);
+  ASSERT_NE(result, 100) << "could not drop root";
+  ASSERT_NE(result, 101) << "the read-only store was refused";
+  EXPECT_FALSE(result & 1) << "the store did not say it is read-only";
+  EXPECT_FALSE(result & 2) << "the reason does not name the folder or file";
+  EXPECT_FALSE(result & 4) << "the record could not be read";
+  EXPECT_FALSE(result & 8) << "a save claimed success";
+  EXPECT_FALSE(result & 16) << "called not a preference store";
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->get_string("record"), "saved before");
 }
 
 }  // namespace

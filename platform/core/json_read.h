@@ -1,0 +1,20 @@
+#pragma once
+// Parsing JSON from files the program did not write itself (content, settings): every failure
+// of the parser, not only a syntax error, comes back as an error text, and nesting is bounded so
+// that a file nested thousands deep cannot overflow the stack of whatever walks it next.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+/// Deeper than any file of the game's content needs.
+inline constexpr int kMaxJsonDepth = 64;
+
+/// Parses `text` into `out`; false with `error` (the parser's own words: line and column, or
+/// "nested deeper than N") when it is not JSON the program can use. `out` is untouched then.
+bool parse_json_bounded(std::string_view text, nlohmann::json& out, std::string& error,
+                        int max_depth = kMaxJsonDepth);
+
+}  // namespace engine
