@@ -1,6 +1,8 @@
 #include "app/run_reporter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <iostream>
 
@@ -9,8 +11,18 @@
 #include "data/holder.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
+#include "screens/missioin_success_helper.h"
 
 namespace KestrelQuiverfall {
+
+int RunReporter::reward_paid(bool won, float multiplier, int pot) {
+  // The same rule the success screen pays by, so the line never reports what was not paid.
+  return won ? MissioinSuccessHelper::reward_for(multiplier, pot) : 0;
+}
+
+int RunReporter::level_shown(std::int32_t levels_won) {
+  return levels_won >= std::numeric_limits<std::int32_t>::max() ? levels_won : levels_won + 1;
+}
 
 std::string run_end_line(const RunEnd& run) {
   nlohmann::ordered_json line;
@@ -46,7 +58,7 @@ void RunReporter::observe() {
     current_ = {};
     if (Holder* holder = Holder::instance) {
       current_.map = holder->player_data.realy_level;
-      current_.level = holder->player_data.default_model_level + 1;
+      current_.level = level_shown(holder->player_data.default_model_level);
     }
     return;
   }
@@ -58,8 +70,7 @@ void RunReporter::observe() {
     current_.arrows = papa ? papa->we_have_arrow_number() : 0;
     current_.multiplier = game->Magnification();
     current_.pot = game->Residual();
-    const float product = current_.multiplier * static_cast<float>(current_.pot);
-    current_.reward = current_.won ? static_cast<int>(std::trunc(product)) : 0;
+    current_.reward = reward_paid(current_.won, current_.multiplier, current_.pot);
     last_ = current_;
     ++runs_ended_;
     std::cout << run_end_line(current_) << std::endl;

@@ -2,6 +2,7 @@
 // one per run played, and the same seed gives the same line.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "tests/app/program_runner.h"
@@ -96,6 +97,34 @@ TEST(RunEndLine, EveryAutoplayedRunPrintsItsLineAndTheProgramStopsAfterTheLast) 
       }
     }
   }
+}
+
+}  // namespace
+
+#include "app/run_reporter.h"
+
+namespace {
+
+// The line reports what the success screen pays, and its whole numbers saturate.
+TEST(RunEndLine, ReportsTheRewardPaidAndSaturates) {
+  using KestrelQuiverfall::RunReporter;
+  struct Case {
+    bool won;
+    float multiplier;
+    int pot;
+    int reward;
+  };
+  for (const Case& c : {Case{true, -3.0f, 60, 0}, Case{true, 1e38f, 1, INT_MAX},
+                        Case{true, 1.4f, 10, 14}, Case{false, 5.0f, 10, 0},
+                        Case{true, std::nanf(""), 10, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.multiplier << " x " << c.pot);
+    EXPECT_EQ(RunReporter::reward_paid(c.won, c.multiplier, c.pot), c.reward);
+  }
+  EXPECT_EQ(RunReporter::level_shown(INT_MAX), INT_MAX);
+  EXPECT_EQ(RunReporter::level_shown(4), 5);
+  KestrelQuiverfall::RunEnd end;
+  end.level = RunReporter::level_shown(INT_MAX);
+  EXPECT_NE(KestrelQuiverfall::run_end_line(end).find("\"level\":2147483647"), std::string::npos);
 }
 
 }  // namespace
