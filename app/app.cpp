@@ -192,6 +192,8 @@ class App {
       });
       reporter_.observe();
       ++frame;
+      if (const GameController* game = GameController::instance; game && game->no_level())
+        return fail("no level could be loaded (see the log above); stopping");
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&
