@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "app/options.h"
 #include "app/overlays.h"
 #include "app/paths.h"
+#include "app/process_usage.h"
 #include "app/run_reporter.h"
 #include "app/script_input.h"
 #include "app/services_setup.h"
@@ -77,6 +80,7 @@ class App {
       }
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
+    if (options_.endurance) reporter_.on_end = [this](const RunEnd&) { endurance_sample(); };
 
     return loop();
   }
@@ -203,6 +207,22 @@ class App {
     }
     if (autoplay_) return autoplay_->exit_code();
     return 0;
+  }
+
+  /// One line after run 1, run 10 and the last: what the process holds, to see it stay flat.
+  void endurance_sample() {
+    const int run = reporter_.runs_ended();
+    const int last = options_.runs.value_or(1);
+    if (run != 1 && run != 10 && run != last) return;
+    const ProcessUsage usage = read_process_usage();
+    nlohmann::ordered_json line;
+    line["run"] = run;
+    line["resident_kb"] = usage.resident_kb;
+    line["heap_kb"] = usage.heap_kb;
+    line["meshes"] = renderer_->mesh_count();
+    line["textures"] = renderer_->texture_count();
+    line["open_files"] = usage.open_files;
+    std::cerr << "endurance: " << line.dump() << std::endl;
   }
 
   int fail(const std::string& message) {

@@ -187,8 +187,7 @@ struct Autoplayer::State {
     PlayerData& record = holder->player_data;
     // The last tap bought nothing (a track at its ceiling, a refused price): stop buying, or the
     // break between runs never ends.
-    const std::array<std::int32_t, 3> now{record.coin, record.arrow_increase,
-                                          record.coin_increase};
+    const std::array<std::int32_t, 3> now{record.coin, record.arrow_increase, record.coin_increase};
     if (bought_nothing_ && now == last_buy_) return false;
     for (levelType type : {levelType::Arrow, levelType::Coin}) {
       const std::int32_t level =

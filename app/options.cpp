@@ -30,6 +30,9 @@ Options:
   --autoplay            play by itself through the same input path as a finger
   --levels all          with --autoplay: play every map once
   --runs N              with --autoplay: play N runs
+  --endurance           with --autoplay: after run 1, run 10 and the last, print on standard
+                        error what the process holds (resident memory, heap in use, meshes,
+                        textures, open files) as one "endurance:" JSON line each
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
@@ -67,6 +70,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.verbose = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--endurance") {
+      o.endurance = true;
     } else if (a == "--data-dir") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.data_dir = v;
@@ -126,8 +131,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs) && !o.autoplay)
-    return error = "--levels and --runs go with --autoplay", std::nullopt;
+  if ((o.all_levels || o.runs || o.endurance) && !o.autoplay)
+    return error = "--levels, --runs and --endurance go with --autoplay", std::nullopt;
   if (o.all_levels && o.level)
     return error = "--levels all and --level K exclude each other", std::nullopt;
   if (o.autoplay && !o.script.empty())

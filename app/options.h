@@ -15,6 +15,7 @@ struct Options {
   bool autoplay = false;
   bool all_levels = false;  // --levels all
   std::optional<int> runs;  // autoplay: runs to play
+  bool endurance = false;   // autoplay: print what the process holds after runs 10 and the last
   std::string script;       // timed pointer events
   std::string screenshot;   // PNG of the last frame
   std::optional<long long> screenshot_frame;

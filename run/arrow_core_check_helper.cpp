@@ -86,7 +86,8 @@ float ArrowCoreCheckHelper::fit_in(engine::BoxCollider& sensor) const {
   const float offset = glm::dot(mine.center - gate.center, across);
   float reach = 0.0f;  // the core's half width across the gate
   for (int i = 0; i < 3; ++i) reach += mine.half[i] * std::abs(glm::dot(mine.axes[i], across));
-  const float overlap = std::min(offset + reach, gate.half[0]) - std::max(offset - reach, -gate.half[0]);
+  const float overlap =
+      std::min(offset + reach, gate.half[0]) - std::max(offset - reach, -gate.half[0]);
   const bool centre_inside = std::abs(offset) <= gate.half[0];
   // Any overlap is far below the bonus: a centre inside wins over a wider overlap.
   return (centre_inside ? 1.0e6f : 0.0f) + std::max(0.0f, overlap);

@@ -16,6 +16,11 @@ start=$(date +%s)
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
 echo "test: tests took $(( $(date +%s) - start )) s"
 
+# The short form of the endurance check (the full one: scripts/endurance.sh 300, and 50 window).
+start=$(date +%s)
+bash scripts/endurance.sh 30
+echo "test: endurance check took $(( $(date +%s) - start )) s"
+
 start=$(date +%s)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
 ninja -C build-asan platform_tests game_tests quiverfall

@@ -21,10 +21,9 @@ std::string content_with_broken_maps(const TempDir& dir, const std::vector<int>&
 TEST(BrokenLevel, TheNextLevelIsPlayedAndReportedAsPlayed) {
   TempDir dir;
   const std::string content = content_with_broken_maps(dir, {0});
-  const ProgramRun run =
-      run_program({"--headless", "--autoplay", "--content", content, "--data-dir",
-                   dir.str("data"), "--frames", "7200"},
-                  std::chrono::seconds(60));
+  const ProgramRun run = run_program({"--headless", "--autoplay", "--content", content,
+                                      "--data-dir", dir.str("data"), "--frames", "7200"},
+                                     std::chrono::seconds(60));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("Map_0.json"), std::string::npos) << "the error names the file";
   const auto lines = run.out_lines();
@@ -40,8 +39,8 @@ TEST(BrokenLevel, WithNoLevelThatLoadsTheProgramFails) {
     SCOPED_TRACE(frames ? "--frames" : "no --frames");
     TempDir dir;
     const std::string content = content_with_broken_maps(dir, {0, 1, 2});
-    std::vector<std::string> args = {"--headless", "--autoplay", "--content", content,
-                                     "--data-dir", dir.str("data")};
+    std::vector<std::string> args = {"--headless", "--autoplay", "--content",
+                                     content,      "--data-dir", dir.str("data")};
     if (frames) args.insert(args.end(), {"--frames", "3000"});
     const ProgramRun run = run_program(args, std::chrono::seconds(30));
     EXPECT_FALSE(run.timed_out);

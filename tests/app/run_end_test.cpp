@@ -114,9 +114,9 @@ TEST(RunEndLine, ReportsTheRewardPaidAndSaturates) {
     int pot;
     int reward;
   };
-  for (const Case& c : {Case{true, -3.0f, 60, 0}, Case{true, 1e38f, 1, INT_MAX},
-                        Case{true, 1.4f, 10, 14}, Case{false, 5.0f, 10, 0},
-                        Case{true, std::nanf(""), 10, 0}}) {
+  for (const Case& c :
+       {Case{true, -3.0f, 60, 0}, Case{true, 1e38f, 1, INT_MAX}, Case{true, 1.4f, 10, 14},
+        Case{false, 5.0f, 10, 0}, Case{true, std::nanf(""), 10, 0}}) {
     SCOPED_TRACE(testing::Message() << c.multiplier << " x " << c.pot);
     EXPECT_EQ(RunReporter::reward_paid(c.won, c.multiplier, c.pot), c.reward);
   }

@@ -105,9 +105,9 @@ TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {
 // is loaded and the 6 s retry is waiting) must still end in one reward of the right size.
 struct TapOrder {
   const char* name;
-  bool video_ready;         // a video is loaded at the first tap
-  const char* taps;         // D = ×3, P = plain claim, all in one frame
-  bool video_by_retry;      // a video has arrived by the time of the 6 s retry
+  bool video_ready;     // a video is loaded at the first tap
+  const char* taps;     // D = ×3, P = plain claim, all in one frame
+  bool video_by_retry;  // a video has arrived by the time of the 6 s retry
   int paid;
 };
 
@@ -135,15 +135,15 @@ TEST_P(SuccessTapOrderTest, PaysOneRewardOnce) {
   EXPECT_LE(net->rewarded_shows, 1) << "never a second video for one result";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, SuccessTapOrderTest,
-    ::testing::Values(TapOrder{"TripleTwice", true, "DD", true, 51},
-                      TapOrder{"TripleThenPlain", true, "DP", true, 51},
-                      TapOrder{"TripleTwiceNoVideoYet", false, "DD", true, 51},
-                      TapOrder{"TripleThenPlainNoVideoYet", false, "DP", true, 17},
-                      TapOrder{"PlainThenTriple", true, "PD", true, 17},
-                      TapOrder{"TripleNoVideoEver", false, "D", false, 0}),
-    [](const auto& test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Taps, SuccessTapOrderTest,
+                         ::testing::Values(TapOrder{"TripleTwice", true, "DD", true, 51},
+                                           TapOrder{"TripleThenPlain", true, "DP", true, 51},
+                                           TapOrder{"TripleTwiceNoVideoYet", false, "DD", true, 51},
+                                           TapOrder{"TripleThenPlainNoVideoYet", false, "DP", true,
+                                                    17},
+                                           TapOrder{"PlainThenTriple", true, "PD", true, 17},
+                                           TapOrder{"TripleNoVideoEver", false, "D", false, 0}),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(SuccessScreenTest, ReviewIsAskedOnceAProcess) {
   open(0);

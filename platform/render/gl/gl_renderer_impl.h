@@ -63,6 +63,7 @@ class GlRenderer final : public Renderer {
   bool init();
   TextureId load_texture(const std::string& path) override;
   TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
+  int texture_count() const override { return static_cast<int>(pictures_.size()); }
   glm::ivec2 texture_size(TextureId id) const override {
     return id == 0 || id > pictures_.size() ? glm::ivec2(0) : pictures_[id - 1].size;
   }

@@ -231,8 +231,8 @@ TEST_F(EconomyTest, EveryCoinMoveIsOneSaveWithAllItsParts) {
        55, 2, 1},
       {"PaidCoinUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Coin, false); }, 55,
        1, 2},
-      {"VideoUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Arrow, true); }, 205,
-       2, 1},
+      {"VideoUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Arrow, true); }, 205, 2,
+       1},
       {"Spend", [](PlayerData& d) { return d.consume_coin(5); }, 200, 1, 1},
       {"Earn", [](PlayerData& d) { return d.get_coin(7) == 212; }, 212, 1, 1},
   };
