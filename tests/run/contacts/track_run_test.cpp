@@ -172,7 +172,7 @@ TEST_P(OneStepContacts, AreMetInTrackOrderAndOnceAfterTheEnd) {
   const OneStepCase& c = GetParam();
   // Stall frames of 0.25 s at different moments: in some, the swarm crosses both gates in one
   // physics step.
-  for (double stall : {-1.0, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5}) {
+  for (double stall : {-1.0, 0.5, 0.55, 0.6, 0.65, 0.7, 0.8, 0.9}) {
     SCOPED_TRACE(stall);
     using namespace KestrelQuiverfall;
     TrackRun run("run_reduce_loss");
