@@ -9,12 +9,15 @@
 #include <memory>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "app/autoplay.h"
 #include "app/game_registry.h"
 #include "app/level_validator.h"
 #include "app/options.h"
 #include "app/overlays.h"
 #include "app/paths.h"
+#include "app/process_usage.h"
 #include "app/run_reporter.h"
 #include "app/script_input.h"
 #include "app/services_setup.h"
@@ -108,6 +111,7 @@ class App {
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
     if (before_loop && !before_loop(*engine_)) return 1;
+    if (options_.endurance) reporter_.on_end = [this](const RunEnd&) { endurance_sample(); };
 
     return loop();
   }
@@ -245,6 +249,8 @@ class App {
       // Nothing can go on without the scene; a person at a window is told the same way.
       if (const std::string& why = engine_->scenes().failed(); !why.empty())
         return fail("cannot go on: " + why);
+      if (const GameController* game = GameController::instance; game && game->no_level())
+        return fail("no level could be loaded (see the log above); stopping");
       if (autoplay_ && autoplay_->finished()) break;
       if (window_ && !autoplay_) continue;  // a person plays until the window closes
       if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&
@@ -254,6 +260,22 @@ class App {
     }
     if (autoplay_) return autoplay_->exit_code();
     return 0;
+  }
+
+  /// One line after run 1, run 10 and the last: what the process holds, to see it stay flat.
+  void endurance_sample() {
+    const int run = reporter_.runs_ended();
+    const int last = options_.runs.value_or(1);
+    if (run != 1 && run != 10 && run != last) return;
+    const ProcessUsage usage = read_process_usage();
+    nlohmann::ordered_json line;
+    line["run"] = run;
+    line["resident_kb"] = usage.resident_kb;
+    line["heap_kb"] = usage.heap_kb;
+    line["meshes"] = renderer_->mesh_count();
+    line["textures"] = renderer_->texture_count();
+    line["open_files"] = usage.open_files;
+    std::cerr << "endurance: " << line.dump() << std::endl;
   }
 
   int fail(const std::string& message) {

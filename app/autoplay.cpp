@@ -1,8 +1,10 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <vector>
 
@@ -220,13 +222,25 @@ struct Autoplayer::State {
     GameUIController* ui = live.ui.get();
     if (!holder || !ui) return false;
     PlayerData& record = holder->player_data;
+    // The last tap bought nothing (a track at its ceiling, a refused price): stop buying, or the
+    // break between runs never ends.
+    const std::array<std::int32_t, 3> now{record.coin, record.arrow_increase, record.coin_increase};
+    if (bought_nothing_ && now == last_buy_) return false;
     for (levelType type : {levelType::Arrow, levelType::Coin}) {
-      if (record.coin < record.level_consume(type)) continue;
+      const std::int32_t level =
+          type == levelType::Arrow ? record.arrow_increase : record.coin_increase;
+      if (level == INT_MAX || record.coin < record.level_consume(type)) continue;
       engine::Ref<UpgradeHelper>& button = type == levelType::Arrow ? ui->arrow : ui->coin;
-      if (button && tap(&button->game_object())) return true;
+      if (button && tap(&button->game_object())) {
+        last_buy_ = now;
+        bought_nothing_ = true;
+        return true;
+      }
     }
     return false;
   }
+  std::array<std::int32_t, 3> last_buy_{};
+  bool bought_nothing_ = false;
 
   void start_screen() {
     if (engine.scenes().active() != "Start") {
@@ -321,7 +335,7 @@ struct Autoplayer::State {
                 << holder->player_data.coin << ", arrow level "
                 << holder->player_data.arrow_increase << ", coin level "
                 << holder->player_data.coin_increase << ", next level "
-                << holder->player_data.default_model_level + 1 << "\n";
+                << static_cast<long long>(holder->player_data.default_model_level) + 1 << "\n";
   }
   bool report_progress = false;
 };

@@ -35,6 +35,9 @@ Options:
   --validate-levels     headless: fly every map from a first-time record with the best and
                         the worst player on the same seed (--seed), print one row per map and
                         check the difficulty rules; exit code 1 names what broke
+  --endurance           with --autoplay: after run 1, run 10 and the last, print on standard
+                        error what the process holds (resident memory, heap in use, meshes,
+                        textures, open files) as one "endurance:" JSON line each
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
@@ -74,6 +77,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.verbose = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--endurance") {
+      o.endurance = true;
     } else if (a == "--data-dir") {
       if (!(v = need_value(i, a))) return std::nullopt;
       // An empty folder name would silently fall back to the real default folder.
@@ -153,8 +158,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs || o.player_given) && !o.autoplay)
-    return error = "--levels, --runs and --player go with --autoplay", std::nullopt;
+  if ((o.all_levels || o.runs || o.player_given || o.endurance) && !o.autoplay)
+    return error = "--levels, --runs, --player and --endurance go with --autoplay", std::nullopt;
   if (o.validate_levels &&
       (o.autoplay || o.level || !o.script.empty() || o.frames || !o.screenshot.empty()))
     return error =

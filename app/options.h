@@ -19,6 +19,7 @@ struct Options {
   bool player_given = false;
   bool buy_upgrades = true;      // autoplay: spend coins between runs
   bool validate_levels = false;  // fly every map with the best and the worst player
+  bool endurance = false;        // autoplay: print what the process holds after runs 10, last
   std::string script;            // timed pointer events
   std::string screenshot;        // PNG of the last frame
   std::optional<long long> screenshot_frame;

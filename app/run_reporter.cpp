@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,15 @@
 #include "screens/missioin_success_helper.h"
 
 namespace KestrelQuiverfall {
+
+int RunReporter::reward_paid(bool won, float multiplier, int pot) {
+  // The same rule the success screen pays by, so the line never reports what was not paid.
+  return won ? MissioinSuccessHelper::reward_for(multiplier, pot) : 0;
+}
+
+int RunReporter::level_shown(std::int32_t levels_won) {
+  return levels_won >= std::numeric_limits<std::int32_t>::max() ? levels_won : levels_won + 1;
+}
 
 std::string run_end_line(const RunEnd& run) {
   nlohmann::ordered_json line;
@@ -51,7 +62,7 @@ void RunReporter::observe() {
     started_at_ = game->engine().time().time;
     if (Holder* holder = Holder::instance) {
       current_.map = holder->player_data.realy_level;
-      current_.level = holder->player_data.default_model_level + 1;
+      current_.level = level_shown(holder->player_data.default_model_level);
     }
     if (ArrowPapaController* papa = game->arrow_papa.get())
       current_.peak = papa->we_have_arrow_number();
@@ -78,8 +89,7 @@ void RunReporter::observe() {
       current_.arrived = current_.arrows;  // the check line and the end in one frame
     current_.multiplier = game->Magnification();
     current_.pot = game->Residual();
-    current_.reward =
-        current_.won ? MissioinSuccessHelper::reward_for(current_.multiplier, current_.pot) : 0;
+    current_.reward = reward_paid(current_.won, current_.multiplier, current_.pot);
     last_ = current_;
     ++runs_ended_;
     if (print) std::cout << run_end_line(current_) << std::endl;

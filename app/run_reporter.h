@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Prints one JSON line on standard output whenever a run ends; tests and tools read it.
 #include <functional>
 #include <string>
@@ -32,6 +33,11 @@ class RunReporter {
   /// Call after every frame.
   void observe();
   int runs_ended() const { return runs_ended_; }
+  /// What the success screen pays plainly for a run: multiplier x pot truncated, within
+  /// 0..INT32_MAX; nothing for a loss.
+  static int reward_paid(bool won, float multiplier, int pot);
+  /// The level number shown for a record with `levels_won`: one more, saturating at INT32_MAX.
+  static int level_shown(std::int32_t levels_won);
   /// From the start of a run (its start delay included) to its end.
   bool run_under_way() const;
   const RunEnd& last() const { return last_; }

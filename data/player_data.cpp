@@ -164,8 +164,14 @@ bool PlayerData::upgrade_item(levelType type, bool video) {
     engine::log_warning("data: upgrade_item refused: the track is at its highest level");
     return false;
   }
-  if (!video && !consume_coin(level_consume(type))) return false;
+  // The price and the level go into one save: a kill between two saves would lose the price.
+  if (!video) {
+    const std::int32_t price = level_consume(type);
+    if (price < 0 || coin < price) return false;
+    coin -= price;
+  }
   *level += 1;
+  if (!video) coin_changed.emit();
   if (type == levelType::Arrow) arrow_upgraded.emit();
   save();
   return true;

@@ -1,5 +1,8 @@
 #include "level/path_defind.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "level/map_helper.h"
 #include "level/road_helper.h"
 #include "platform/core/log.h"
@@ -42,6 +45,26 @@ float PathDefind::length() const {
   float total = 0.0f;
   for (size_t i = 1; i < path.size(); ++i) total += glm::distance(path[i - 1], path[i]);
   return total;
+}
+
+float PathDefind::progress_of(const glm::vec3& point) const {
+  if (path.size() < 2) return 0.0f;
+  float best_distance = glm::distance(point, path.front());
+  float best_progress = 0.0f;
+  float walked = 0.0f;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const glm::vec3 a = path[i - 1], ab = path[i] - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(point - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const float d = glm::distance(point, a + t * ab);
+    const float len = std::sqrt(len2);
+    if (d < best_distance) {
+      best_distance = d;
+      best_progress = walked + t * len;
+    }
+    walked += len;
+  }
+  return best_progress;
 }
 
 std::string PathDefind::check_layout() const {

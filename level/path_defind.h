@@ -25,6 +25,9 @@ class PathDefind : public engine::Component {
   void get_path();
   /// Sum of the distances between consecutive points (world units).
   float length() const;
+  /// How far along the track the point nearest to `point` lies (world units from the first
+  /// sampled point; 0 for an empty track). Orders things by where the swarm meets them.
+  float progress_of(const glm::vec3& point) const;
 
   void awake() override;
   std::string check_layout() const override;

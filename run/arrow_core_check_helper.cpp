@@ -1,12 +1,14 @@
 #include "run/arrow_core_check_helper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
 #include "level/map_helper.h"
+#include "level/path_defind.h"
 #include "level/podium/podium.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
@@ -48,6 +50,8 @@ GameController* ArrowCoreCheckHelper::game() {
 }
 
 void ArrowCoreCheckHelper::awake() {
+  // One step's contacts come as a list, so that they are met in track order, not world x.
+  if (auto* sensor = get_component<engine::BoxCollider>()) sensor->contacts_as_list = true;
   engine::Transform* parent = transform().parent();
   papa = parent ? parent->game_object().get_component<ArrowPapaController>() : nullptr;
 }
@@ -67,7 +71,73 @@ void ArrowCoreCheckHelper::vibrate(int times) {
   if (JniAndroid* bridge = JniAndroid::Instance) bridge->CreateVibrator(times);
 }
 
+BasePortal* ArrowCoreCheckHelper::gate_of(engine::BoxCollider& sensor) {
+  if (!sensor.game_object().compare_tag(contact_tag::portal)) return nullptr;
+  engine::Transform* son = sensor.transform().parent();
+  engine::Transform* gate = son ? son->parent() : nullptr;
+  return gate ? gate->game_object().get_component<BasePortal>() : nullptr;
+}
+
+float ArrowCoreCheckHelper::fit_in(engine::BoxCollider& sensor) const {
+  const auto* core = get_component<engine::BoxCollider>();
+  if (!core) return 0.0f;
+  const engine::WorldBox gate = engine::world_box(sensor), mine = engine::world_box(*core);
+  const glm::vec3 across = gate.axes[0];
+  const float offset = glm::dot(mine.center - gate.center, across);
+  float reach = 0.0f;  // the core's half width across the gate
+  for (int i = 0; i < 3; ++i) reach += mine.half[i] * std::abs(glm::dot(mine.axes[i], across));
+  const float overlap =
+      std::min(offset + reach, gate.half[0]) - std::max(offset - reach, -gate.half[0]);
+  const bool centre_inside = std::abs(offset) <= gate.half[0];
+  // Any overlap is far below the bonus: a centre inside wins over a wider overlap.
+  return (centre_inside ? 1.0e6f : 0.0f) + std::max(0.0f, overlap);
+}
+
+void ArrowCoreCheckHelper::on_trigger_contacts(const std::vector<engine::BoxCollider*>& others) {
+  struct Met {
+    engine::BoxCollider* other;
+    engine::ObjectHandle handle;
+    float progress;
+  };
+  GameController* game = this->game();
+  const PathDefind* track = game && game->map_helper ? game->map_helper->path.get() : nullptr;
+  std::vector<Met> met;
+  met.reserve(others.size());
+  for (engine::BoxCollider* other : others) {
+    const glm::vec3 where = engine::world_box(*other).center;
+    // With no track (a test rig), the swarm flies along +z.
+    met.push_back({other, engine::handle_of(other->game_object()),
+                   track ? track->progress_of(where) : where.z});
+  }
+  std::stable_sort(met.begin(), met.end(),
+                   [](const Met& a, const Met& b) { return a.progress < b.progress; });
+
+  // Both gates of a pair in one step: the one that fits the core less is dropped here, and
+  // taking the other closes it.
+  std::vector<bool> dropped(met.size(), false);
+  for (size_t i = 0; i < met.size(); ++i) {
+    BasePortal* gate = gate_of(*met[i].other);
+    if (!gate || dropped[i]) continue;
+    for (size_t j = i + 1; j < met.size(); ++j) {
+      BasePortal* other_gate = gate_of(*met[j].other);
+      if (dropped[j] || !other_gate || other_gate == gate) continue;
+      if (gate->partner.get() != other_gate && other_gate->partner.get() != gate) continue;
+      if (fit_in(*met[j].other) > fit_in(*met[i].other)) {
+        dropped[i] = true;
+        break;
+      }
+      dropped[j] = true;
+    }
+  }
+  for (size_t i = 0; i < met.size(); ++i) {
+    if (dropped[i] || !met[i].handle.alive() || met[i].other->destroyed()) continue;
+    on_trigger_enter(*met[i].other);
+  }
+}
+
 void ArrowCoreCheckHelper::on_trigger_enter(engine::BoxCollider& other) {
+  // After the end of a run nothing acts on it: a gate sweeping into a lost swarm adds nothing.
+  if (const ArrowPapaController* swarm = papa.get(); swarm && swarm->run_over()) return;
   engine::GameObject& object = other.game_object();
   if (object.compare_tag(contact_tag::destination)) {
     on_trigger_destination();

@@ -3,6 +3,7 @@
 // object's tag - gates, squads, the check line, podium steps and the destination. The fights
 // with squads run to their end inside the contact.
 #include <string>
+#include <vector>
 
 #include "level/contact_tag.h"
 #include "platform/core/game_object.h"
@@ -29,9 +30,17 @@ class ArrowCoreCheckHelper : public engine::Component {
 
   void awake() override;
   void on_trigger_enter(engine::BoxCollider& other) override;
+  /// The contacts of one physics step: handled nearest the start of the track first; of two
+  /// gates of a pair met together, only the one the swarm is in counts.
+  void on_trigger_contacts(const std::vector<engine::BoxCollider*>& others) override;
   std::string check_layout() const override;
 
  private:
+  /// The gate a contact with `sensor` stands for, or nullptr for anything else.
+  static BasePortal* gate_of(engine::BoxCollider& sensor);
+  /// How well the core sits in a gate's sensor: the centre inside it counts most, then the
+  /// overlap across the gate (world units).
+  float fit_in(engine::BoxCollider& sensor) const;
   /// The scene's game controller, found on first use and kept while it lives.
   GameController* game();
   engine::Ref<GameController> game_;

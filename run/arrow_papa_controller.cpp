@@ -96,6 +96,7 @@ void ArrowPapaController::refresh_label() {
 
 void ArrowPapaController::init_arrow_papa() {
   arrow_number = 0;
+  run_over_ = false;
   ready_to_check_podium = false;
   if (ArrowNumberHelper* label = number_helper.get()) label->game_object().set_active(true);
 
@@ -394,6 +395,8 @@ void ArrowPapaController::division_arrow(int m) {
 // ---- End of a run --------------------------------------------------------------------------
 
 void ArrowPapaController::arrow_exhausted(bool on_podium) {
+  if (run_over_) return;
+  run_over_ = true;
   // The motion stops before the screens hear of the end.
   if (on_podium)
     engine().tweens().kill_all();
@@ -403,6 +406,7 @@ void ArrowPapaController::arrow_exhausted(bool on_podium) {
 }
 
 void ArrowPapaController::trigger_destination() {
+  if (run_over_) return;
   arrow_exhausted(true);
   engine().tweens().kill_all();
 }
@@ -416,6 +420,7 @@ void ArrowPapaController::active_arrow(const std::vector<glm::vec3>& list) {
 
   if (list.empty())
     engine::log_warning("swarm: the track has no points; the swarm stays where it is");
+  run_over_ = false;
   // A lost run leaves its tween paused; the new run's tween replaces it for good.
   m_path.kill();
   engine::PathOptions options;

@@ -110,8 +110,10 @@ class ArrowPapaController : public engine::Component {
   void division_arrow(int m);
   bool arrow_is_exhausted() const { return arrow_number <= 0; }
   /// Ends the run: won (every tween stops, success screen) or lost (the swarm pauses where it
-  /// is, failure screen).
+  /// is, failure screen). Only the first call of a run acts: a long step can reach the end twice.
   void arrow_exhausted(bool on_podium);
+  /// The run has ended and nothing may act on it until the next level is set up or started.
+  bool run_over() const { return run_over_; }
   /// The destination behind the last podium: won, then every tween stops once more.
   void trigger_destination();
 
@@ -137,6 +139,7 @@ class ArrowPapaController : public engine::Component {
   std::string check_layout() const override;
 
  private:
+  bool run_over_ = false;
   /// The scene's game controller and camera rig, found on first use and kept while they live.
   GameController* game();
   CameraFollowHelper* camera();

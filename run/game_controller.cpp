@@ -44,35 +44,55 @@ void GameController::on_application_pause(bool paused) {
   IronManager::application_pause(engine(), paused);
 }
 
+MapHelper* GameController::load_level(std::int32_t level) {
+  std::string error;
+  const std::string resource = kMapPrefix + std::to_string(level);
+  engine::GameObject* created = engine().templates().instantiate(resource, nullptr, &error);
+  if (!created) {
+    engine::log_error("game: cannot load level " + std::to_string(level) + " from " +
+                      engine().content_path(resource + ".json") + ": " + error);
+    return nullptr;
+  }
+  MapHelper* map = created->get_component<MapHelper>();
+  if (!map) {
+    engine::log_error("game: " + engine().content_path(resource + ".json") +
+                      " has no MapHelper on its root; level not used");
+    world().destroy_immediate(*created);
+  }
+  return map;
+}
+
 void GameController::init_map() {
   enemy_residual_value = 0;
   magnification = 0.0f;
 
-  std::int32_t level = 0;
-  if (const PlayerData* record = Holder::record())
-    level = record->realy_level;
+  PlayerData* record = Holder::record();
+  std::int32_t wanted = 0;
+  if (record)
+    wanted = record->realy_level;
   else
     engine::log_warning("game: no player record; loading the first level");
 
-  std::string error;
-  std::string resource = kMapPrefix + std::to_string(level);
-  engine::GameObject* created = engine().templates().instantiate(resource, nullptr, &error);
-  if (!created && level != 0) {
-    // A record that points past the shipped levels still gets a level to play.
-    engine::log_error("game: cannot load " + resource + ": " + error + "; loading Map_0 instead");
-    level = 0;
-    resource = kMapPrefix + std::string("0");
-    created = engine().templates().instantiate(resource, nullptr, &error);
+  // The record's level first, then every other shipped level in order: a broken or missing
+  // level never locks the game while another one can be played.
+  const std::int32_t count = holder() ? std::max(holder()->all_, 1) : 1;
+  MapHelper* map = load_level(wanted);
+  std::int32_t level = wanted;
+  for (std::int32_t i = 0; !map && i < count; ++i) {
+    if (i == wanted) continue;
+    level = i;
+    map = load_level(i);
   }
-  if (!created) {
-    engine::log_error("game: cannot load " + resource + ": " + error);
-    return;
-  }
-  MapHelper* map = created->get_component<MapHelper>();
   if (!map) {
-    engine::log_error("game: " + resource + " has no MapHelper on its root; level not used");
-    world().destroy_immediate(*created);
+    no_level_ = true;
+    engine::log_error("game: no level could be loaded; the game cannot go on");
     return;
+  }
+  no_level_ = false;
+  if (level != wanted) {
+    engine::log_warning("game: playing level " + std::to_string(level) + " in place of level " +
+                        std::to_string(wanted));
+    if (record) record->realy_level = level;
   }
 
   TdScenes::Instance(world()).event_custom("Map_" + std::to_string(level), "进入", "1");

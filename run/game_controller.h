@@ -1,6 +1,8 @@
 #pragma once
 // The one game controller of the game scene: loads the level the record points at, starts
 // runs, and keeps the two figures the success screen turns into coins.
+#include <cstdint>
+
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/signal.h"
@@ -32,7 +34,12 @@ class GameController : public engine::Component {
   float Magnification() const { return magnification; }
   int Residual() const { return enemy_residual_value; }
 
+  /// Loads the level the record points at; a level that cannot be loaded gets a clear error
+  /// naming its file, and the first level that loads is played instead (the record then points
+  /// at it, so that what is reported is what was played).
   void init_map();
+  /// No level at all could be loaded: the game cannot go on.
+  bool no_level() const { return no_level_; }
   void start_game();
   /// Between start_game() and the swarm setting off (the start delay).
   bool run_starting() const;
@@ -52,6 +59,9 @@ class GameController : public engine::Component {
   void on_application_pause(bool paused) override;
 
  private:
+  bool no_level_ = false;
+  /// Instantiates one level by index; null (error logged, nothing left behind) when it fails.
+  MapHelper* load_level(std::int32_t level);
   /// The player record's holder, found on first use and kept while it lives.
   Holder* holder();
   engine::Ref<Holder> holder_;

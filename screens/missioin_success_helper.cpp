@@ -61,6 +61,9 @@ void MissioinSuccessHelper::init_self() {
               std::to_string(static_cast<long long>(d.default_model_level) + 1), "");
   td.event_custom("Map_" + std::to_string(d.realy_level), "完成", "1");
   is_get = false;
+  // A request left over from an earlier result must not pay into this one.
+  video_claim_.withdraw();
+  video_claim_ = {};
 
   if (d.default_model_level < kIntMax) d.default_model_level += 1;
   d.realy_level += 1;
@@ -96,6 +99,10 @@ void MissioinSuccessHelper::pay(std::int32_t amount) {
 
 void MissioinSuccessHelper::on_click_default() {
   if (is_get) return;
+  // The ×3 video is on screen (or about to be): its reward settles this result.
+  if (video_claim_.showing()) return;
+  // Still waiting for a video: the plain claim wins and the video will pay nothing.
+  video_claim_.withdraw();
   is_get = true;
   fly_coins_from(def.get());
   pay(coin);
@@ -103,16 +110,18 @@ void MissioinSuccessHelper::on_click_default() {
 }
 
 void MissioinSuccessHelper::on_click_double() {
-  if (is_get) return;
-  // The coins fly at the tap, before the video: the buttons stay live until a reward arrives.
-  fly_coins_from(doub ? &doub->transform() : nullptr);
+  // One request per result: a second tap before its video has come or gone does nothing.
+  if (is_get || video_claim_.pending()) return;
   const engine::Ref<MissioinSuccessHelper> self(this);
-  IronManager::request_video(*this, "结算三倍领取", [self] {
+  video_claim_ = IronManager::request_video(*this, "结算三倍领取", [self] {
     if (self) self->show_video_success_with_double_rewarded();
   });
+  // The coins fly at the tap, before the video: the buttons stay live until a reward arrives.
+  if (video_claim_) fly_coins_from(doub ? &doub->transform() : nullptr);
 }
 
 void MissioinSuccessHelper::show_video_success_with_double_rewarded() {
+  if (is_get) return;
   is_get = true;
   pay(tripled(coin));
   // Closed already: the layer is inactive and the exit does not run again.

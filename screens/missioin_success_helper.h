@@ -6,6 +6,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
+#include "services/ads/reward_claim.h"
 
 namespace engine {
 class UiText;
@@ -50,6 +51,8 @@ class MissioinSuccessHelper : public engine::Component {
   /// The main screen, found on first use and kept while it lives.
   GameUIController* ui();
   engine::Ref<GameUIController> ui_;
+  /// The ×3 request of this result: one reward, paid once, whichever button settles it.
+  RewardClaim video_claim_;
 };
 
 }  // namespace KestrelQuiverfall

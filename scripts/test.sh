@@ -25,6 +25,10 @@ echo "test: level check and validator took $(( $(date +%s) - start )) s"
 start=$(date +%s)
 bash scripts/package_check.sh build
 echo "test: package check took $(( $(date +%s) - start )) s"
+# The short form of the endurance check (the full one: scripts/endurance.sh 300, and 50 window).
+start=$(date +%s)
+bash scripts/endurance.sh 30
+echo "test: endurance check took $(( $(date +%s) - start )) s"
 
 start=$(date +%s)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null

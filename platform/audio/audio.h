@@ -1,6 +1,7 @@
 #pragma once
 // Sound by clip: a backend plays one-shots that overlap; AudioSource is the component a game
 // object plays them on. With no sound card the backend stays silent instead of failing.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +27,23 @@ class AudioBackend {
   virtual void play_one_shot(const AudioClip& clip, float volume) = 0;
 };
 
-/// In-process backend for tests and headless runs: remembers what was played, in order.
+/// In-process backend for tests and headless runs: remembers what was played, in order. A
+/// headless session may play for hours, so only the latest `kKept` names are kept.
 class RecordingAudio : public AudioBackend {
  public:
+  static constexpr std::size_t kKept = 4096;
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
   void play_one_shot(const AudioClip& clip, float volume) override {
+    if (played.size() >= kKept)
+      played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
     played.push_back(clip.name);
+    ++total_played;
     (void)volume;
   }
+  /// The latest names played, oldest first.
   std::vector<std::string> played;
+  /// Every one-shot since the start, kept or not.
+  std::size_t total_played = 0;
 };
 
 /// The component sounds are played on (the swarm's, the main screen's, ...).

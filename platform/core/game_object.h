@@ -130,6 +130,11 @@ class Component {
   virtual void on_destroy() {}
   /// A trigger contact began between a collider of this object and `other`.
   virtual void on_trigger_enter(BoxCollider& /*other*/) {}
+  /// Every contact that began in one physics step, for a collider that asked for them as a
+  /// list (`BoxCollider::contacts_as_list`): the receiver picks the order and may drop some.
+  virtual void on_trigger_contacts(const std::vector<BoxCollider*>& others) {
+    for (BoxCollider* other : others) on_trigger_enter(*other);
+  }
   /// Called once a template is built, before anything wakes: a non-empty text says which part
   /// of the layout this component needs is missing, and the load fails with it.
   virtual std::string check_layout() const { return {}; }

@@ -164,11 +164,26 @@ void Physics::step() {
   overlapping_.swap(now);
 
   // Deliver after the search: handlers may move, disable or destroy things.
+  struct Listed {
+    BoxCollider* self;
+    ObjectHandle self_handle;
+    std::vector<std::pair<BoxCollider*, ObjectHandle>> others;
+  };
+  std::vector<Listed> lists;
+  auto list_for = [&lists](BoxCollider& self, const ObjectHandle& handle) -> Listed& {
+    for (Listed& l : lists)
+      if (l.self == &self) return l;
+    return lists.emplace_back(Listed{&self, handle, {}});
+  };
   for (auto& [a, b] : began) {
     const ObjectHandle ha = handle_of(a->game_object()), hb = handle_of(b->game_object());
     if (!ha.alive() || !hb.alive() || a->destroyed() || b->destroyed()) continue;
-    auto deliver = [](BoxCollider& self, BoxCollider& other, const ObjectHandle& self_handle,
-                      const ObjectHandle& other_handle) {
+    auto deliver = [&list_for](BoxCollider& self, BoxCollider& other,
+                               const ObjectHandle& self_handle, const ObjectHandle& other_handle) {
+      if (self.contacts_as_list) {
+        list_for(self, self_handle).others.emplace_back(&other, other_handle);
+        return;
+      }
       GameObject& object = self.game_object();
       for (size_t i = 0; i < object.components().size(); ++i) {
         if (!self_handle.alive() || !other_handle.alive() || other.destroyed()) return;
@@ -178,6 +193,19 @@ void Physics::step() {
     };
     deliver(*a, *b, ha, hb);
     deliver(*b, *a, hb, ha);
+  }
+  for (Listed& l : lists) {
+    if (!l.self_handle.alive() || l.self->destroyed()) continue;
+    std::vector<BoxCollider*> others;
+    for (auto& [other, handle] : l.others)
+      if (handle.alive() && !other->destroyed()) others.push_back(other);
+    if (others.empty()) continue;
+    GameObject& object = l.self->game_object();
+    for (size_t i = 0; i < object.components().size(); ++i) {
+      if (!l.self_handle.alive()) break;
+      Component& c = *object.components()[i];
+      if (c.is_active_and_enabled()) c.on_trigger_contacts(others);
+    }
   }
 }
 

@@ -19,6 +19,10 @@ class BoxCollider : public Component {
  public:
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
+  /// The contacts that begin in one step reach this object's components together, through
+  /// on_trigger_contacts, after every other contact of the step; each other collider in it is
+  /// still alive when the list is handed over.
+  bool contacts_as_list = false;
 
   void awake() override;
   void on_enable() override;
@@ -52,7 +56,8 @@ class Physics {
   void remove(BoxCollider& collider);
   /// Finds the pairs that began to overlap and tells both sides (on_trigger_enter on every
   /// component of each object). Contacts found in one step are all delivered, even if a handler
-  /// switches one of the colliders off meanwhile.
+  /// switches one of the colliders off meanwhile. A side that takes its contacts as a list gets
+  /// them last, in one on_trigger_contacts call.
   void step();
   size_t collider_count() const { return colliders_.size(); }
   size_t overlapping_pairs() const { return overlapping_.size(); }

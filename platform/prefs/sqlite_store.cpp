@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -358,6 +360,22 @@ std::unique_ptr<PreferenceStore> open_read_only(const std::string& path, const s
   return nullptr;
 }
 
+// The kill test's fault point: with QF_KILL_AT_COMMIT=N in the environment the process kills
+// itself, SIGKILL, as its Nth write transaction of the session starts to commit, the moment
+// a save is most exposed. Unset (every normal run) it costs nothing.
+int commit_count = 0;
+int kill_at_commit = 0;
+int count_commit(void*) {
+  if (++commit_count == kill_at_commit) std::raise(SIGKILL);
+  return 0;  // let the commit go on
+}
+void install_kill_at_commit(sqlite3* db) {
+  const char* n = std::getenv("QF_KILL_AT_COMMIT");
+  if (!n || !*n) return;
+  kill_at_commit = std::atoi(n);
+  if (kill_at_commit > 0) sqlite3_commit_hook(db, count_commit, nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std::string* error) {
@@ -400,6 +418,7 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
   }
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  install_kill_at_commit(db.get());
 
   if (std::string why = check_is_store(db.get()); !why.empty()) {
     *error = "prefs: " + path + describe_refusal(db.get(), why);

@@ -20,6 +20,7 @@ class NullRenderer : public Renderer {
   TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
   /// Unknown without decoding: {0, 0}.
   glm::ivec2 texture_size(TextureId) const override { return {0, 0}; }
+  int texture_count() const override { return static_cast<int>(textures_.size()); }
   /// Estimated from the letter count (a glyph is about 0.62 of the cap height at this font's
   /// proportions), so that headless layout is close to a drawn one.
   float measure_text(std::string_view utf8, float height) const override;

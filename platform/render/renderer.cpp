@@ -134,11 +134,29 @@ MeshId Renderer::mesh(const std::string& name) {
 }
 
 MeshId Renderer::add_mesh(MeshData data) {
+  if (!free_ids_.empty()) {
+    const MeshId id = free_ids_.back();
+    free_ids_.pop_back();
+    meshes_[id - 1] = std::move(data);
+    far_[id - 1] = 0;
+    upload_mesh(id, meshes_[id - 1]);
+    return id;
+  }
   meshes_.push_back(std::move(data));
   far_.push_back(0);
   const auto id = static_cast<MeshId>(meshes_.size());
   upload_mesh(id, meshes_.back());
   return id;
+}
+
+void Renderer::release_mesh(MeshId id) {
+  if (id == 0 || id > meshes_.size() ||
+      std::find(free_ids_.begin(), free_ids_.end(), id) != free_ids_.end())
+    return;
+  meshes_[id - 1] = MeshData{};
+  far_[id - 1] = 0;
+  upload_mesh(id, meshes_[id - 1]);  // an empty upload frees the backend's copy
+  free_ids_.push_back(id);
 }
 
 void Renderer::replace_mesh(MeshId id, MeshData data) {

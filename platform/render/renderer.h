@@ -196,9 +196,13 @@ class Renderer {
   /// The road ribbon along `points`; pass a previous id to rebuild that one instead of adding.
   MeshId build_ribbon(const std::vector<glm::vec3>& points, const RibbonStyle& style,
                       MeshId reuse = 0);
+  /// Gives a mesh built by code back (a road whose level is gone): its geometry is dropped, on the
+  /// GPU too, and its id is reused by the next add_mesh. Never for a model loaded by name.
+  void release_mesh(MeshId id);
   /// nullptr for an unknown id.
   const MeshData* mesh_data(MeshId id) const;
-  int mesh_count() const { return static_cast<int>(meshes_.size()); }
+  /// Meshes held (released ones not counted).
+  int mesh_count() const { return static_cast<int>(meshes_.size() - free_ids_.size()); }
 
   /// A PNG (or any picture SDL_image reads) for the UI; 0 with a "render:" line if unreadable.
   virtual TextureId load_texture(const std::string& path) = 0;
@@ -207,6 +211,8 @@ class Renderer {
   virtual TextureId create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size);
   /// Pixels; {0, 0} for an unknown id.
   virtual glm::ivec2 texture_size(TextureId id) const = 0;
+  /// Textures held (pictures loaded or rendered).
+  virtual int texture_count() const = 0;
   /// A picture of a model for the UI (the shop's skin pictures): the model turned by
   /// `euler_degrees`, fitted into `size` pixels, lit as in the scene, on a clear background.
   /// Call outside begin_frame/end_frame. 0 with a "render:" line if it cannot be made.
@@ -281,6 +287,7 @@ class Renderer {
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
   std::vector<MeshId> far_;       // id - 1: the far version, 0 if none
+  std::vector<MeshId> free_ids_;  // released ids, reused first
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
   std::vector<int> batch_slot_;  // (mesh * 4 + pass) -> index into frame_.batches, or -1

@@ -87,8 +87,16 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     }
     renderer.draw_mesh(cached.mesh, glm::mat4(1.0f));
   });
-  for (auto it = ribbons_.begin(); it != ribbons_.end();)
-    it = it->second.owner.alive() ? std::next(it) : ribbons_.erase(it);
+  // A road whose level is gone gives its mesh back, so that level after level the table holds
+  // one road, not one per level played.
+  for (auto it = ribbons_.begin(); it != ribbons_.end();) {
+    if (it->second.owner.alive()) {
+      ++it;
+      continue;
+    }
+    renderer.release_mesh(it->second.mesh);
+    it = ribbons_.erase(it);
+  }
 
   world.for_each<MeshRenderer>([&](MeshRenderer& component) {
     MeshRenderer* m = &component;

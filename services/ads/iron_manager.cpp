@@ -58,10 +58,21 @@ ShowRewardedVideoScript* IronManager::rewarded_script() {
   return rewarded_script_.get();
 }
 
-void IronManager::request_video(const engine::Component& owner, const std::string& reason,
-                                CallBackHandler _callback) {
+RewardClaim IronManager::request_video(const engine::Component& owner, const std::string& reason,
+                                       CallBackHandler _callback) {
+  IronManager* iron = Instance(owner.engine());
+  if (!iron) return {};
+  if (iron->video_open()) {
+    engine::log_debug("ads: a rewarded video is open; the tap is ignored");
+    return {};
+  }
   TdScenes::Instance(owner.world()).event_custom("观看激励视频", reason, "1");
-  if (IronManager* iron = Instance(owner.engine())) iron->showVideo(owner, std::move(_callback));
+  return iron->showVideo(owner, std::move(_callback));
+}
+
+bool IronManager::video_open() {
+  ShowRewardedVideoScript* script = rewarded_script();
+  return script && script->video_open();
 }
 
 void IronManager::application_pause(engine::Engine& engine, bool isPaused) {
@@ -116,27 +127,41 @@ void IronManager::onApplicationPause(bool isPaused) {
   if (engine::AdMediation* sdk = ads()) sdk->on_application_pause(isPaused);
 }
 
-void IronManager::showVideo(CallBackHandler _callback) {
-  ShowRewardedVideoScript::callback = std::move(_callback);
-  ShowRewardedVideoScript::callback_owner = {};
-  engine::log_debug("ads: rewarded video requested");
+RewardClaim IronManager::showVideo(CallBackHandler _callback) {
+  return show_for(std::move(_callback), {});
+}
 
+RewardClaim IronManager::showVideo(const engine::Component& owner, CallBackHandler _callback) {
+  return show_for(std::move(_callback), engine::handle_of(owner.game_object()));
+}
+
+RewardClaim IronManager::show_for(CallBackHandler callback, engine::ObjectHandle owner) {
   ShowRewardedVideoScript* script = rewarded_script();
-  // An older request still waiting for its retry would show a second video: this one replaces it.
+  if (script->video_open()) {
+    engine::log_debug("ads: a rewarded video is open; the new request is refused");
+    return {};
+  }
+  engine::log_debug("ads: rewarded video requested");
+  // A request still waiting for its retry is replaced: the older caller is never paid.
+  if (auto& old = ShowRewardedVideoScript::request; old && !old->settled()) {
+    old->stage = RewardStage::Lapsed;
+    old->callback = nullptr;
+  }
+  auto request = std::make_shared<RewardRequest>();
+  request->callback = std::move(callback);
+  request->owner = owner;
+  ShowRewardedVideoScript::request = request;
+
   script->cancel_retry();
   engine::AdMediation* sdk = ads();
   if (sdk && sdk->is_rewarded_video_available()) {
     analytics().event_custom("视频", "展示", "1");
-    sdk->show_rewarded_video();
-    return;
+    script->show_video(*sdk);
+  } else {
+    engine::log_debug("ads: no rewarded video available; one retry in 6 s");
+    script->start_retry();
   }
-  engine::log_debug("ads: no rewarded video available; one retry in 6 s");
-  script->start_retry();
-}
-
-void IronManager::showVideo(const engine::Component& owner, CallBackHandler _callback) {
-  showVideo(std::move(_callback));
-  ShowRewardedVideoScript::callback_owner = engine::handle_of(owner.game_object());
+  return RewardClaim(request);
 }
 
 void IronManager::showOffer(std::function<void(int)> _callback) {

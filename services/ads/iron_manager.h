@@ -5,8 +5,14 @@
 //
 // The reward contract the screens rely on:
 //  - the callback runs when the network reports the reward earned, and only then;
-//  - no video: one retry 6 s of game time later, then the request lapses silently;
-//  - a newer showVideo replaces the callback; the callback is not cleared after a reward.
+//  - each request pays at most once: a second reward event, or a reward of a video shown for
+//    a request that was given up or replaced, pays nothing;
+//  - while a video is open (told to show and not yet closed), a new request is refused: a second
+//    tap can never start a second video or take over the reward of the first;
+//  - no video: one retry 6 s of game time later, then the request lapses silently; a newer
+//    request meanwhile replaces it.
+// Callers keep the RewardClaim they get back to ask whether a reward is still on its way, and
+// withdraw it when the reward is settled another way (the plain claim of the success screen).
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,15 +20,13 @@
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 #include "services/ads/daru_voze_info.h"
+#include "services/ads/reward_claim.h"
 
 namespace engine {
 class AdMediation;
 class Engine;
 class UiButton;
 }  // namespace engine
-
-/// A rewarded-video completion: no arguments, no result.
-using CallBackHandler = std::function<void()>;
 
 class ShowRewardedVideoScript;
 class TdScenes;
@@ -48,15 +52,19 @@ class IronManager : public engine::Component {
   /// cross-promotion fetch.
   void Init();
   void onApplicationPause(bool isPaused);
-  /// Shows a rewarded video; `_callback` runs when the reward is earned.
-  void showVideo(CallBackHandler _callback);
+  /// Shows a rewarded video; `_callback` runs once when the reward is earned. Refused (an empty
+  /// claim, the callback never runs) while another video is open.
+  RewardClaim showVideo(CallBackHandler _callback);
   /// The same, but the callback is dropped once `owner`'s object is destroyed, so a screen
   /// that goes away can never be called back.
-  void showVideo(const engine::Component& owner, CallBackHandler _callback);
+  RewardClaim showVideo(const engine::Component& owner, CallBackHandler _callback);
   /// A screen's request for a rewarded video: reports `reason` to analytics, then shows the
-  /// video on the facade (created if need be) for `owner`, as showVideo(owner, ...) does.
-  static void request_video(const engine::Component& owner, const std::string& reason,
-                            CallBackHandler _callback);
+  /// video on the facade (created if need be) for `owner`, as showVideo(owner, ...) does. A tap
+  /// while a video is open is ignored (nothing reported, an empty claim).
+  static RewardClaim request_video(const engine::Component& owner, const std::string& reason,
+                                   CallBackHandler _callback);
+  /// A rewarded video is open: taps that would pay the same reward another way must wait.
+  bool video_open();
   /// Passes an application pause or resume to the facade (created if need be).
   static void application_pause(engine::Engine& engine, bool isPaused);
   /// Opens the offerwall; `_callback(credits)` runs when credits are granted.
@@ -88,6 +96,7 @@ class IronManager : public engine::Component {
   TdScenes& analytics();
   /// The rewarded-video script, found or created on first use and kept while it lives.
   ShowRewardedVideoScript* rewarded_script();
+  RewardClaim show_for(CallBackHandler callback, engine::ObjectHandle owner);
   engine::Ref<ShowRewardedVideoScript> rewarded_script_;
   /// Shows or hides the remembered buttons as the cross-promotion answer says.
   void apply_button_visibility();

@@ -6,8 +6,7 @@
 #include "services/analytics/td_scenes.h"
 
 ShowRewardedVideoScript* ShowRewardedVideoScript::instance = nullptr;
-CallBackHandler ShowRewardedVideoScript::callback;
-engine::ObjectHandle ShowRewardedVideoScript::callback_owner;
+std::shared_ptr<RewardRequest> ShowRewardedVideoScript::request;
 
 ShowRewardedVideoScript* ShowRewardedVideoScript::Instance(engine::Engine& engine) {
   if (instance) return instance;
@@ -26,9 +25,9 @@ void ShowRewardedVideoScript::on_destroy() {
   unregister();
   if (instance != this) return;
   instance = nullptr;
-  // The callback belongs to this script's life: nothing may call into a world that is gone.
-  callback = nullptr;
-  callback_owner = {};
+  // The request belongs to this script's life: nothing may call into a world that is gone.
+  if (request && !request->settled()) request->stage = RewardStage::Lapsed;
+  request = nullptr;
 }
 
 void ShowRewardedVideoScript::Init(engine::AdMediation& sdk) {
@@ -68,23 +67,48 @@ void ShowRewardedVideoScript::cancel_retry() {
   retry_ = {};
 }
 
+void ShowRewardedVideoScript::show_video(engine::AdMediation& sdk) {
+  if (request) request->stage = RewardStage::Showing;
+  // Set before the call: the network answers on a later frame, and a tap meanwhile must not
+  // start a second video.
+  video_open_ = true;
+  sdk.show_rewarded_video();
+}
+
 engine::Sequence ShowRewardedVideoScript::retry() {
   co_await engine::wait_seconds(6.0);
+  retry_ = {};
+  if (!request || request->stage != RewardStage::Waiting) {
+    engine::log_debug("ads: rewarded video retry: the request was given up; nothing to show");
+    co_return;
+  }
   auto* sdk = engine().service<engine::AdMediation>();
-  if (sdk && sdk->is_rewarded_video_available()) {
+  if (sdk && !video_open_ && sdk->is_rewarded_video_available()) {
     engine::log_debug("ads: rewarded video retry: a video has arrived, showing it");
-    sdk->show_rewarded_video();
+    show_video(*sdk);
   } else {
     engine::log_debug("ads: rewarded video retry: still no video; the request lapses");
+    request->stage = RewardStage::Lapsed;
+    request->callback = nullptr;
   }
-  retry_ = {};
 }
+
+namespace {
+/// The video on screen ended without paying (closed early or failed): its request is over.
+void end_unpaid(const std::shared_ptr<RewardRequest>& request) {
+  if (!request || request->stage != RewardStage::Showing) return;
+  request->stage = RewardStage::Lapsed;
+  request->callback = nullptr;
+}
+}  // namespace
 
 void ShowRewardedVideoScript::RewardedVideoAdOpenedEvent() {
   engine::log_debug("ads: rewarded video opened");
 }
 void ShowRewardedVideoScript::RewardedVideoAdClosedEvent() {
   engine::log_debug("ads: rewarded video closed");
+  video_open_ = false;
+  end_unpaid(request);
 }
 void ShowRewardedVideoScript::RewardedVideoAdStartedEvent() {
   engine::log_debug("ads: rewarded video started");
@@ -101,6 +125,8 @@ void ShowRewardedVideoScript::RewardedVideoAvailabilityChangedEvent(bool canShow
 void ShowRewardedVideoScript::RewardedVideoAdShowFailedEvent(const engine::AdError& error) {
   engine::log_debug("ads: rewarded video show failed: code " + std::to_string(error.code) + ", " +
                     error.description);
+  video_open_ = false;
+  end_unpaid(request);
 }
 
 void ShowRewardedVideoScript::RewardedVideoAdClickedEvent(const engine::AdPlacement& ssp) {
@@ -113,12 +139,19 @@ void ShowRewardedVideoScript::RewardedVideoAdRewardedEvent(const engine::AdPlace
   td.event_custom("视频", "激励成功", "1");
   engine::log_debug("ads: rewarded video rewarded: " + std::to_string(ssp.reward_amount) + " " +
                     ssp.reward_name);
-  if (!callback) return;
-  if (callback_owner.world && !callback_owner.alive()) {
+  // Only the video shown for the live request pays, and only once: a repeated or late reward
+  // event, or a reward for a request given up, finds nothing to pay.
+  if (!request || request->stage != RewardStage::Showing) {
+    engine::log_debug("ads: no request waits for this reward; nothing is paid");
+    return;
+  }
+  request->stage = RewardStage::Paid;
+  // Moved out first: the callback may ask for another video, which replaces `request`.
+  const CallBackHandler run = std::move(request->callback);
+  request->callback = nullptr;
+  if (request->owner.world && !request->owner.alive()) {
     engine::log_debug("ads: the screen that asked for this video is gone; nobody to reward");
     return;
   }
-  // A copy: the callback may ask for another video, which replaces `callback` while it runs.
-  const CallBackHandler run = callback;
-  run();
+  if (run) run();
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Listens to the network's rewarded-video events and holds the one registered completion
-// callback. Lives on its own object, kept across scene loads; the 6 s retry runs there too.
+// Listens to the network's rewarded-video events and holds the one live request. Lives on its
+// own object, kept across scene loads; the 6 s retry runs there too.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/ads/ad_mediation.h"
 #include "platform/core/game_object.h"
 #include "services/ads/iron_manager.h"
+#include "services/ads/reward_claim.h"
 
 class ShowRewardedVideoScript : public engine::Component {
  public:
@@ -14,10 +16,14 @@ class ShowRewardedVideoScript : public engine::Component {
   /// The live script, or a new object "ShowRewardedVideoScript" kept across loads.
   static ShowRewardedVideoScript* Instance(engine::Engine& engine);
 
-  /// The registered completion; null at start. A later showVideo replaces it; a reward leaves it.
-  static CallBackHandler callback;
-  /// When set, the object the callback belongs to; once it is gone the callback is not run.
-  static engine::ObjectHandle callback_owner;
+  /// The live request; null at start. A later showVideo replaces one still waiting; a reward
+  /// settles it, so a second reward event, or a reward of a video shown for nobody, pays nothing.
+  static std::shared_ptr<RewardRequest> request;
+
+  /// A video was told to show and has not closed or failed yet: new requests are refused.
+  bool video_open() const { return video_open_; }
+  /// Tells the network to show the video for the live request and marks it on screen.
+  void show_video(engine::AdMediation& sdk);
 
   /// Registers the eight rewarded-video handlers on the network (once; again is a no-op).
   void Init(engine::AdMediation& sdk);
@@ -46,4 +52,5 @@ class ShowRewardedVideoScript : public engine::Component {
   /// Dropped on unregister or with the script: the network never calls a script that is gone.
   std::vector<engine::Connection> subscriptions_;
   engine::SequenceHandle retry_;
+  bool video_open_ = false;
 };

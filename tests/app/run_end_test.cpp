@@ -2,6 +2,8 @@
 // one per run played, and the same seed gives the same line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "tests/app/program_runner.h"
@@ -46,12 +48,11 @@ nlohmann::ordered_json check_run_end_line(const std::string& text) {
     ADD_FAILURE() << "multiplier is not a number";
     return nullptr;
   }
-  // The reward is what the success screen pays plainly: multiplier x pot, truncated; nothing for a
-  // loss.
+  // The reward is what the success screen pays plainly: multiplier x pot, truncated and kept
+  // within 0..INT_MAX; nothing for a loss.
+  const double product = std::trunc(line["multiplier"].get<float>() * line["pot"].get<float>());
   const long long expected_reward =
-      result == "won" ? static_cast<long long>(
-                            std::trunc(line["multiplier"].get<float>() * line["pot"].get<float>()))
-                      : 0;
+      result == "won" ? static_cast<long long>(std::clamp(product, 0.0, double{INT_MAX})) : 0;
   EXPECT_EQ(line["reward"].get<long long>(), expected_reward);
   return line;
 }
@@ -97,6 +98,63 @@ TEST(RunEndLine, EveryAutoplayedRunPrintsItsLineAndTheProgramStopsAfterTheLast) 
       }
     }
   }
+}
+
+}  // namespace
+
+#include "app/run_reporter.h"
+
+namespace {
+
+// The line reports what the success screen pays, and its whole numbers saturate.
+TEST(RunEndLine, ReportsTheRewardPaidAndSaturates) {
+  using KestrelQuiverfall::RunReporter;
+  struct Case {
+    bool won;
+    float multiplier;
+    int pot;
+    int reward;
+  };
+  for (const Case& c :
+       {Case{true, -3.0f, 60, 0}, Case{true, 1e38f, 1, INT_MAX}, Case{true, 1.4f, 10, 14},
+        Case{false, 5.0f, 10, 0}, Case{true, std::nanf(""), 10, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.multiplier << " x " << c.pot);
+    EXPECT_EQ(RunReporter::reward_paid(c.won, c.multiplier, c.pot), c.reward);
+  }
+  EXPECT_EQ(RunReporter::level_shown(INT_MAX), INT_MAX);
+  EXPECT_EQ(RunReporter::level_shown(4), 5);
+  KestrelQuiverfall::RunEnd end;
+  end.level = RunReporter::level_shown(INT_MAX);
+  EXPECT_NE(KestrelQuiverfall::run_end_line(end).find("\"level\":2147483647"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qf_app_test;
+
+// A record at the top of every count: the autoplayer buys what it can, stops when a tap buys
+// nothing, plays its run, and the line says what was paid with saturated numbers.
+TEST(RunEndLine, ARecordAtTheTopOfEveryCountStillPlaysAndReportsSaturated) {
+  TempDir dir;
+  const std::string data = dir.str("data");
+  fs::create_directories(data);
+  nlohmann::ordered_json record = nlohmann::ordered_json::parse(first_time_text());
+  record["default_model_level"] = INT_MAX;
+  record["arrow_increase"] = INT_MAX;
+  record["coin_increase"] = INT_MAX;
+  record["coin"] = INT_MAX;
+  store_put(data + "/prefs.sqlite", kRecordKey, record.dump());
+  const ProgramRun run = run_program(
+      {"--headless", "--autoplay", "--runs", "1", "--data-dir", data, "--frames", "7200"},
+      std::chrono::seconds(60));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const auto lines = run.out_lines();
+  ASSERT_EQ(lines.size(), 1u) << "the run was never started: " << run.err;
+  const nlohmann::ordered_json line = check_run_end_line(lines.front());
+  ASSERT_TRUE(line.is_object());
+  EXPECT_EQ(line["level"], INT_MAX);
 }
 
 }  // namespace

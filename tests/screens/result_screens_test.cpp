@@ -104,6 +104,50 @@ TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {
   EXPECT_FALSE(at("SuccessLayer").active_self());
 }
 
+// Taps that come before the video is on screen (the network answers a frame later, or no video
+// is loaded and the 6 s retry is waiting) must still end in one reward of the right size.
+struct TapOrder {
+  const char* name;
+  bool video_ready;     // a video is loaded at the first tap
+  const char* taps;     // D = ×3, P = plain claim, all in one frame
+  bool video_by_retry;  // a video has arrived by the time of the 6 s retry
+  int paid;
+};
+
+class SuccessTapOrderTest : public SuccessScreenTest,
+                            public ::testing::WithParamInterface<TapOrder> {};
+
+TEST_P(SuccessTapOrderTest, PaysOneRewardOnce) {
+  const TapOrder& c = GetParam();
+  record().coin = 0;
+  net->set_rewarded_available(c.video_ready);
+  MissioinSuccessHelper& screen = open(17);
+  for (const char* t = c.taps; *t; ++t) {
+    if (*t == 'D')
+      screen.on_click_double();
+    else
+      screen.on_click_default();
+  }
+  game.run_for(1.0);
+  net->set_rewarded_available(c.video_by_retry);
+  game.run_for(7.0);  // past the retry
+  // A repeated reward event (networks do send them) finds nothing to pay.
+  net->push_rewarded();
+  game.run_for(1.0);
+  EXPECT_EQ(record().coin, c.paid);
+  EXPECT_LE(net->rewarded_shows, 1) << "never a second video for one result";
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, SuccessTapOrderTest,
+                         ::testing::Values(TapOrder{"TripleTwice", true, "DD", true, 51},
+                                           TapOrder{"TripleThenPlain", true, "DP", true, 51},
+                                           TapOrder{"TripleTwiceNoVideoYet", false, "DD", true, 51},
+                                           TapOrder{"TripleThenPlainNoVideoYet", false, "DP", true,
+                                                    17},
+                                           TapOrder{"PlainThenTriple", true, "PD", true, 17},
+                                           TapOrder{"TripleNoVideoEver", false, "D", false, 0}),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
 TEST_F(SuccessScreenTest, ReviewIsAskedOnceAProcess) {
   open(0);
   game.run_for(2.0);

@@ -73,6 +73,7 @@ class GlRenderer final : public Renderer {
   TextureId create_texture(std::span<const std::uint8_t> rgba, glm::ivec2 size) override;
   TextureId render_picture(MeshId mesh, glm::ivec2 size, const glm::vec3& euler_degrees) override;
   bool save_picture(TextureId id, const std::string& path) override;
+  int texture_count() const override { return static_cast<int>(pictures_.size()); }
   glm::ivec2 texture_size(TextureId id) const override {
     return id == 0 || id > pictures_.size() ? glm::ivec2(0) : pictures_[id - 1].size;
   }

@@ -1,6 +1,7 @@
 // Coins, the upgrade cost curve, upgrades, skins and the settings toggles on the player record.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -211,6 +212,44 @@ TEST_F(EconomyTest, TogglesFlipAndSave) {
   EXPECT_FALSE(r->on_change_music_state());
   EXPECT_TRUE(r->on_change_music_state());
   EXPECT_EQ(saved()["music_state"], true);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever moves coins is one save that holds every part of the change: a kill after any single
+// write must find a record whose coins and upgrades add up.
+TEST_F(EconomyTest, EveryCoinMoveIsOneSaveWithAllItsParts) {
+  struct Case {
+    const char* name;
+    std::function<bool(PlayerData&)> act;
+    int coin, arrow_increase, coin_increase;
+  };
+  const Case cases[] = {
+      {"PaidArrowUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Arrow, false); },
+       55, 2, 1},
+      {"PaidCoinUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Coin, false); }, 55,
+       1, 2},
+      {"VideoUpgrade", [](PlayerData& d) { return d.upgrade_item(levelType::Arrow, true); }, 205, 2,
+       1},
+      {"Spend", [](PlayerData& d) { return d.consume_coin(5); }, 200, 1, 1},
+      {"Earn", [](PlayerData& d) { return d.get_coin(7) == 212; }, 212, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r->coin = 205;
+    r->arrow_increase = 1;
+    r->coin_increase = 1;
+    r->save();
+    const int before = writes();
+    ASSERT_TRUE(c.act(*r));
+    EXPECT_EQ(writes() - before, 1);
+    const nlohmann::json d = saved();
+    EXPECT_EQ(d["coin"], c.coin);
+    EXPECT_EQ(d["arrow_increase"], c.arrow_increase);
+    EXPECT_EQ(d["coin_increase"], c.coin_increase);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
@@ -143,5 +144,91 @@ TEST(TrackRun, LosesToATrackSquad) {
   EXPECT_EQ(run.played("collision"), 3) << "one per arrow";
   EXPECT_TRUE(run.swarm->path_tween().paused());
 }
+
+}  // namespace
+
+namespace {
+
+// Gates placed on the fixture's straight track (the swarm flies along +z); contacts of one step
+// are met nearest the start first, a pair met together goes to the gate the core is in, and a
+// run that has ended takes nothing more.
+struct GateAt {
+  const char* kind;  // template under Quiverfall/Prefabs/gate/
+  int magnification;
+  float x, z;
+};
+struct OneStepCase {
+  const char* name;
+  int arrows;
+  std::vector<GateAt> gates;
+  float core_x;  // where the core is steered, world units across the track
+  int arrows_after;
+  int ends;  // run_ended announcements
+};
+
+class OneStepContacts : public ::testing::TestWithParam<OneStepCase> {};
+
+TEST_P(OneStepContacts, AreMetInTrackOrderAndOnceAfterTheEnd) {
+  const OneStepCase& c = GetParam();
+  // Stall frames of 0.25 s at different moments: in some, the swarm crosses both gates in one
+  // physics step.
+  for (double stall : {-1.0, 0.5, 0.55, 0.6, 0.65, 0.7, 0.8, 0.9}) {
+    SCOPED_TRACE(stall);
+    using namespace KestrelQuiverfall;
+    TrackRun run("run_reduce_loss");
+    ASSERT_NE(run.level, nullptr);
+    engine::Transform* gates = run.level->transform().find("Gates");
+    ASSERT_NE(gates, nullptr);
+    for (engine::Transform* old : gates->children())
+      run.game.engine().world().destroy_immediate(old->game_object());
+    for (const GateAt& g : c.gates) {
+      std::string error;
+      engine::GameObject* gate = run.game.engine().templates().instantiate(
+          std::string("Quiverfall/Prefabs/gate/") + g.kind, gates, &error);
+      ASSERT_NE(gate, nullptr) << error;
+      gate->transform().set_local_position({g.x, 0.0f, g.z});
+      gate->get_component<BasePortal>()->magnification = g.magnification;
+    }
+    run.game.frames(2);  // the gates start and pair up
+    run.swarm->increase_arrow(c.arrows - run.swarm->Arrow_Number());
+    run.swarm->update_arrow_location({c.core_x, 0.0f, 0.0f});
+    int ends = 0;
+    engine::Connection watch = run.controller->run_ended.connect([&ends](bool) { ++ends; });
+    run.fly(2.5, stall);
+    EXPECT_EQ(run.swarm->Arrow_Number(), c.arrows_after);
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, OneStepContacts,
+                         ::testing::Values(OneStepCase{"PairCoreInTheRightGate",
+                                                       100,
+                                                       {{"IncreasePortalStatic", 10, -1.5f, 12.0f},
+                                                        {"MultiplyPortalStatic", 2, 1.5f, 12.0f}},
+                                                       0.08f,
+                                                       200,
+                                                       0},
+                                           OneStepCase{"PairCoreInTheLeftGate",
+                                                       100,
+                                                       {{"IncreasePortalStatic", 10, -1.5f, 12.0f},
+                                                        {"MultiplyPortalStatic", 2, 1.5f, 12.0f}},
+                                                       -0.08f,
+                                                       110,
+                                                       0},
+                                           OneStepCase{"ReduceBeforeIncreaseLoses",
+                                                       5,
+                                                       {{"ReducePortalStatic", 8, 0.3f, 12.0f},
+                                                        {"IncreasePortalStatic", 10, -0.3f, 12.8f}},
+                                                       0.0f,
+                                                       0,
+                                                       1},
+                                           OneStepCase{"TwoReducesEndTheRunOnce",
+                                                       5,
+                                                       {{"ReducePortalStatic", 8, 0.3f, 12.0f},
+                                                        {"ReducePortalStatic", 8, -0.3f, 12.8f}},
+                                                       0.0f,
+                                                       0,
+                                                       1}),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

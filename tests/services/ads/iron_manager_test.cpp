@@ -155,17 +155,27 @@ TEST_F(AdsTest, ANewerRequestReplacesAWaitingRetry) {
   EXPECT_EQ(c, 1);
 }
 
-TEST_F(AdsTest, ASecondRequestReplacesTheFirstCallback) {
+TEST_F(AdsTest, ARequestWhileAVideoIsOpenIsRefusedAndTheOpenVideoPaysItsOwn) {
   IronManager& m = ads();
   int a = 0, b = 0;
-  m.showVideo([&] { ++a; });
-  m.showVideo([&] { ++b; });  // while A's video is on screen: its reward now pays B
+  const RewardClaim first = m.showVideo([&] { ++a; });
+  // Before the network has even put the video on screen: a second tap starts nothing.
+  const RewardClaim second = m.showVideo([&] { ++b; });
+  EXPECT_TRUE(first.showing());
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(second.pending());
+  EXPECT_TRUE(m.video_open());
   game.frames(30);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(net->rewarded_shows, 1);
+  EXPECT_TRUE(first.paid());
+  EXPECT_FALSE(m.video_open()) << "closed";
 }
 
-TEST_F(AdsTest, TheCallbackStaysRegisteredForLaterRewards) {
+// Late or repeated reward events, and the reward of a video shown for a request given up, pay
+// nothing: each request pays at most once.
+TEST_F(AdsTest, StaleRewardsPayNothing) {
   IronManager& m = ads();
   int a = 0;
   m.showVideo([&] { ++a; });
@@ -173,25 +183,55 @@ TEST_F(AdsTest, TheCallbackStaysRegisteredForLaterRewards) {
   ASSERT_EQ(a, 1);
   net->push_rewarded();
   game.frame();
-  EXPECT_EQ(a, 2);
+  EXPECT_EQ(a, 1) << "the same request is not paid twice";
+
+  net->push_rewarded();  // nobody asked
+  game.frame();
+  EXPECT_EQ(a, 1);
+
+  int b = 0;
+  net->set_rewarded_available(false);
+  RewardClaim waiting = m.showVideo([&] { ++b; });
+  EXPECT_TRUE(waiting.pending());
+  waiting.withdraw();
+  net->set_rewarded_available(true);
+  game.run_for(7.0);
+  EXPECT_EQ(net->rewarded_shows, 1) << "a withdrawn request shows no video at its retry";
+  net->push_rewarded();
+  game.frame();
+  EXPECT_EQ(b, 0);
+
+  // A video that closes without paying settles its request; a stray reward later pays nothing.
+  net->set_rewarded_outcome(RewardedOutcome::ClosedWithoutReward);
+  int c = 0;
+  const RewardClaim unpaid = m.showVideo([&] { ++c; });
+  game.frames(10);
+  EXPECT_FALSE(unpaid.pending());
+  net->push_rewarded();
+  game.frame();
+  EXPECT_EQ(c, 0);
 }
 
-TEST_F(AdsTest, ACallbackMayReplaceItselfWhileItRuns) {
+TEST_F(AdsTest, ACallbackMayAskForAnotherVideoWhileItRuns) {
   IronManager& m = ads();
   int first = 0, second = 0;
-  // Big enough to live on the heap, and read after the replacement: a callback destroyed while
-  // it runs shows up here.
+  RewardClaim inner;
+  // Big enough to live on the heap, and read after the request: a callback destroyed while it
+  // runs shows up here.
   const std::string tag(64, 'a');
-  m.showVideo([&first, &second, tag] {
-    IronManager::Instance()->showVideo(
-        [&second] { ++second; });  // fails to show: A's video is still up
+  m.showVideo([&first, &second, &inner, tag] {
+    // Refused: this video is still on screen.
+    inner = IronManager::Instance()->showVideo([&second] { ++second; });
     first += static_cast<int>(tag.size() / 64);
   });
   game.frames(30);
-  net->push_rewarded();
-  game.frame();
   EXPECT_EQ(first, 1);
+  EXPECT_FALSE(inner);
+  // Once it has closed, a new request works.
+  m.showVideo([&second] { ++second; });
+  game.frames(30);
   EXPECT_EQ(second, 1);
+  EXPECT_EQ(first, 1);
 }
 
 TEST_F(AdsTest, ACallbackOfADestroyedScreenIsNotRun) {

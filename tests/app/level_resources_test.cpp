@@ -1,0 +1,55 @@
+// Resources of a level go with it: level after level, the renderer holds the same meshes, and
+// the recording sound sink of a headless session keeps a bounded list.
+#include <gtest/gtest.h>
+
+#include "data/holder.h"
+#include "platform/render/null_renderer.h"
+#include "platform/render/scene_draw.h"
+#include "run/game_controller.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace KestrelQuiverfall;
+
+TEST(LevelResources, LevelAfterLevelTheMeshTableStaysFlat) {
+  qf_test::GameFixture game;
+  std::string error;
+  const nlohmann::json* rig = game.engine().templates().load("tests/level/run_rig", &error);
+  ASSERT_NE(rig, nullptr) << error;
+  ASSERT_TRUE(game.engine().templates().instantiate_entries((*rig)["objects"], "run_rig", &error))
+      << error;
+  game.frame();
+  GameController* controller = GameController::Instance();
+  ASSERT_NE(controller, nullptr);
+  engine::NullRenderer renderer(game.engine().content_root());
+  engine::SceneDrawer drawer;
+  auto draw = [&] {
+    drawer.begin_and_draw(game.engine().world(), renderer, {540, 960});
+    renderer.end_frame();
+  };
+  int after_two = 0;
+  for (int level = 0; level < 12; ++level) {
+    Holder::instance->player_data.realy_level = level % Holder::instance->all_;
+    controller->init_map();
+    game.frames(2);  // the old level goes at the end of the frame
+    draw();
+    draw();
+    if (level == 1) after_two = renderer.mesh_count();
+  }
+  EXPECT_GT(after_two, 0);
+  EXPECT_EQ(renderer.mesh_count(), after_two) << "each level's road became a new mesh";
+}
+
+TEST(LevelResources, TheRecordingSoundSinkKeepsABoundedList) {
+  engine::RecordingAudio audio;
+  engine::AudioClip clip;
+  clip.name = "click";
+  const std::size_t plays = engine::RecordingAudio::kKept * 3 + 7;
+  for (std::size_t i = 0; i < plays; ++i) audio.play_one_shot(clip, 1.0f);
+  EXPECT_LE(audio.played.size(), engine::RecordingAudio::kKept);
+  EXPECT_GE(audio.played.size(), engine::RecordingAudio::kKept / 2);
+  EXPECT_EQ(audio.total_played, plays);
+}
+
+}  // namespace
