@@ -122,6 +122,18 @@ TEST_F(ShopFlow, GetUnlocksByVideoOnceTheVideoPays) {
   EXPECT_TRUE(mark_shown(2));
 }
 
+TEST_F(ShopFlow, ASecondTapOnGetWhileItsVideoIsOpenShowsNoSecondVideoAndPaysOnce) {
+  tap_tile(2);
+  net->set_rewarded_outcome(engine::RewardedOutcome::Rewarded);
+  const int shows = net->rewarded_shows;
+  shop->on_click_get();
+  shop->on_click_get();  // the video is still on screen
+  game.run_for(1.5);
+  EXPECT_EQ(net->rewarded_shows, shows + 1);
+  EXPECT_TRUE(record().skin_is_unlock(2));
+  EXPECT_EQ(record().choice_arrow, 2);
+}
+
 TEST_F(ShopFlow, AVideoThatNeverPaysLeavesEverythingButTheEvent) {
   tap_tile(1);
   const std::string before = game.prefs->values.at(kRecordKey);
