@@ -48,6 +48,9 @@ MapHelper* GameController::load_level(std::int32_t level) {
   std::string error;
   const std::string resource = kMapPrefix + std::to_string(level);
   engine::GameObject* created = engine().templates().instantiate(resource, nullptr, &error);
+  // A level is built once per load: its text is read again next time rather than kept for
+  // every level played.
+  engine().templates().unload(resource);
   if (!created) {
     engine::log_error("game: cannot load level " + std::to_string(level) + " from " +
                       engine().content_path(resource + ".json") + ": " + error);

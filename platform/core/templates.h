@@ -45,6 +45,11 @@ class TemplateLibrary {
   bool instantiate_entries(const nlohmann::json& entries, const std::string& file,
                            std::string* error);
   void clear_cache() { cache_.clear(); }
+  /// Drops one template's parsed text: for a big template used once at a time (a level), so
+  /// that playing many of them does not keep every one in memory.
+  void unload(const std::string& resource) {
+    if (auto it = cache_.find(resource); it != cache_.end()) cache_.erase(it);
+  }
 
  private:
   std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries,
