@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only the missing ones). With --web, also what
-# the browser build and its test need (Emscripten, stb, Chromium, Node.js).
+# the browser build and its test need (Emscripten, stb, Chromium, Node.js); with --fuzz, the
+# clang and libFuzzer that scripts/fuzz.sh builds with.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -15,7 +16,9 @@ web_packages=(
   emscripten node-acorn libstb-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core
   chromium nodejs cmake ninja-build
 )
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = "--web" ]; then packages=("${web_packages[@]}"); fi
+if [ "${1:-}" = "--fuzz" ]; then packages=("${fuzz_packages[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

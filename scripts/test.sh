@@ -38,6 +38,11 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:pr
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 echo "test: sanitizer build and tests took $(( $(date +%s) - start )) s"
 
+# The readers of outside input under libFuzzer (clang 14), a bounded number of inputs each.
+start=$(date +%s)
+bash scripts/fuzz.sh
+echo "test: fuzz build and runs took $(( $(date +%s) - start )) s"
+
 start=$(date +%s)
 bash scripts/web_test.sh
 echo "test: browser build and test took $(( $(date +%s) - start )) s"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 14 (build-fuzz) and runs each for RUNS inputs (default
+# 100000) from its seed corpus in tests/fuzz/corpus/<target>, under AddressSanitizer and UBSan.
+# Fails when a target crashes; the input that crashed it is added to that target's seeds, so
+# once committed it is tried on every run after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --fuzz
+runs=${1:-100000}
+# A guard only: a target that slows down badly still ends, and its log says how far it got.
+max_seconds=${QF_FUZZ_MAX_SECONDS:-60}
+targets=(record template model script settings promo gif)
+
+start=$(date +%s)
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQF_FUZZ=ON -DQF_BENCH=OFF >/dev/null
+ninja -C build-fuzz fuzz_targets
+echo "fuzz: build took $(( $(date +%s) - start )) s"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+failed=()
+for t in "${targets[@]}"; do
+  seeds=tests/fuzz/corpus/$t
+  # New inputs the fuzzer keeps go to a scratch folder, so the committed seeds stay small.
+  mkdir -p "$work/$t/corpus" "$work/$t/crash"
+  t0=$(date +%s)
+  if build-fuzz/fuzz_$t -runs="$runs" -max_total_time="$max_seconds" -artifact_prefix="$work/$t/crash/" \
+      "$work/$t/corpus" "$seeds" >"$work/$t/log" 2>&1; then
+    echo "fuzz: $t: $(grep -m1 '^Done' "$work/$t/log") ($(( $(date +%s) - t0 )) s, \
+$(ls "$seeds" | wc -l) seeds, $(ls "$work/$t/corpus" | wc -l) new inputs kept)"
+  else
+    tail -n 40 "$work/$t/log"
+    for crash in "$work/$t/crash/"*; do
+      [ -e "$crash" ] || continue
+      cp "$crash" "$seeds/$(basename "$crash")"
+      echo "fuzz: $t: crash input saved as $seeds/$(basename "$crash")"
+    done
+    failed+=("$t")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "fuzz: FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: all ${#targets[@]} targets passed $runs inputs each"

@@ -1,0 +1,33 @@
+// A GIF file from outside, through the giflib decoder: whole frames within the caps, or a
+// refusal with an error and nothing kept.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/gif/giflib_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::unique_ptr<engine::GifDecoder> decoder = engine::make_giflib_decoder();
+  engine::GifLimits limits;
+  limits.max_width = 256;
+  limits.max_height = 256;
+  limits.max_frames = 32;
+  limits.max_total_pixels = 256 * 256 * 8;
+  engine::GifImage image;
+  std::string error;
+  if (!decoder->decode(std::span<const std::uint8_t>(data, size), limits, image, error)) {
+    if (error.empty() || !image.frames.empty()) std::abort();
+    return 0;
+  }
+  const auto bytes =
+      static_cast<std::size_t>(image.size.x) * static_cast<std::size_t>(image.size.y) * 4;
+  if (image.size.x > limits.max_width || image.size.y > limits.max_height ||
+      static_cast<int>(image.frames.size()) > limits.max_frames)
+    std::abort();
+  for (const auto& f : image.frames)
+    if (f.rgba.size() != bytes) std::abort();
+  return 0;
+}
