@@ -49,7 +49,8 @@ qf_layer(qf_screens screens qf_run)
 qf_layer(qf_app app qf_screens)
 # The desktop program's window loop stays out; the page has its own in app/web_main.cpp.
 get_target_property(app_sources qf_app SOURCES)
-list(FILTER app_sources EXCLUDE REGEX ".*/app/app\\.cpp$")
+# The desktop window loop and its endurance probe (/proc, glibc's mallinfo2).
+list(FILTER app_sources EXCLUDE REGEX ".*/app/(app|process_usage)\\.cpp$")
 set_target_properties(qf_app PROPERTIES SOURCES "${app_sources}")
 
 add_executable(quiverfall app/web_main.cpp)
