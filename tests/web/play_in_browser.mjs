@@ -235,7 +235,16 @@ try {
   say("passed");
   await cdp.send("Browser.close").catch(() => {});
 } finally {
-  browser?.kill();
+  // Chromium writes its profile as it exits: wait for it before removing the profile.
+  if (browser && browser.exitCode === null && browser.signalCode === null) {
+    const exited = new Promise((done) => browser.once("exit", done));
+    browser.kill();
+    await Promise.race([exited, new Promise((done) => setTimeout(done, 5000))]);
+  }
   server.close();
-  rmSync(profile, { recursive: true, force: true });
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  } catch (e) {
+    console.error(`web test: could not remove ${profile}: ${e.message}`);
+  }
 }
