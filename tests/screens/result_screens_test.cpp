@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screens/coin_animation.h"
 #include "screens/missioin_success_helper.h"
 #include "screens_fixture.h"
@@ -63,7 +65,11 @@ TEST_F(SuccessScreenTest, OpeningAdvancesAndSavesTheLevelAndWrapsTheMaps) {
 TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   record().coin = 100;
   open(17);
+  const auto ticks = [&] {
+    return std::count(game.audio->played.begin(), game.audio->played.end(), "coinWave");
+  };
   tap("SuccessLayer/Panel/Def");
+  EXPECT_EQ(ticks(), 0) << "no wave is heard before the first coins reach the counter";
   EXPECT_EQ(record().coin, 117);
   EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "117")
       << "paid at once, but the counter climbs only as the coins land";
@@ -80,6 +86,8 @@ TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   game.run_for(0.6);  // the buttons slide back in
   EXPECT_TRUE(ui->can_start_game);
   EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, "117");
+  EXPECT_GE(ticks(), 5) << "the climb ticks wave by wave";
+  EXPECT_LE(ticks(), 10);
 }
 
 TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {
