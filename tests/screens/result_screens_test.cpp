@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "run/game_controller.h"
 #include "screens/coin_animation.h"
 #include "screens/missioin_success_helper.h"
 #include "screens_fixture.h"
@@ -60,6 +61,22 @@ TEST_F(SuccessScreenTest, OpeningAdvancesAndSavesTheLevelAndWrapsTheMaps) {
   EXPECT_NE(saved.find("\"default_model_level\":30"), std::string::npos) << saved;
   EXPECT_EQ(custom_events("Map_" + std::to_string(holder().all_ - 1), "完成"), 1)
       << "reported with the map before the advance";
+}
+
+// The step the run ended on is named on the result, the way its label reads on the podium.
+TEST_F(SuccessScreenTest, ShowsTheRunsMultiplier) {
+  // Only the run's outcome is needed: a controller with no level to play.
+  auto* gc = &game.engine()
+                  .world()
+                  .create_object("Game")
+                  .add_component<KestrelQuiverfall::GameController>();
+  ASSERT_EQ(KestrelQuiverfall::GameController::instance, gc);
+  for (const auto& [magnification, shown] :
+       {std::pair{2.4f, "X2.4"}, std::pair{3.0f, "X3.0"}, std::pair{0.0f, ""}}) {
+    gc->update_magnification(magnification);
+    open(10);
+    EXPECT_EQ(get<engine::UiText>("SuccessLayer/Panel/Multiplier").text, shown);
+  }
 }
 
 TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
