@@ -14,6 +14,10 @@
 #include "platform/core/world.h"
 
 namespace KestrelQuiverfall {
+namespace {
+// Music sits under the one-shots: a tap or a coin must be heard over it.
+constexpr float kMusicVolume = 0.45f;
+}  // namespace
 
 Holder* Holder::instance = nullptr;
 
@@ -40,6 +44,17 @@ void Holder::awake() {
                         " names no map of " + std::to_string(all_) + "; playing map 0");
     player_data.realy_level = 0;
   }
+  update_music();
+}
+
+void Holder::update_music() const {
+  engine::AudioBackend* audio = engine().audio();
+  if (!audio) return;
+  const engine::AudioClip* clip = get_audio_clip(kMusicClip);
+  if (clip && player_data.music_state && player_data.sound_state)
+    audio->play_loop(*clip, kMusicVolume);
+  else
+    audio->stop_loop();
 }
 
 std::string Holder::check_layout() const {
@@ -59,7 +74,10 @@ std::string Holder::check_layout() const {
 }
 
 void Holder::on_destroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  // The loop would outlive the record that asked for it.
+  if (engine::AudioBackend* audio = engine().audio()) audio->stop_loop();
+  instance = nullptr;
 }
 
 void Holder::load_clips() {

@@ -47,6 +47,12 @@ class Holder : public engine::Component {
   /// no clip has the name, else a one-shot on the caller's own source.
   static void play_by_name(engine::AudioSource* source, const std::string& name);
 
+  /// The clip looped behind the game.
+  static constexpr const char* kMusicClip = "music";
+  /// Loops the music while the record's music and sound are both on (sound off means silence,
+  /// music included), else stops it. Called at start and whenever either setting flips.
+  void update_music() const;
+
   void awake() override;
   void on_destroy() override;
   /// Refuses a holder whose map count names no map ("all_" of 0 would replay map 0 for ever)

@@ -31,6 +31,8 @@ constexpr double kCoinPulseGap = 0.21;
 // last wave, in real seconds.
 constexpr double kCountUpDelay = 0.3;
 constexpr double kCountUpTime = 0.8;
+// The climb is heard as a patter of ticks, one per wave of coins it stands for.
+constexpr int kCountUpTicks = 10;
 
 engine::Tween slide(engine::Engine& eng, engine::Transform* t, float dx, float dy) {
   if (!t) return {};
@@ -113,10 +115,17 @@ engine::Sequence GameUIController::count_up(int target) {
   // The first wave needs a moment to reach the counter; the rest land over the climb.
   co_await engine::wait_real_seconds(kCountUpDelay);
   const double begun = engine().time().real_time;
+  int ticked = 0;
   while (round == count_up_round_ && coin_text) {
     const double t = std::min(1.0, (engine().time().real_time - begun) / kCountUpTime);
     shown_coin_ = static_cast<int>(from + static_cast<long long>((target - from) * t));
     coin_text->text = std::to_string(shown_coin_);
+    // A slow frame that spans several ticks plays one: a burst of copies would only be louder.
+    const int due = std::min(kCountUpTicks, static_cast<int>(t * kCountUpTicks) + 1);
+    if (due > ticked) {
+      ticked = due;
+      play_sound("coinWave");
+    }
     if (t >= 1.0) break;
     co_await engine::next_frame();
   }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/holder.h"
+#include "level/podium/podium.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -75,6 +76,10 @@ void MissioinSuccessHelper::init_self() {
   coin = gc ? reward_for(gc->Magnification(), gc->Residual()) : 0;
   if (default_get_text) default_get_text->text = std::to_string(coin);
   if (reward_text) reward_text->text = std::to_string(coin);
+  // A run that met no step has no multiplier to show.
+  if (multiplier_text)
+    multiplier_text->text =
+        gc && gc->Magnification() > 0.0f ? Podium::label_of(gc->Magnification()) : "";
   if (double_get_text) double_get_text->text = std::to_string(tripled(coin));
 }
 

@@ -22,6 +22,8 @@ class MissioinSuccessHelper : public engine::Component {
   engine::Ref<engine::UiText> default_get_text;
   /// The reward panel's own figure (optional): the same amount, shown large above the buttons.
   engine::Ref<engine::UiText> reward_text;
+  /// The podium multiplier the run ended on (optional), written as its step's label ("X2.4").
+  engine::Ref<engine::UiText> multiplier_text;
   engine::Ref<engine::Animator> item;
   engine::Ref<engine::Animator> doub;
   engine::Ref<engine::Transform> def;

@@ -85,6 +85,7 @@ void register_screens_components(engine::Registry& registry) {
       .field("double_get_text", &MissioinSuccessHelper::double_get_text)
       .field("default_get_text", &MissioinSuccessHelper::default_get_text)
       .field("reward_text", &MissioinSuccessHelper::reward_text)
+      .field("multiplier_text", &MissioinSuccessHelper::multiplier_text)
       .field("item", &MissioinSuccessHelper::item)
       .field("doub", &MissioinSuccessHelper::doub)
       .field("def", &MissioinSuccessHelper::def)

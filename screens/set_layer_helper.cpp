@@ -54,6 +54,7 @@ void SetLayerHelper::on_click_sound() {
   // The click goes first, so turning sound off is still heard and turning it on is not.
   click();
   if (PlayerData* d = Holder::record()) d->on_change_sound_state();
+  if (const Holder* holder = Holder::instance) holder->update_music();
   update_sound_state();
 }
 

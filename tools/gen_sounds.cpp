@@ -1,5 +1,5 @@
-// gen_sounds: synthesises the game's one-shot clips as 16-bit mono 44.1 kHz WAV files and the
-// clip list the game registers them from. Usage: gen_sounds OUTPUT_FOLDER
+// gen_sounds: synthesises the game's one-shot clips and its music loop as 16-bit mono 44.1 kHz WAV
+// files and the clip list the game registers them from. Usage: gen_sounds OUTPUT_FOLDER
 //
 // Sections: sample buffer and voices / the clips / WAV and clip-list writers / main.
 //
@@ -153,6 +153,21 @@ Buffer make_obtain_coin() {
   return b;
 }
 
+// Coin wave: a tiny bright ting, one per wave of coins reaching the counter; short enough that
+// a quick run of waves stays a patter rather than a smear.
+Buffer make_coin_wave() {
+  Buffer b(samples_for(0.07));
+  add_voice(b, {.length = 0.07,
+                .f0 = kE6 * 2.0,
+                .f1 = kE6 * 2.0,
+                .amp = 1.0,
+                .attack = 0.001,
+                .decay = 0.018,
+                .harmonics = {1.0, 0.2}});
+  finish(b, 0.4, 0.001, 0.015);
+  return b;
+}
+
 // Upgrade: a C major arpeggio climbing an octave over a faint rising sweep.
 Buffer make_upgrade() {
   Buffer b(samples_for(0.55));
@@ -269,6 +284,55 @@ Buffer make_fail() {
   return b;
 }
 
+// Music: four bars at 120 bpm over C, Am, F, G (8 s) that loop without a seam: a soft bass on
+// each beat, a bright arpeggio in eighths and a hushed hat on the off-beats. Tails that ring
+// past the end are folded onto the start, so the last bar flows into the first.
+Buffer make_music() {
+  constexpr double kBeat = 0.5;
+  constexpr int kBars = 4;
+  const double length = kBars * 4 * kBeat;
+  Buffer b(samples_for(length + 1.0));
+  // The bass root, then the chord's three tones above it. Each voice rings long enough to
+  // decay to silence: one cut off mid-wave would click.
+  const double chords[kBars][4] = {{130.81, kC5, kE5, kG5},
+                                   {110.00, 440.00, kC5, kE5},
+                                   {87.31, 349.23, 440.00, kC5},
+                                   {98.00, 392.00, 493.88, 587.33}};
+  const int arp[8] = {1, 2, 3, 2, 1, 2, 3, 2};
+  for (int bar = 0; bar < kBars; ++bar) {
+    const double* c = chords[bar];
+    for (int beat = 0; beat < 4; ++beat) {
+      const double at = (bar * 4 + beat) * kBeat;
+      add_voice(b, {.start = at,
+                    .length = 1.2,
+                    .f0 = c[0],
+                    .f1 = c[0],
+                    .amp = 0.9,
+                    .attack = 0.006,
+                    .decay = 0.18,
+                    .harmonics = {1.0, 0.4, 0.1}});
+      add_noise(b, at + kBeat / 2, 0.08, 0.12, 7000, 0.012,
+                static_cast<std::uint32_t>(100 + bar * 4 + beat));
+    }
+    for (int i = 0; i < 8; ++i) {
+      const double at = (bar * 8 + i) * kBeat / 2;
+      add_voice(b, {.start = at,
+                    .length = 0.8,
+                    .f0 = c[arp[i]],
+                    .f1 = c[arp[i]],
+                    .amp = i == 0 ? 0.5 : 0.35,
+                    .attack = 0.004,
+                    .decay = 0.12,
+                    .harmonics = kSoft});
+    }
+  }
+  const int loop = samples_for(length);
+  for (int i = loop; i < static_cast<int>(b.size()); ++i) b[i - loop] += b[i];
+  b.resize(static_cast<std::size_t>(loop));
+  finish(b, 0.5, 0.0, 0.0);
+  return b;
+}
+
 struct ClipRecipe {
   const char* name;
   std::function<Buffer()> make;
@@ -351,10 +415,16 @@ int main(int argc, char** argv) {
   }
 
   const ClipRecipe recipes[] = {
-      {"click", make_click},       {"obtainCoin", make_obtain_coin},
-      {"upgrade", make_upgrade},   {"collision", make_collision},
-      {"increase", make_increase}, {"consume", make_consume},
-      {"win", make_win},           {"fail", make_fail},
+      {"click", make_click},
+      {"obtainCoin", make_obtain_coin},
+      {"upgrade", make_upgrade},
+      {"collision", make_collision},
+      {"increase", make_increase},
+      {"consume", make_consume},
+      {"win", make_win},
+      {"fail", make_fail},
+      {"coinWave", make_coin_wave},
+      {"music", make_music},
   };
 
   std::string list = "[\n";

@@ -25,6 +25,11 @@ class AudioBackend {
                                                const std::string& path) = 0;
   /// Plays the clip once on top of whatever is playing. volume 0..1.
   virtual void play_one_shot(const AudioClip& clip, float volume) = 0;
+  /// Plays the clip over and over behind the one-shots until stop_loop(), replacing any loop
+  /// already sounding. volume 0..1.
+  virtual void play_loop(const AudioClip& clip, float volume) = 0;
+  /// Silences the loop; nothing when none is sounding.
+  virtual void stop_loop() = 0;
 };
 
 /// In-process backend for tests and headless runs: remembers what was played, in order. A
@@ -40,10 +45,20 @@ class RecordingAudio : public AudioBackend {
     ++total_played;
     (void)volume;
   }
+  void play_loop(const AudioClip& clip, float volume) override {
+    looping = clip.name;
+    ++loops_started;
+    (void)volume;
+  }
+  void stop_loop() override { looping.clear(); }
   /// The latest names played, oldest first.
   std::vector<std::string> played;
   /// Every one-shot since the start, kept or not.
   std::size_t total_played = 0;
+  /// The clip looping now; empty when none is.
+  std::string looping;
+  /// Loops started since the start (a restart of the same loop counts too).
+  std::size_t loops_started = 0;
 };
 
 /// The component sounds are played on (the swarm's, the main screen's, ...).

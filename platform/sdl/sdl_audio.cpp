@@ -16,6 +16,9 @@ namespace {
 // and free what the first one is playing.
 bool g_device_taken = false;
 
+// The tag of the one-shot channels, so that picking a free or the oldest one skips the loop's.
+constexpr int kOneShotGroup = 1;
+
 // The loudest sample of a converted chunk, as a fraction of full scale; 1 for formats this
 // does not read, so the mix is then shared out as if the clip were at full scale.
 float peak_of(const Mix_Chunk& chunk, Uint16 format) {
@@ -81,8 +84,9 @@ void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
   for (int ch = 0; ch < kChannels; ++ch)
     if (voices_[ch].clip == clip.id && Mix_Playing(ch)) ++copies;
   if (copies >= kCopiesPerClip) return;
-  int channel = Mix_GroupAvailable(-1);
-  if (channel < 0) channel = Mix_GroupOldest(-1);  // all busy: the oldest sound is nearly over
+  int channel = Mix_GroupAvailable(kOneShotGroup);
+  if (channel < 0)
+    channel = Mix_GroupOldest(kOneShotGroup);  // all busy: the oldest sound is nearly over
   if (channel < 0 || channel >= kChannels) return;
   voices_[channel] = {clip.id, volume};
   // Worst case, every voice peaks in the same sample: share the ceiling out so that even then
@@ -91,7 +95,9 @@ void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
   for (int ch = 0; ch < kChannels; ++ch)
     if (ch == channel || (voices_[ch].clip >= 0 && Mix_Playing(ch)))
       sum += peaks_[voices_[ch].clip] * voices_[ch].volume;
-  const float gain = sum > kMixCeiling ? kMixCeiling / sum : 1.0f;
+  // The loop takes its share of the ceiling first; the one-shots split what is left.
+  const float ceiling = std::max(kMixCeiling - loop_level_, 0.05f);
+  const float gain = sum > ceiling ? ceiling / sum : 1.0f;
   for (int ch = 0; ch < kChannels; ++ch) {
     if (ch != channel && !(voices_[ch].clip >= 0 && Mix_Playing(ch))) continue;
     // Rounded down: the steps of 1/128 must not lift the sum over the ceiling.
@@ -102,7 +108,37 @@ void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
     log_warning("audio: cannot play '" + clip.name + "': " + sdl_error());
 }
 
-int SdlMixerAudio::playing_count() const { return Mix_Playing(-1); }
+void SdlMixerAudio::play_loop(const AudioClip& clip, float volume) {
+  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size())) {
+    log_warning("audio: clip '" + clip.name + "' was not loaded by this device; not looped");
+    return;
+  }
+  stop_loop();
+  if (!(volume > 0.0f)) return;
+  volume = std::min(volume, 1.0f);
+  // Kept under half the ceiling so the one-shots over it are still heard clearly.
+  volume = std::min(volume, 0.5f * kMixCeiling / std::max(peaks_[clip.id], 1e-3f));
+  const int level = std::max(1, static_cast<int>(std::floor(volume * MIX_MAX_VOLUME)));
+  Mix_Volume(kLoopChannel, level);
+  if (Mix_PlayChannel(kLoopChannel, chunks_[clip.id], -1) < 0) {
+    log_warning("audio: cannot loop '" + clip.name + "': " + sdl_error());
+    return;
+  }
+  loop_level_ = peaks_[clip.id] * static_cast<float>(level) / static_cast<float>(MIX_MAX_VOLUME);
+}
+
+void SdlMixerAudio::stop_loop() {
+  Mix_HaltChannel(kLoopChannel);
+  loop_level_ = 0.0f;
+}
+
+bool SdlMixerAudio::looping() const { return Mix_Playing(kLoopChannel) != 0; }
+
+int SdlMixerAudio::playing_count() const {
+  int playing = 0;
+  for (int ch = 0; ch < kChannels; ++ch) playing += Mix_Playing(ch) ? 1 : 0;
+  return playing;
+}
 
 std::unique_ptr<AudioBackend> open_sdl_audio() {
   if (g_device_taken) {
@@ -127,7 +163,8 @@ std::unique_ptr<AudioBackend> open_sdl_audio() {
   int channels_out = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&frequency, &format, &channels_out);
-  Mix_AllocateChannels(SdlMixerAudio::kChannels);
+  Mix_AllocateChannels(SdlMixerAudio::kChannels + 1);
+  Mix_GroupChannels(0, SdlMixerAudio::kChannels - 1, kOneShotGroup);
   const char* driver = SDL_GetCurrentAudioDriver();
   log_info("audio: opened '" + std::string(driver ? driver : "?") + "' at " +
            std::to_string(frequency) + " Hz, " + std::to_string(channels_out) + " channels out, " +

@@ -22,6 +22,8 @@ class SdlMixerAudio : public AudioBackend {
   /// The mix never goes above this fraction of full scale (-1 dBFS): each start shares it out
   /// among the voices sounding, by the peaks of their clips.
   static constexpr float kMixCeiling = 0.89f;
+  /// The channel after the one-shots' bank, kept for the loop so no one-shot takes it.
+  static constexpr int kLoopChannel = kChannels;
 
   ~SdlMixerAudio() override;
   SdlMixerAudio(const SdlMixerAudio&) = delete;
@@ -29,9 +31,14 @@ class SdlMixerAudio : public AudioBackend {
 
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
   void play_one_shot(const AudioClip& clip, float volume) override;
+  void play_loop(const AudioClip& clip, float volume) override;
+  void stop_loop() override;
 
-  /// Channels sounding right now (for tests and the debug overlay).
+  /// One-shot channels sounding right now (for tests and the debug overlay); the loop is not
+  /// counted.
   int playing_count() const;
+  /// Whether the loop is sounding.
+  bool looping() const;
   /// Output rate the device was opened with, Hz.
   int frequency() const { return frequency_; }
 
@@ -50,6 +57,7 @@ class SdlMixerAudio : public AudioBackend {
     float volume = 0.0f;
   };
   std::vector<Voice> voices_ = std::vector<Voice>(kChannels);  // per channel, the last start
+  float loop_level_ = 0.0f;  // peak of the loop as heard, fraction of full scale; 0 when none
 };
 
 /// Opens the sound device (SDL audio subsystem + SDL_mixer). nullptr with an "audio:" log line

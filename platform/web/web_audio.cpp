@@ -12,14 +12,35 @@
 EM_JS(int, qf_audio_open, (), {
   const Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return 0;
-  if (!Module.qfAudio) Module.qfAudio = { context: new Context(), buffers: [] };
+  if (Module.qfAudio) return 1;
+  const audio = { context: new Context(), buffers: [], wanted: null, source: null };
+  // The loop asked for starts once its clip is decoded and the page's sound is running, which
+  // is only after the player's first touch.
+  audio.startLoop = function() {
+    const w = audio.wanted;
+    const buffer = w && audio.buffers[w.id];
+    if (!buffer || audio.source || audio.context.state !== "running") return;
+    const source = audio.context.createBufferSource();
+    source.buffer = buffer;
+    source.loop = true;
+    const gain = audio.context.createGain();
+    gain.gain.value = w.volume;
+    source.connect(gain).connect(audio.context.destination);
+    source.start();
+    audio.source = source;
+  };
+  audio.context.addEventListener("statechange", audio.startLoop);
+  Module.qfAudio = audio;
   return 1;
 });
 
 EM_JS(void, qf_audio_decode, (int id, const std::uint8_t* bytes, int size), {
   const audio = Module.qfAudio;
   const copy = HEAPU8.slice(bytes, bytes + size).buffer;
-  audio.context.decodeAudioData(copy).then(function(buffer) { audio.buffers[id] = buffer; },
+  audio.context.decodeAudioData(copy).then(function(buffer) {
+      audio.buffers[id] = buffer;
+      audio.startLoop();
+    },
     function() { console.warn("audio: the browser cannot decode clip " + id); });
 });
 
@@ -33,6 +54,14 @@ EM_JS(void, qf_audio_play, (int id, float volume), {
   gain.gain.value = volume;
   source.connect(gain).connect(audio.context.destination);
   source.start();
+});
+EM_JS(void, qf_audio_loop, (int id, float volume), {
+  const audio = Module.qfAudio;
+  if (!audio) return;
+  if (audio.source) audio.source.stop();
+  audio.source = null;
+  audio.wanted = id >= 0 ? { id: id, volume: volume } : null;
+  audio.startLoop();
 });
 // clang-format on
 
@@ -86,6 +115,12 @@ std::shared_ptr<AudioClip> WebAudio::load_clip(const std::string& name, const st
 void WebAudio::play_one_shot(const AudioClip& clip, float volume) {
   if (clip.id >= 0) qf_audio_play(clip.id, volume);
 }
+
+void WebAudio::play_loop(const AudioClip& clip, float volume) {
+  if (clip.id >= 0) qf_audio_loop(clip.id, volume);
+}
+
+void WebAudio::stop_loop() { qf_audio_loop(-1, 0.0f); }
 
 std::unique_ptr<AudioBackend> open_web_audio() {
   if (!qf_audio_open()) {

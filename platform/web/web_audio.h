@@ -13,6 +13,8 @@ class WebAudio : public AudioBackend {
  public:
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
   void play_one_shot(const AudioClip& clip, float volume) override;
+  void play_loop(const AudioClip& clip, float volume) override;
+  void stop_loop() override;
 
  private:
   int next_id_ = 0;

@@ -94,6 +94,8 @@ const Test kRoad = [](glm::u8vec4 c) {
 const Test kGrass = [](glm::u8vec4 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
 // The first skin's arrows are bone white; so is the count label's fill.
 const Test kWhite = [](glm::u8vec4 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+// The podium's deep blue steps: far bluer than the pale sky.
+const Test kStep = [](glm::u8vec4 c) { return c.b > 150 && c.r * 2 < c.b && c.g * 4 < c.b * 3; };
 const Test kCoin = [](glm::u8vec4 c) { return c.r > 220 && c.g > 160 && c.b < 120; };
 const Test kBadge = [](glm::u8vec4 c) { return c.r < 90 && c.g < 100 && c.b < 110; };
 // The see-through panels of the gates tint what is behind them.
@@ -186,11 +188,12 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
                                                              << shot.run.out;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
-  // The steps are white, wider than the road, and nearest the camera they fill the bottom.
+  // The steps are blue, wider than the road, and nearest the camera they fill the bottom.
   // The camera keeps the road's width in view, so the first step sits just above the bottom.
-  EXPECT_GT(share(f, 0.3, 0.86, 0.7, 0.94, kWhite), 0.8) << "the lowest steps at the bottom centre";
+  EXPECT_GT(share(f, 0.3, 0.86, 0.7, 0.94, kStep), 0.8) << "the lowest steps at the bottom centre";
   EXPECT_LT(share(f, 0.3, 0.86, 0.7, 0.94, kRoad), 0.05) << "the steps cover the road there";
-  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6) << "the staircase up the middle";
+  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kStep) + share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6)
+      << "the staircase (or the swarm's arrows on it) up the middle";
   EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
       << "the red squads standing on the steps";
   // Each step's multiplier is written at both of its ends, over the grass: the X1.4 and X1.2 rows,

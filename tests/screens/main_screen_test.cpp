@@ -150,6 +150,31 @@ TEST_F(ScreensTest, ButtonsSlideOutAndBackAndReadyOnlyAfterTheSlide) {
   }
 }
 
+// The music loops from the start while music and sound are on; the sound switch silences it with
+// everything else and brings it back, and the (inert) music switch leaves it alone.
+TEST_F(ScreensTest, MusicLoopsWhileSoundIsOn) {
+  ASSERT_TRUE(record().music_state && record().sound_state);
+  EXPECT_EQ(game.audio->looping, "music");
+  ui->on_click_set();
+  game.run_for(0.5);
+  const std::size_t starts = game.audio->loops_started;
+
+  tap("SetLayer/Panel/SoundRow/Switch");
+  EXPECT_EQ(game.audio->looping, "");
+  tap("SetLayer/Panel/MusicRow/Switch");
+  EXPECT_EQ(game.audio->looping, "") << "the music switch does not bring it back";
+  tap("SetLayer/Panel/SoundRow/Switch");
+  EXPECT_EQ(game.audio->looping, "music");
+  EXPECT_EQ(game.audio->loops_started, starts + 1);
+  tap("SetLayer/Panel/MusicRow/Switch");
+  EXPECT_EQ(game.audio->loops_started, starts + 1) << "nor restarts it";
+
+  // A record saved with music off keeps it off.
+  record().music_state = false;
+  KestrelQuiverfall::Holder::instance->update_music();
+  EXPECT_EQ(game.audio->looping, "");
+}
+
 TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
   auto& panel = get<KestrelQuiverfall::SetLayerHelper>("SetLayer");
   ui->on_click_set();

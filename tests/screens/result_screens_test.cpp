@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "run/game_controller.h"
 #include "screens/coin_animation.h"
 #include "screens/missioin_success_helper.h"
 #include "screens_fixture.h"
@@ -60,10 +63,30 @@ TEST_F(SuccessScreenTest, OpeningAdvancesAndSavesTheLevelAndWrapsTheMaps) {
       << "reported with the map before the advance";
 }
 
+// The step the run ended on is named on the result, the way its label reads on the podium.
+TEST_F(SuccessScreenTest, ShowsTheRunsMultiplier) {
+  // Only the run's outcome is needed: a controller with no level to play.
+  auto* gc = &game.engine()
+                  .world()
+                  .create_object("Game")
+                  .add_component<KestrelQuiverfall::GameController>();
+  ASSERT_EQ(KestrelQuiverfall::GameController::instance, gc);
+  for (const auto& [magnification, shown] :
+       {std::pair{2.4f, "X2.4"}, std::pair{3.0f, "X3.0"}, std::pair{0.0f, ""}}) {
+    gc->update_magnification(magnification);
+    open(10);
+    EXPECT_EQ(get<engine::UiText>("SuccessLayer/Panel/Multiplier").text, shown);
+  }
+}
+
 TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   record().coin = 100;
   open(17);
+  const auto ticks = [&] {
+    return std::count(game.audio->played.begin(), game.audio->played.end(), "coinWave");
+  };
   tap("SuccessLayer/Panel/Def");
+  EXPECT_EQ(ticks(), 0) << "no wave is heard before the first coins reach the counter";
   EXPECT_EQ(record().coin, 117);
   EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "117")
       << "paid at once, but the counter climbs only as the coins land";
@@ -80,6 +103,8 @@ TEST_F(SuccessScreenTest, PlainClaimPaysOnceFliesCoinsAndClosesTheScreen) {
   game.run_for(0.6);  // the buttons slide back in
   EXPECT_TRUE(ui->can_start_game);
   EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, "117");
+  EXPECT_GE(ticks(), 5) << "the climb ticks wave by wave";
+  EXPECT_LE(ticks(), 10);
 }
 
 TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {

@@ -1,6 +1,6 @@
-// The committed one-shot clips (written by tools/gen_sounds) and their clip list: every file is
-// a well-formed 16-bit mono 44.1 kHz WAV of the right length, never hits full scale, starts and
-// ends at silence, and moves in pitch the way its name promises.
+// The committed one-shot clips and music loop (written by tools/gen_sounds) and their clip list:
+// every file is a well-formed 16-bit mono 44.1 kHz WAV of the right length, never hits full scale,
+// starts and ends at silence, and moves in pitch the way its name promises.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,7 +93,7 @@ double pitch(const std::vector<std::int16_t>& s, double from, double to) {
   return crossings / 2.0 / (static_cast<double>(b - a) / 44100.0);
 }
 
-enum class Shape { Tick, Rising, Falling, Thud };
+enum class Shape { Tick, Rising, Falling, Thud, Loop };
 
 struct ClipCase {
   const char* name;
@@ -104,8 +104,15 @@ struct ClipCase {
 const ClipCase kClips[] = {
     {"click", Shape::Tick},     {"obtainCoin", Shape::Rising}, {"upgrade", Shape::Rising},
     {"collision", Shape::Thud}, {"increase", Shape::Rising},   {"consume", Shape::Falling},
-    {"win", Shape::Rising},     {"fail", Shape::Falling},
+    {"win", Shape::Rising},     {"fail", Shape::Falling},      {"coinWave", Shape::Tick},
+    {"music", Shape::Loop},
 };
+
+bool is_loop(const std::string& name) {
+  for (const ClipCase& c : kClips)
+    if (name == c.name) return c.shape == Shape::Loop;
+  return false;
+}
 
 nlohmann::json load_clip_list() {
   std::ifstream f(kAudioDir / "clips.json");
@@ -143,14 +150,16 @@ TEST(GeneratedClips, EveryClipIsAValidUnclippedFadedWav) {
     EXPECT_EQ(w.block_align, 2);
     EXPECT_EQ(w.byte_rate, 88200u);
     const double seconds = static_cast<double>(w.samples.size()) / 44100.0;
-    EXPECT_GE(seconds, 0.05);
-    EXPECT_LE(seconds, 0.6);
+    const bool loop = is_loop(entry.value("name", ""));
+    EXPECT_GE(seconds, loop ? 4.0 : 0.05);
+    EXPECT_LE(seconds, loop ? 16.0 : 0.6);
     ASSERT_FALSE(w.samples.empty());
 
     int peak = 0;
     for (std::int16_t s : w.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_LT(peak, 32767) << "a sample sits at full scale: the clip clips";
     EXPECT_GT(peak, 32767 / 4) << "the clip is nearly silent";
+    if (loop) continue;  // a loop has no ends; its seam is checked below
     // Fades: the first and last samples are at (or next to) zero so playback does not click.
     EXPECT_LE(std::abs(w.samples.front()), 64);
     EXPECT_LE(std::abs(w.samples.back()), 64);
@@ -179,6 +188,16 @@ TEST(GeneratedClips, EachClipSoundsLikeItsName) {
         EXPECT_LT(late, 200.0) << "the body of an impact is low";
         EXPECT_LT(late, early);
         break;
+      case Shape::Loop: {
+        // Played end to start, the seam must be no bigger a step than the track takes anywhere
+        // else: a jump there clicks once per pass.
+        int widest = 0;
+        for (std::size_t i = 1; i < w.samples.size(); ++i)
+          widest = std::max(widest, std::abs(w.samples[i] - w.samples[i - 1]));
+        EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), widest);
+        EXPECT_GT(pitch(w.samples, 0.0, 1.0), 80.0) << "music, not a hum";
+        break;
+      }
     }
   }
 }

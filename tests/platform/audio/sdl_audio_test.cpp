@@ -105,6 +105,30 @@ TEST(SdlMixerAudio, MoreOneShotsThanChannelsReplaceTheOldest) {
   EXPECT_EQ(as_mixer(audio)->playing_count(), engine::SdlMixerAudio::kChannels);
 }
 
+// The music has a channel of its own: a crowd of one-shots never cuts it off, and it plays on
+// until stopped.
+TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  engine::SdlMixerAudio* mixer = as_mixer(audio);
+  auto music = audio->load_clip("music", (kAudioDir / "music.wav").string());
+  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
+  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
+  ASSERT_TRUE(music && click && upgrade);
+  audio->play_loop(*music, 1.0f);
+  EXPECT_TRUE(mixer->looping());
+  for (int i = 0; i < 2 * engine::SdlMixerAudio::kChannels; ++i)
+    audio->play_one_shot(i % 2 ? *click : *upgrade, 1.0f);
+  EXPECT_TRUE(mixer->looping()) << "a one-shot took the loop's channel";
+  EXPECT_TRUE(wait_until_silent(*mixer));
+  EXPECT_TRUE(mixer->looping()) << "the loop ended with the one-shots";
+  audio->play_loop(*music, 0.5f);  // a second start replaces the first, it does not stack
+  EXPECT_TRUE(mixer->looping());
+  audio->stop_loop();
+  EXPECT_FALSE(mixer->looping());
+}
+
 TEST(SdlMixerAudio, ABurstOfOneClipKeepsAFewCopies) {
   AudioDriver driver("dummy");
   auto audio = engine::open_sdl_audio();
@@ -133,11 +157,14 @@ TEST(SdlMixerAudio, AFightStaysUnderTheCeiling) {
     auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
     auto felled = audio->load_clip("consume", (kAudioDir / "consume.wav").string());
     auto coin = audio->load_clip("obtainCoin", (kAudioDir / "obtainCoin.wav").string());
-    ASSERT_TRUE(hit && felled && coin);
+    auto music = audio->load_clip("music", (kAudioDir / "music.wav").string());
+    ASSERT_TRUE(hit && felled && coin && music);
+    audio->play_loop(*music, 1.0f);  // the fight is heard over the music
     for (int i = 0; i < 25; ++i) audio->play_one_shot(*hit, 1.0f);
     audio->play_one_shot(*felled, 1.0f);
     audio->play_one_shot(*coin, 1.0f);
     EXPECT_TRUE(wait_until_silent(*as_mixer(audio)));
+    audio->stop_loop();
   }
   unsetenv("SDL_DISKAUDIOFILE");
   std::ifstream f(out, std::ios::binary);
