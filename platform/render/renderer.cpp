@@ -305,16 +305,22 @@ std::u32string Renderer::spare_text() {
   return text;
 }
 
-void Renderer::draw_text_3d(std::string_view utf8, const glm::mat4& world, const TextStyle& style) {
-  if (!in_frame_ || style.height <= 0.0f) return;
-  std::u32string text = spare_text();
+bool Renderer::decode_visible(std::string_view utf8, std::u32string& text) {
+  text = spare_text();
   decode_utf8_into(utf8, text);
   const int glyphs = visible_glyphs(text);
   if (glyphs == 0) {
     spare_texts_.push_back(std::move(text));
-    return;
+    return false;
   }
   building_.glyphs += glyphs;
+  return true;
+}
+
+void Renderer::draw_text_3d(std::string_view utf8, const glm::mat4& world, const TextStyle& style) {
+  if (!in_frame_ || style.height <= 0.0f) return;
+  std::u32string text;
+  if (!decode_visible(utf8, text)) return;
   frame_.texts_3d.push_back({std::move(text), world, glm::vec2(0.0f), style});
 }
 
@@ -331,14 +337,8 @@ void Renderer::draw_ui_rect(const UiRect& rect) {
 
 void Renderer::draw_ui_text(std::string_view utf8, glm::vec2 position, const TextStyle& style) {
   if (!in_frame_ || style.height <= 0.0f) return;
-  std::u32string text = spare_text();
-  decode_utf8_into(utf8, text);
-  const int glyphs = visible_glyphs(text);
-  if (glyphs == 0) {
-    spare_texts_.push_back(std::move(text));
-    return;
-  }
-  building_.glyphs += glyphs;
+  std::u32string text;
+  if (!decode_visible(utf8, text)) return;
   frame_.ui_order.push_back({UiItem::Text, frame_.ui_texts.size()});
   frame_.ui_texts.push_back({std::move(text), glm::mat4(1.0f), position, style});
 }

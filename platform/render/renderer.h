@@ -281,6 +281,9 @@ class Renderer {
   void add_shadow(const glm::mat4& world, const Bounds& bounds, const glm::vec4& tint);
   /// A string with room from an earlier frame's text, or a new one.
   std::u32string spare_text();
+  /// Decodes `utf8` into a reused buffer and counts its glyphs; false (the buffer given back)
+  /// when nothing of it would show.
+  bool decode_visible(std::string_view utf8, std::u32string& text);
   /// How far past a model's bounding sphere its blob shadow may reach, as a factor.
   static constexpr float kShadowReach = 1.25f;
 
