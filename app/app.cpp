@@ -102,7 +102,7 @@ class App {
     engine_->set_pointer(&pointer_);
     startup_.mark("services");
 
-    if (!open_frontend(content, error)) return fail(error);
+    if (!open_frontend(content, data_dir, error)) return fail(error);
     if (!engine_->scenes().load_now("Start", &error)) return fail(error);
     startup_.mark("start_scene");
     if (options_.level) {
@@ -137,7 +137,7 @@ class App {
 
  private:
   /// The window and its renderer, or the null renderer headless.
-  bool open_frontend(const std::string& content, std::string& error) {
+  bool open_frontend(const std::string& content, const std::string& data_dir, std::string& error) {
     if (options_.headless) {
       renderer_ = std::make_unique<engine::NullRenderer>(content);
     } else {
@@ -158,6 +158,7 @@ class App {
       startup_.mark("window");
       engine::GlRendererOptions gl;
       gl.content_root = content;
+      gl.glyph_cache = data_dir + "/" + kGlyphCacheName;
       renderer_ = engine::create_gl_renderer(gl);
       if (!renderer_) {
         error = "cannot draw in the window (see the render: line above)";
@@ -261,8 +262,9 @@ class App {
       });
       reporter_.observe();
       const auto frame_end = std::chrono::steady_clock::now();
-      startup_.frame_done(std::chrono::duration<double, std::milli>(frame_end - frame_start).count(),
-                          engine_->scenes().active());
+      startup_.frame_done(
+          std::chrono::duration<double, std::milli>(frame_end - frame_start).count(),
+          engine_->scenes().active());
       frame_start = frame_end;
       ++frame;
       if (stop_after_run_ && reporter_.runs_ended() > 0) break;
