@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/render/gl/gl_mipmaps.h"
 #include "platform/render/gl/glyph_cache.h"
 
 namespace engine::gl {
@@ -39,13 +40,9 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels, const std::strin
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Every level is made here and filled by upload(): the driver's own mipmap generation costs more
-  // than the whole atlas on a software renderer (it builds a shader to do it).
-  int levels = 0;
-  for (int side = size_; side >= 1; side /= 2, ++levels)
-    glTexImage2D(GL_TEXTURE_2D, levels, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  // Every level is made here and filled by upload(), with mipmaps made on the CPU (gl_mipmaps.h).
+  for (int side = size_, level = 0; side >= 1; side /= 2, ++level)
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -267,28 +264,7 @@ void GlyphAtlas::upload() {
   if (!dirty_ || !texture_) return;
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_, size_, GL_RG, GL_UNSIGNED_BYTE, pixels_.data());
-  // Each smaller level averages 2 x 2 texels of the one above (the side is a power of two).
-  const std::uint8_t* above = pixels_.data();
-  std::vector<std::uint8_t>* into = &mip_a_;
-  for (int side = size_ / 2, level = 1; side >= 1; side /= 2, ++level) {
-    into->resize(static_cast<std::size_t>(side * side * 2));
-    const int wide = side * 2;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x)
-        for (int c = 0; c < 2; ++c) {
-          auto at = [&](int xx, int yy) {
-            return static_cast<int>(above[static_cast<std::size_t>((yy * wide + xx) * 2 + c)]);
-          };
-          const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                          at(2 * x + 1, 2 * y + 1);
-          (*into)[static_cast<std::size_t>((y * side + x) * 2 + c)] =
-              static_cast<std::uint8_t>((sum + 2) / 4);
-        }
-    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, side, side, GL_RG, GL_UNSIGNED_BYTE, into->data());
-    above = into->data();
-    into = into == &mip_a_ ? &mip_b_ : &mip_a_;
-  }
+  upload_with_mipmaps(GL_RG8, GL_RG, pixels_.data(), {size_, size_}, false);
   dirty_ = false;
 }
 

@@ -70,8 +70,7 @@ class GlyphAtlas {
   float line_skip_ = 1.0f;  // pixels
   int ascent_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
-  std::vector<std::uint8_t> pixels_;         // RG, size_ x size_
-  std::vector<std::uint8_t> mip_a_, mip_b_;  // the smaller levels, made in turn by upload()
+  std::vector<std::uint8_t> pixels_;  // RG, size_ x size_
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
   bool dirty_ = false;
   bool full_logged_ = false;
