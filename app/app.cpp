@@ -39,6 +39,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/warm_up.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -214,6 +215,12 @@ class App {
     const glm::ivec2 viewport = window_
                                     ? window_->drawable_size()
                                     : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
+    // Once the first frame is up: the shaders the game scene needs, compiled while the start
+    // screen stands (a software driver compiles on first use, for tens of milliseconds).
+    if (window_ && !warmed_up_ && engine_->time().frame > 0) {
+      engine::draw_warm_up_frame(*renderer_, viewport);
+      warmed_up_ = true;
+    }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
@@ -321,6 +328,7 @@ class App {
   RunReporter reporter_;
   StartupReport startup_;
   bool stop_after_run_ = false;
+  bool warmed_up_ = false;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";

@@ -1,5 +1,6 @@
 #include "app/startup_report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -31,9 +32,12 @@ void StartupReport::frame_done(double frame_ms, const std::string& scene) {
     phases_["first_frame"] = rounded(now - last_mark_ms_);
     scene_ = scene;
   } else {
-    if (now - first_frame_ms_ <= watch_ms_ && frame_ms > longest_ms_) {
-      longest_ms_ = frame_ms;
-      longest_frame_ = frames_;
+    if (now - first_frame_ms_ <= watch_ms_) {
+      watched_.push_back(frame_ms);
+      if (frame_ms > longest_ms_) {
+        longest_ms_ = frame_ms;
+        longest_frame_ = frames_;
+      }
     }
     if (!loads_.empty() && loads_.back().frame + 1 == frames_) loads_.back().first_ms = frame_ms;
     if (scene != scene_) {
@@ -49,6 +53,9 @@ nlohmann::ordered_json StartupReport::json() const {
   line["first_frame_ms"] = rounded(first_frame_ms_);
   line["phases_ms"] = phases_;
   line["frames"] = frames_;
+  std::vector<double> sorted = watched_;
+  std::sort(sorted.begin(), sorted.end());
+  line["median_frame_ms"] = sorted.empty() ? 0.0 : rounded(sorted[sorted.size() / 2]);
   line["longest_frame_ms"] = rounded(longest_ms_);
   line["longest_frame"] = longest_frame_;
   nlohmann::ordered_json loads = nlohmann::ordered_json::array();

@@ -27,7 +27,8 @@ class StartupReport {
   /// Milliseconds from launch to the end of the first presented frame (0 before it).
   double first_frame_ms() const { return first_frame_ms_; }
   /// The report line's fields: the set-up steps and their durations, the first frame, the
-  /// longest later frame within the watch time, and the frame of every scene change.
+  /// median and the longest later frame within the watch time, and the frame of every scene
+  /// change (the frame that built it and the next, its first draw).
   nlohmann::ordered_json json() const;
 
  private:
@@ -44,6 +45,7 @@ class StartupReport {
   long long frames_ = 0;
   double longest_ms_ = 0;
   long long longest_frame_ = 0;
+  std::vector<double> watched_;  // real ms of the frames after the first within the watch time
   std::string scene_;
   std::vector<SceneLoad> loads_;
 };

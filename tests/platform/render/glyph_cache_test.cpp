@@ -41,7 +41,8 @@ class GlyphCacheTest : public ::testing::Test {
     d.glyphs.push_back({U' ', false, 18.0f, 0, 0, 0, 0, {}, {}});
     d.glyphs.push_back({U'\u00F7', true, 44.0f, 1, 33, 20, 20, {0.5f, 0.0f}, {0.8f, 0.3f}});
     d.pixels.resize(5 * 64 * 2);
-    for (std::size_t i = 0; i < d.pixels.size(); ++i) d.pixels[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < d.pixels.size(); ++i)
+      d.pixels[i] = static_cast<std::uint8_t>(i * 7);
     return d;
   }
   std::vector<char> bytes() const {
