@@ -30,6 +30,10 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels, const std::strin
           std::clamp(rf + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
       if (weight > 0.0f) taps_.push_back({dx, dy, weight});
     }
+  // The heaviest taps first (the centre among them), so that a pixel by solid ink is done at
+  // once; the maximum does not depend on the order.
+  std::stable_sort(taps_.begin(), taps_.end(),
+                   [](const Tap& a, const Tap& b) { return a.weight > b.weight; });
   ascent_ = font_->ascent();
   line_skip_ = static_cast<float>(font_->line_skip());
   GlyphMetrics capital;
@@ -102,15 +106,35 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   std::vector<std::uint8_t> fill(static_cast<std::size_t>(w * h), 0);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) fill[(y - y0 + pad) * w + (x - x0 + pad)] = alpha(x, y);
+  // Where the square around a pixel holds no ink, the disc inside it holds none either: found
+  // with a max over rows, then over columns, so that only pixels near the letter test every tap.
+  const int r = outline_;
+  std::vector<std::uint8_t> across(fill.size(), 0), near(fill.size(), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t most = 0;
+      for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx)
+        most = std::max(most, fill[y * w + xx]);
+      across[y * w + x] = most;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t most = 0;
+      for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy)
+        most = std::max(most, across[yy * w + x]);
+      near[y * w + x] = most;
+    }
   // The outline: the letter grown by a disc, with a soft rim so that it does not alias.
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float best = 0.0f;
-      for (const Tap& t : taps_) {
-        const int yy = y + t.dy, xx = x + t.dx;
-        if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
-        best = std::max(best, static_cast<float>(fill[yy * w + xx]) * t.weight);
-        if (best >= 255.0f) break;
+      if (near[y * w + x]) {
+        for (const Tap& t : taps_) {
+          const int yy = y + t.dy, xx = x + t.dx;
+          if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
+          best = std::max(best, static_cast<float>(fill[yy * w + xx]) * t.weight);
+          if (best >= 255.0f) break;
+        }
       }
       std::uint8_t* px = &pixels_[static_cast<std::size_t>(((oy + y) * size_ + ox + x) * 2)];
       px[0] = fill[y * w + x];

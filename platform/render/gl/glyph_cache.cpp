@@ -108,9 +108,9 @@ std::string glyph_cache_key(const std::string& font_path, int pixels, int outlin
   const auto changed = fs::last_write_time(font_path, ec);
   if (ec) return {};
   return font_path + "|bytes " + std::to_string(bytes) + "|changed " +
-         std::to_string(changed.time_since_epoch().count()) + "|px " + std::to_string(pixels) +
-         "|outline " + std::to_string(outline) + "|atlas " + std::to_string(size) + "|drawing " +
-         std::to_string(kDrawing);
+         std::to_string(static_cast<long long>(changed.time_since_epoch().count())) + "|px " +
+         std::to_string(pixels) + "|outline " + std::to_string(outline) + "|atlas " +
+         std::to_string(size) + "|drawing " + std::to_string(kDrawing);
 }
 
 bool read_glyph_cache(const std::string& path, const std::string& key, GlyphCacheData& out,
