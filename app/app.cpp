@@ -21,6 +21,7 @@
 #include "app/run_reporter.h"
 #include "app/script_input.h"
 #include "app/services_setup.h"
+#include "app/startup_report.h"
 #include "data/holder.h"
 #include "level/map_helper.h"
 #include "level/map_theme.h"
@@ -38,6 +39,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/warm_up.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -81,10 +83,12 @@ class App {
     config.seed = options_.seed;
     engine_ = std::make_unique<engine::Engine>(config);
     register_game_components(engine_->registry());
+    startup_.mark("engine");
 
     auto store = engine::open_sqlite_store(data_dir + "/prefs.sqlite", &error);
     if (!store) return fail(error);
     engine_->set_prefs(std::move(store));
+    startup_.mark("record");
     ServiceBackends backends;
     if (!options_.headless) {
       backends.audio = engine::open_sdl_audio();
@@ -97,9 +101,11 @@ class App {
     if (!install_services(*engine_, options_, data_dir, std::move(backends), error))
       return fail(error);
     engine_->set_pointer(&pointer_);
+    startup_.mark("services");
 
-    if (!open_frontend(content, error)) return fail(error);
+    if (!open_frontend(content, data_dir, error)) return fail(error);
     if (!engine_->scenes().load_now("Start", &error)) return fail(error);
+    startup_.mark("start_scene");
     if (options_.level) {
       if (Holder* holder = Holder::instance) {
         if (*options_.level >= holder->all_)
@@ -132,7 +138,7 @@ class App {
 
  private:
   /// The window and its renderer, or the null renderer headless.
-  bool open_frontend(const std::string& content, std::string& error) {
+  bool open_frontend(const std::string& content, const std::string& data_dir, std::string& error) {
     if (options_.headless) {
       renderer_ = std::make_unique<engine::NullRenderer>(content);
     } else {
@@ -150,8 +156,10 @@ class App {
         error = "cannot open a window (no display or no OpenGL 3.3); --headless runs without one";
         return false;
       }
+      startup_.mark("window");
       engine::GlRendererOptions gl;
       gl.content_root = content;
+      gl.glyph_cache = data_dir + "/" + kGlyphCacheName;
       renderer_ = engine::create_gl_renderer(gl);
       if (!renderer_) {
         error = "cannot draw in the window (see the render: line above)";
@@ -162,6 +170,7 @@ class App {
     }
     engine_->set_renderer(renderer_.get());
     painter_ = std::make_unique<engine::UiPainter>(*renderer_);
+    startup_.mark("renderer");
     return true;
   }
 
@@ -206,6 +215,12 @@ class App {
     const glm::ivec2 viewport = window_
                                     ? window_->drawable_size()
                                     : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
+    // Once the first frame is up: the shaders the game scene needs, compiled while the start
+    // screen stands (a software driver compiles on first use, for tens of milliseconds).
+    if (window_ && !warmed_up_ && engine_->time().frame > 0) {
+      engine::draw_warm_up_frame(*renderer_, viewport);
+      warmed_up_ = true;
+    }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
@@ -215,6 +230,15 @@ class App {
   int loop() {
     long long frame = 0;
     auto last = std::chrono::steady_clock::now();
+    auto frame_start = last;
+    // However the loop ends, the start-up figures are printed once when they were asked for.
+    struct PrintOnExit {
+      const App& app;
+      ~PrintOnExit() {
+        if (app.options_.startup_report)
+          std::cerr << "startup: " << app.startup_.json().dump() << std::endl;
+      }
+    } print_startup{*this};
     for (;;) {
       if (options_.frames && frame >= *options_.frames) break;
       if (!pump_events()) break;
@@ -244,6 +268,11 @@ class App {
         if (window_) window_->swap();
       });
       reporter_.observe();
+      const auto frame_end = std::chrono::steady_clock::now();
+      startup_.frame_done(
+          std::chrono::duration<double, std::milli>(frame_end - frame_start).count(),
+          engine_->scenes().active());
+      frame_start = frame_end;
       ++frame;
       if (stop_after_run_ && reporter_.runs_ended() > 0) break;
       // Nothing can go on without the scene; a person at a window is told the same way.
@@ -297,7 +326,9 @@ class App {
   std::optional<PointerScript> script_;
   std::unique_ptr<Autoplayer> autoplay_;
   RunReporter reporter_;
+  StartupReport startup_;
   bool stop_after_run_ = false;
+  bool warmed_up_ = false;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";

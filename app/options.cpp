@@ -38,6 +38,10 @@ Options:
   --endurance           with --autoplay: after run 1, run 10 and the last, print on standard
                         error what the process holds (resident memory, heap in use, meshes,
                         textures, open files) as one "endurance:" JSON line each
+  --startup-report      on exit print on standard error one "startup:" JSON line: ms from
+                        launch to the first presented frame, each set-up step, the longest
+                        frame of the first 5 s and the frames that loaded a scene (with
+                        --autoplay, the game scene after PLAY)
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
@@ -79,6 +83,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.autoplay = true;
     } else if (a == "--endurance") {
       o.endurance = true;
+    } else if (a == "--startup-report") {
+      o.startup_report = true;
     } else if (a == "--data-dir") {
       if (!(v = need_value(i, a))) return std::nullopt;
       // An empty folder name would silently fall back to the real default folder.

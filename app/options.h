@@ -20,6 +20,7 @@ struct Options {
   bool buy_upgrades = true;      // autoplay: spend coins between runs
   bool validate_levels = false;  // fly every map with the best and the worst player
   bool endurance = false;        // autoplay: print what the process holds after runs 10, last
+  bool startup_report = false;   // print how long start-up and the first seconds' frames took
   std::string script;            // timed pointer events
   std::string screenshot;        // PNG of the last frame
   std::optional<long long> screenshot_frame;

@@ -1,6 +1,7 @@
 #include "app/services_setup.h"
 
 #include "app/options.h"
+#include "app/paths.h"
 #include "platform/ads/local_ad_network.h"
 #include "platform/analytics/analytics.h"
 #include "platform/core/engine.h"
@@ -28,7 +29,7 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
   // files the program keeps there itself.
   engine.add_service(engine::open_local_data_folder(
       data_dir, {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
-                 "analytics_device_id", "analytics.jsonl"}));
+                 "analytics_device_id", "analytics.jsonl", kGlyphCacheName, kGlyphCacheAside}));
   if (backends.http) engine.add_service(std::move(backends.http));
   if (backends.gif) engine.add_service(std::move(backends.gif));
   if (!backends.url_opener) backends.url_opener = std::make_unique<engine::RecordingUrlOpener>();

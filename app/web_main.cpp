@@ -25,6 +25,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/warm_up.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/web/local_storage_store.h"
 #include "platform/web/web_audio.h"
@@ -174,6 +175,12 @@ class WebApp {
 
   void draw() {
     const glm::ivec2 viewport = page_.drawable_size();
+    // Once the first frame is up, as on the desktop: a phone's driver may compile a shader for
+    // each state on first use, and that belongs on the start screen, not in the game's first frame.
+    if (!warmed_up_ && engine_->time().frame > 0) {
+      engine::draw_warm_up_frame(*renderer_, viewport);
+      warmed_up_ = true;
+    }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
@@ -193,6 +200,7 @@ class WebApp {
   std::unique_ptr<engine::Renderer> renderer_;
   std::unique_ptr<engine::UiPainter> painter_;
   engine::SceneDrawer drawer_;
+  bool warmed_up_ = false;
   std::unique_ptr<Autoplayer> autoplay_;
   RunReporter reporter_;
   std::chrono::steady_clock::time_point last_;

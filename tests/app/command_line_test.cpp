@@ -83,8 +83,8 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   EXPECT_EQ(run.err, "");
   for (const char* option :
        {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
-        "--player", "--validate-levels", "--script", "--screenshot", "--screen ", "--seed",
-        "--antialias", "--content", "--verbose", "--help"})
+        "--player", "--validate-levels", "--startup-report", "--script", "--screenshot",
+        "--screen ", "--seed", "--antialias", "--content", "--verbose", "--help"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 

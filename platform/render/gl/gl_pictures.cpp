@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/render/gl/gl_mipmaps.h"
 #include "platform/render/image_file.h"
 
 namespace engine::gl {
@@ -28,10 +29,7 @@ TextureId GlRenderer::load_texture(const std::string& path) {
   p.size = image.size;
   glGenTextures(1, &p.id);
   glBindTexture(GL_TEXTURE_2D, p.id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.size.x, image.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  upload_with_mipmaps(GL_RGBA8, GL_RGBA, image.rgba.data(), image.size, true);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -111,7 +111,7 @@ bool GlRenderer::init() {
   if (font.empty())
     log_error("render: fontconfig finds no font (install fonts-dejavu-core); text is not drawn");
   else
-    atlas_.open(font, options_.font_pixels);
+    atlas_.open(font, options_.font_pixels, options_.glyph_cache);
 
   if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
     log_error("render: GL error " + std::to_string(err) + " while setting up");

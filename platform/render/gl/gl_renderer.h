@@ -15,6 +15,9 @@ struct GlRendererOptions {
   /// Pixel size glyphs are rasterised at in the atlas (bigger is sharper up close, costs atlas
   /// room).
   int font_pixels = 64;
+  /// File the glyph atlas is kept in between starts (in the data folder); empty keeps none and
+  /// draws the letters at every start.
+  std::string glyph_cache;
   /// The context is GLES 3.0 rather than desktop GL 3.3 core (shader headers differ).
   bool gles = false;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/render/gl/gl_mipmaps.h"
+#include "platform/render/gl/glyph_cache.h"
 
 namespace engine::gl {
 
@@ -11,7 +13,7 @@ GlyphAtlas::~GlyphAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool GlyphAtlas::open(const std::string& font_path, int pixels) {
+bool GlyphAtlas::open(const std::string& font_path, int pixels, const std::string& cache_path) {
   std::string error;
   font_ = open_font_face(font_path, std::clamp(pixels, 8, 160), error);
   if (!font_) {
@@ -19,6 +21,19 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels) {
     return false;
   }
   outline_ = std::max(2, pixels / 12);
+  // The soft-rimmed disc the outline grows by; taps of weight 0 add nothing and are left out.
+  taps_.clear();
+  const float rf = static_cast<float>(outline_);
+  for (int dy = -outline_; dy <= outline_; ++dy)
+    for (int dx = -outline_; dx <= outline_; ++dx) {
+      const float weight =
+          std::clamp(rf + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+      if (weight > 0.0f) taps_.push_back({dx, dy, weight});
+    }
+  // The heaviest taps first (the centre among them), so that a pixel by solid ink is done at
+  // once; the maximum does not depend on the order.
+  std::stable_sort(taps_.begin(), taps_.end(),
+                   [](const Tap& a, const Tap& b) { return a.weight > b.weight; });
   ascent_ = font_->ascent();
   line_skip_ = static_cast<float>(font_->line_skip());
   GlyphMetrics capital;
@@ -29,14 +44,21 @@ bool GlyphAtlas::open(const std::string& font_path, int pixels) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, size_, size_, 0, GL_RG, GL_UNSIGNED_BYTE, pixels_.data());
+  // Every level is made here and filled by upload(), with mipmaps made on the CPU (gl_mipmaps.h).
+  for (int side = size_, level = 0; side >= 1; side /= 2, ++level)
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // The digits, signs and letters every label uses, so that the first frames do not stall.
-  for (char32_t c = 32; c < 127; ++c) glyph(c);
-  for (char32_t c : std::u32string(U"\u00F7\u00D7")) glyph(c);
+  const std::string key =
+      cache_path.empty() ? std::string() : glyph_cache_key(font_path, pixels, outline_, size_);
+  if (key.empty() || !take_cache(cache_path, key)) {
+    for (char32_t c = 32; c < 127; ++c) glyph(c);
+    for (char32_t c : std::u32string(U"\u00F7\u00D7")) glyph(c);
+    if (!key.empty()) keep_cache(cache_path, key);
+  }
   upload();
   log_info("render: font " + font_path);
   return true;
@@ -84,21 +106,34 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   std::vector<std::uint8_t> fill(static_cast<std::size_t>(w * h), 0);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) fill[(y - y0 + pad) * w + (x - x0 + pad)] = alpha(x, y);
-  // The outline: the letter grown by a disc, with a soft rim so that it does not alias.
+  // Where the square around a pixel holds no ink, the disc inside it holds none either: found
+  // with a max over rows, then over columns, so that only pixels near the letter test every tap.
   const int r = outline_;
-  const float rf = static_cast<float>(r);
+  std::vector<std::uint8_t> across(fill.size(), 0), near(fill.size(), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t most = 0;
+      for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx)
+        most = std::max(most, fill[y * w + xx]);
+      across[y * w + x] = most;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t most = 0;
+      for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy)
+        most = std::max(most, across[yy * w + x]);
+      near[y * w + x] = most;
+    }
+  // The outline: the letter grown by a disc, with a soft rim so that it does not alias.
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float best = 0.0f;
-      for (int dy = -r; dy <= r && best < 255.0f; ++dy) {
-        const int yy = y + dy;
-        if (yy < 0 || yy >= h) continue;
-        for (int dx = -r; dx <= r; ++dx) {
-          const int xx = x + dx;
-          if (xx < 0 || xx >= w) continue;
-          const float weight =
-              std::clamp(rf + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
-          best = std::max(best, static_cast<float>(fill[yy * w + xx]) * weight);
+      if (near[y * w + x]) {
+        for (const Tap& t : taps_) {
+          const int yy = y + t.dy, xx = x + t.dx;
+          if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
+          best = std::max(best, static_cast<float>(fill[yy * w + xx]) * t.weight);
+          if (best >= 255.0f) break;
         }
       }
       std::uint8_t* px = &pixels_[static_cast<std::size_t>(((oy + y) * size_ + ox + x) * 2)];
@@ -117,6 +152,66 @@ GlyphAtlas::Glyph GlyphAtlas::rasterise(char32_t c) {
   g.uv0 = glm::vec2(static_cast<float>(ox), static_cast<float>(oy)) * inv;
   g.uv1 = glm::vec2(static_cast<float>(ox + w), static_cast<float>(oy + h)) * inv;
   return g;
+}
+
+bool GlyphAtlas::take_cache(const std::string& path, const std::string& key) {
+  GlyphCacheData cache;
+  std::string why;
+  if (!read_glyph_cache(path, key, cache, why)) {
+    if (why == "missing")
+      log_debug("render: no glyph cache at " + path + " yet; drawing the letters");
+    else
+      log_warning("render: the glyph cache " + path + " is " + why + "; drawing the letters again");
+    return false;
+  }
+  if (cache.size != size_ ||
+      cache.pixels.size() > pixels_.size()) {  // the key names the size; this guards the copy
+    log_warning("render: the glyph cache " + path +
+                " is for another atlas; drawing the letters again");
+    return false;
+  }
+  std::copy(cache.pixels.begin(), cache.pixels.end(), pixels_.begin());
+  for (const CachedGlyph& c : cache.glyphs) {
+    Glyph g;
+    g.drawn = c.drawn;
+    g.advance = c.advance;
+    g.left = c.left;
+    g.top = c.top;
+    g.width = c.width;
+    g.height = c.height;
+    g.uv0 = c.uv0;
+    g.uv1 = c.uv1;
+    glyphs_[c.code] = g;
+  }
+  shelf_x_ = cache.shelf_x;
+  shelf_y_ = cache.shelf_y;
+  shelf_h_ = cache.shelf_h;
+  dirty_ = true;
+  log_debug("render: glyph atlas read from " + path);
+  return true;
+}
+
+void GlyphAtlas::keep_cache(const std::string& path, const std::string& key) const {
+  GlyphCacheData cache;
+  cache.key = key;
+  cache.size = size_;
+  cache.ascent = ascent_;
+  cache.cap = cap_;
+  cache.line_skip = line_skip_;
+  cache.shelf_x = shelf_x_;
+  cache.shelf_y = shelf_y_;
+  cache.shelf_h = shelf_h_;
+  for (const auto& [code, g] : glyphs_)
+    cache.glyphs.push_back(
+        {code, g.drawn, g.advance, g.left, g.top, g.width, g.height, g.uv0, g.uv1});
+  const std::size_t rows = static_cast<std::size_t>(std::min(size_, shelf_y_ + shelf_h_));
+  cache.pixels.assign(pixels_.begin(),
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(rows * size_ * 2));
+  std::string error;
+  if (!write_glyph_cache(path, cache, error))
+    log_warning("render: cannot keep the glyph atlas for the next start: " + error);
+  else
+    log_debug("render: glyph atlas written to " + path);
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c) {
@@ -193,8 +288,7 @@ void GlyphAtlas::upload() {
   if (!dirty_ || !texture_) return;
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_, size_, GL_RG, GL_UNSIGNED_BYTE, pixels_.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  upload_with_mipmaps(GL_RG8, GL_RG, pixels_.data(), {size_, size_}, false);
   dirty_ = false;
 }
 

@@ -31,7 +31,9 @@ class GlyphAtlas {
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
   /// Opens the font and makes the texture (needs a current GL context). False with a log line.
-  bool open(const std::string& font_path, int pixels);
+  /// With a `cache_path` the first characters come from that file when it was made from the
+  /// same font and size; otherwise they are drawn and the file is written for the next start.
+  bool open(const std::string& font_path, int pixels, const std::string& cache_path = {});
   bool is_open() const { return font_ != nullptr; }
 
   /// Appends the quads of `text` (lines split at '\n'), aligned on x = 0.
@@ -51,6 +53,14 @@ class GlyphAtlas {
   };
   const Glyph& glyph(char32_t c);
   Glyph rasterise(char32_t c);
+  bool take_cache(const std::string& path, const std::string& key);
+  void keep_cache(const std::string& path, const std::string& key) const;
+  // The taps of the outline's disc that add anything, with their weights, row by row.
+  struct Tap {
+    int dx, dy;
+    float weight;
+  };
+  std::vector<Tap> taps_;
   float line_width(const std::u32string& text, std::size_t begin, std::size_t end);
 
   std::unique_ptr<FontFace> font_;

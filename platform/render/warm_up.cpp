@@ -1,0 +1,28 @@
+#include "platform/render/warm_up.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/mesh.h"
+
+namespace engine {
+
+void draw_warm_up_frame(Renderer& renderer, glm::ivec2 viewport) {
+  CameraView camera;
+  camera.viewport = viewport;
+  camera.look_at({0.0f, 1.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, 50.0f, 0.3f, 200.0f);
+  // Each speck is far smaller than a pixel, inside the view so that nothing culls it: the
+  // driver sets up every draw, yet hardly a pixel changes.
+  const glm::mat4 speck = glm::scale(glm::mat4(1.0f), glm::vec3(1e-3f));
+  const MeshId cube = renderer.add_mesh(fallback_cube_mesh());
+  const ParticleQuad spark{{0.0f, 0.0f, 0.0f}, 1e-3f, glm::vec4(1.0f)};
+  renderer.begin_frame(camera);
+  renderer.draw_mesh(cube, speck, glm::vec4(1.0f), kDrawShadow);
+  renderer.draw_mesh(cube, speck, glm::vec4(1.0f, 1.0f, 1.0f, 0.5f));
+  renderer.draw_shadow(glm::vec3(0.0f), 1e-3f);
+  renderer.draw_text_3d("0", speck, glm::vec4(1.0f), 1e-3f);
+  renderer.draw_particles({&spark, 1});
+  renderer.end_frame();
+  renderer.release_mesh(cube);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// The start screen's unseen warm-up frame: it draws one of each kind of thing (none left out by
+// culling, or the driver would not compile that program), keeps nothing, and leaves the next
+// frame's picture as it would have been.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/keep_libraries_loaded.h"
+#include "platform/render/null_renderer.h"
+#include "platform/render/warm_up.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace engine {
+namespace {
+
+TEST(WarmUpFrame, DrawsEveryKindOnceAndKeepsNothing) {
+  NullRenderer renderer(std::string(QF_SOURCE_DIR) + "/content");
+  const int meshes = renderer.mesh_count(), textures = renderer.texture_count();
+  draw_warm_up_frame(renderer, {540, 960});
+  const RenderStats& s = renderer.stats();
+  EXPECT_EQ(s.mesh_instances, 2) << "an opaque and a see-through one";
+  EXPECT_EQ(s.culled_instances, 0);
+  EXPECT_EQ(s.mesh_batches, 2);
+  EXPECT_GE(s.shadows, 1);
+  EXPECT_EQ(s.texts, 1);
+  EXPECT_EQ(s.particles, 1);
+  EXPECT_EQ(renderer.mesh_count(), meshes);
+  EXPECT_EQ(renderer.texture_count(), textures);
+}
+
+TEST(WarmUpFrame, TheNextFrameLooksTheSameInAWindow) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    GTEST_SKIP() << "no display";
+  SdlWindow window;
+  WindowOptions options;
+  options.width = 90;
+  options.height = 160;
+  options.msaa_samples = 0;
+  options.vsync = false;
+  if (!window.open(options)) GTEST_SKIP() << "no window can be opened here";
+  test_support::keep_libraries_loaded();
+  GlRendererOptions ro;
+  ro.content_root = std::string(QF_SOURCE_DIR) + "/content";
+  std::unique_ptr<Renderer> renderer = create_gl_renderer(ro);
+  ASSERT_NE(renderer, nullptr);
+  auto start_screen = [&] {
+    CameraView cam;
+    cam.viewport = window.drawable_size();
+    cam.look_at({0, 1, -10}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
+    renderer->begin_frame(cam);
+    UiRect rect;
+    rect.position = {540, 960};
+    rect.size = {600, 300};
+    rect.color = {0.2f, 0.7f, 0.3f, 1.0f};
+    renderer->draw_ui_rect(rect);
+    TextStyle style;
+    style.height = 200;
+    renderer->draw_ui_text("PLAY", {540, 960}, style);
+    renderer->end_frame();
+    std::vector<std::uint8_t> rgba;
+    glm::ivec2 size;
+    EXPECT_TRUE(renderer->read_pixels(rgba, size));
+    return rgba;
+  };
+  const std::vector<std::uint8_t> before = start_screen();
+  const int meshes = renderer->mesh_count(), textures = renderer->texture_count();
+  draw_warm_up_frame(*renderer, window.drawable_size());
+  EXPECT_EQ(start_screen(), before);
+  EXPECT_EQ(renderer->mesh_count(), meshes);
+  EXPECT_EQ(renderer->texture_count(), textures);
+  renderer.reset();
+  window.close();
+}
+
+}  // namespace
+}  // namespace engine
