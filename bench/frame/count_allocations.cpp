@@ -3,19 +3,47 @@
 // In a file of its own so that the replaced operators are never inlined into their callers.
 #include "count_allocations.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<long long> g_allocations{0};
+std::atomic<bool> g_trace{false};
+thread_local bool t_in_trace = false;  // backtrace() itself may allocate on its first call
+
+void trace_allocation(std::size_t size) {
+  if (t_in_trace) return;
+  t_in_trace = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  char header[64];
+  const int len = std::snprintf(header, sizeof header, "allocation of %zu bytes:\n", size);
+  if (len > 0) (void)!write(STDERR_FILENO, header, static_cast<std::size_t>(len));
+  backtrace_symbols_fd(frames + 1, n - 1, STDERR_FILENO);
+  t_in_trace = false;
 }
+}  // namespace
 
 long long allocation_count() { return g_allocations.load(std::memory_order_relaxed); }
+
+void set_allocation_trace(bool on) {
+  if (on) {
+    // Loads the unwinder now, so that its own allocation is not traced.
+    void* warm[1];
+    backtrace(warm, 1);
+  }
+  g_trace.store(on, std::memory_order_relaxed);
+}
 
 #if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_trace.load(std::memory_order_relaxed)) trace_allocation(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

@@ -117,6 +117,7 @@ void Animator::awake() {
 void Animator::play(const std::string& state) {
   state_ = state;
   time_ = 0.0f;
+  ++plays_;
   history_.push_back(state);
   if (!controller_) return;
   if (const AnimationState* s = controller_->find(state)) {
@@ -137,7 +138,7 @@ void Animator::update() {
   if (!controller_ || state_.empty()) return;
   const AnimationState* s = controller_->find(state_);
   if (!s) return;
-  const std::string playing = state_;
+  const std::uint64_t playing = plays_;
   const float before = time_;
   float after = before + static_cast<float>(engine().time().delta) * speed;
   if (!s->loop && before >= s->length) return;
@@ -150,7 +151,7 @@ void Animator::update() {
     for (const auto& ev : s->events) {
       if ((ev.time > from || (round_starts && ev.time >= from)) && ev.time <= to) {
         engine().registry().invoke_handler(game_object(), ev.handler);
-        if (state_ != playing || time_ != after) return false;
+        if (plays_ != playing || time_ != after) return false;
       }
     }
     return true;

@@ -9,6 +9,7 @@
 // units, so a panel parked one screen away stays off screen on any shape) of the object at
 // `path` below the animator; an event calls the named handler on
 // the animator object's components when the state's time passes it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> controller_;
   std::string state_;
   float time_ = 0.0f;
+  std::uint64_t plays_ = 0;  // counts play(): an event handler that starts a state is seen by it
   std::vector<std::string> history_;
 };
 
