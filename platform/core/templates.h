@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,8 +30,11 @@ class TemplateLibrary {
   TemplateLibrary(Engine& engine, std::string content_root);
 
   const std::string& content_root() const { return content_root_; }
-  /// content/<resource>.json
+  /// content/<resource>.json, or <dir>/<rest>.json for a resource "<prefix>/<rest>" mounted below.
   std::string file_of(const std::string& resource) const;
+  /// Resources "<prefix>/..." are read from `dir` instead of the content folder: the tests' rigs
+  /// (tests/fixtures, mounted as "tests") live outside the content the game ships.
+  void mount(std::string prefix, std::string dir);
   bool exists(const std::string& resource) const;
   /// Parsed file, cached; nullptr with `error` set when missing or not JSON.
   const nlohmann::json* load(const std::string& resource, std::string* error);
@@ -57,6 +61,7 @@ class TemplateLibrary {
                                        std::string* error);
   Engine& engine_;
   std::string content_root_;
+  std::vector<std::pair<std::string, std::string>> mounts_;  // prefix + "/", folder
   std::map<std::string, nlohmann::json, std::less<>> cache_;
 };
 
