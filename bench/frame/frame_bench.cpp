@@ -69,18 +69,18 @@ struct Samples {
   }
   nlohmann::json summary() const {
     std::vector<double> allocs(allocations.begin(), allocations.end());
-    return {{"median_ms", quantile(ms, 0.5)},
-            {"p90_ms", quantile(ms, 0.9)},
-            {"draw_calls", last.draw_calls},
-            {"instances", last.mesh_instances},
-            {"far_instances", last.far_instances},
-            {"culled", last.culled_instances},
-            {"triangles", last.triangles},
-            {"allocations_per_frame", quantile(allocs, 0.5)},
-            {"allocations_max",
-             allocs.empty() ? 0.0 : *std::max_element(allocs.begin(), allocs.end())},
-            {"allocating_frames",
-             std::count_if(allocations.begin(), allocations.end(), [](long long n) { return n > 0; })}};
+    return {
+        {"median_ms", quantile(ms, 0.5)},
+        {"p90_ms", quantile(ms, 0.9)},
+        {"draw_calls", last.draw_calls},
+        {"instances", last.mesh_instances},
+        {"far_instances", last.far_instances},
+        {"culled", last.culled_instances},
+        {"triangles", last.triangles},
+        {"allocations_per_frame", quantile(allocs, 0.5)},
+        {"allocations_max", allocs.empty() ? 0.0 : *std::max_element(allocs.begin(), allocs.end())},
+        {"allocating_frames",
+         std::count_if(allocations.begin(), allocations.end(), [](long long n) { return n > 0; })}};
   }
 };
 
@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
     swarm_samples.ms.push_back(ms_since(t0));
     swarm_samples.allocations.push_back(allocation_count() - before);
     if (trace && swarm_samples.allocations.back() > 0)
-      std::fprintf(stderr, "frame %d: %lld allocations above\n", f, swarm_samples.allocations.back());
+      std::fprintf(stderr, "frame %d: %lld allocations above\n", f,
+                   swarm_samples.allocations.back());
     swarm_samples.last = renderer->stats();
     shown.push_back(swarm.shown_arrows());
     if (!window) continue;

@@ -314,7 +314,7 @@ std::string TemplateLibrary::file_of(const std::string& resource) const {
 }
 
 void TemplateLibrary::mount(std::string prefix, std::string dir) {
-  cache_.clear();  // a cached file may now come from elsewhere
+  clear_cache();  // a cached file may now come from elsewhere
   mounts_.emplace_back(std::move(prefix) + "/", std::move(dir));
 }
 

@@ -11,6 +11,7 @@
 //     "patches": [ { "path": "Son/ban1", <any entry keys but template> } ] }
 // A reference field names an object by its path from the template's root ("." is the root).
 // Any error names the file and the object and the build is undone.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,12 +49,19 @@ class TemplateLibrary {
   /// Builds several roots as one (scene files: references may cross between them).
   bool instantiate_entries(const nlohmann::json& entries, const std::string& file,
                            std::string* error);
-  void clear_cache() { cache_.clear(); }
+  void clear_cache() {
+    cache_.clear();
+    ++generation_;
+  }
   /// Drops one template's parsed text: for a big template used once at a time (a level), so
   /// that playing many of them does not keep every one in memory.
   void unload(const std::string& resource) {
     if (auto it = cache_.find(resource); it != cache_.end()) cache_.erase(it);
+    ++generation_;
   }
+  /// Changes whenever a parsed text may have been dropped: what is built from the texts and kept
+  /// (animator controllers) is valid while it stays the same.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries,
@@ -62,6 +70,7 @@ class TemplateLibrary {
   Engine& engine_;
   std::string content_root_;
   std::vector<std::pair<std::string, std::string>> mounts_;  // prefix + "/", folder
+  std::uint64_t generation_ = 0;
   std::map<std::string, nlohmann::json, std::less<>> cache_;
 };
 
