@@ -1,6 +1,7 @@
 // Every operator new of the frame benchmark is counted, so that a frame's heap allocations can be
 // read off as the difference of the count around it. Sanitizer builds keep their own allocator.
-// In a file of its own so that the replaced operators are never inlined into their callers.
+// In a file of its own so that the replaced operators are never inlined into their callers. The
+// game tests link it too, to check that a steady run allocates nothing.
 #include "count_allocations.h"
 
 #include <execinfo.h>
@@ -30,6 +31,14 @@ void trace_allocation(std::size_t size) {
 }  // namespace
 
 long long allocation_count() { return g_allocations.load(std::memory_order_relaxed); }
+
+bool allocation_counting() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
 
 void set_allocation_trace(bool on) {
   if (on) {
