@@ -6,10 +6,6 @@
 
 namespace engine {
 namespace {
-// What comes this close to the camera (depth along its view, world units) fades out, and
-// is gone nearer than kNearCut: a passed gate's label or post must not fill the screen.
-constexpr float kNearCut = 0.9f;
-constexpr float kNearFade = 2.6f;
 // Labels farther than this fade away: a row of far ones only piles up into an unreadable
 // smear (the podium's steps), and the near ones are the ones to read.
 constexpr float kTextFarStart = 30.0f;
@@ -18,12 +14,15 @@ constexpr float kTextFarEnd = 40.0f;
 struct NearFade {
   glm::vec3 eye{0.0f};
   glm::vec3 forward{0.0f, 0.0f, 1.0f};
+  float start = 2.6f;  // depth (along the view, world units) where fading begins
+  float end = 0.9f;    // and where nothing is left
   bool on = false;
-  /// 1 far enough away, falling to 0 at kNearCut.
+  /// 1 far enough away, falling to 0 at `end`.
   float at(const glm::vec3& p) const {
     if (!on) return 1.0f;
     const float depth = glm::dot(p - eye, forward);
-    return glm::clamp((depth - kNearCut) / (kNearFade - kNearCut), 0.0f, 1.0f);
+    if (!(start > end)) return depth > end ? 1.0f : 0.0f;
+    return glm::clamp((depth - end) / (start - end), 0.0f, 1.0f);
   }
   /// As `at`, and fading beyond kTextFarStart too.
   float text_at(const glm::vec3& p) const {
@@ -56,6 +55,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     const glm::vec3 z(placement[2]);
     fade.on = glm::length(z) > 1e-6f;
     if (fade.on) fade.forward = glm::normalize(z);
+    fade.start = camera->near_fade_start;
+    fade.end = camera->near_fade_end;
     const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / viewport.y : 1.0f;
     view.set_perspective(camera->transform().local_to_world(), camera->vertical_fov_for(aspect),
                          camera->near_plane, camera->far_plane);
@@ -108,7 +109,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     const MeshId mesh = mesh_for(renderer, m->model);
     const glm::mat4 placed = m->transform().local_to_world();
     glm::vec4 tint = m->tint;
-    if (const MeshData* data = renderer.mesh_data(mesh)) {
+    if (const MeshData* data = m->fade_near ? renderer.mesh_data(mesh) : nullptr) {
       const float near = fade.at(glm::vec3(placed * glm::vec4(data->bounds.center(), 1.0f)));
       if (near <= 0.0f) return;
       tint.a *= near;
@@ -119,7 +120,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     TextMesh* t = &text;
     if (!t->enabled() || t->text.empty()) return;
     const glm::mat4 placed = t->transform().local_to_world();
-    const float near = fade.text_at(glm::vec3(placed[3]));
+    const float near = t->fade_near ? fade.text_at(glm::vec3(placed[3])) : 1.0f;
     if (near <= 0.0f) return;
     TextStyle style;
     style.color = t->color;

@@ -16,6 +16,9 @@ class MeshRenderer : public Component {
   bool blob_shadow = false;
   /// Drawn with a flat look, ignoring the lights (labels, effects).
   bool unlit = false;
+  /// Fades out near the camera (see Camera::near_fade_start); off for what rides with the
+  /// camera at a fixed distance, like the swarm's own badge.
+  bool fade_near = true;
 };
 
 /// A ribbon mesh along a list of points (the road): built by the renderer on first draw.
@@ -37,6 +40,8 @@ class TextMesh : public Component {
   /// Letter height in world units.
   float size = 1.0f;
   bool outline = true;
+  /// As MeshRenderer::fade_near.
+  bool fade_near = true;
 };
 
 /// The camera of the scene: perspective, looking along its object's +z. Of the active cameras
@@ -62,6 +67,10 @@ class Camera : public Component {
   float fog_start = 60.0f;
   float fog_end = 220.0f;
   float ground_height = -0.5f;
+  /// What comes nearer than `near_fade_start` (depth along the view) fades out and is gone at
+  /// `near_fade_end`: a passed gate's label or a felled figure must not fill the screen.
+  float near_fade_start = 2.6f;
+  float near_fade_end = 0.9f;
 };
 
 }  // namespace engine

@@ -19,7 +19,8 @@ void register_engine_components(Registry& r) {
       .field("model", &MeshRenderer::model)
       .field("tint", &MeshRenderer::tint)
       .field("blob_shadow", &MeshRenderer::blob_shadow)
-      .field("unlit", &MeshRenderer::unlit);
+      .field("unlit", &MeshRenderer::unlit)
+      .field("fade_near", &MeshRenderer::fade_near);
   r.add<RibbonRenderer>("RibbonRenderer")
       .field("width", &RibbonRenderer::width)
       .field("color", &RibbonRenderer::color)
@@ -28,7 +29,8 @@ void register_engine_components(Registry& r) {
       .field("text", &TextMesh::text)
       .field("color", &TextMesh::color)
       .field("size", &TextMesh::size)
-      .field("outline", &TextMesh::outline);
+      .field("outline", &TextMesh::outline)
+      .field("fade_near", &TextMesh::fade_near);
   r.add<Camera>("Camera")
       .field("fov", &Camera::fov_degrees)
       .field("horizontal_fov", &Camera::horizontal_fov_degrees)
@@ -41,6 +43,8 @@ void register_engine_components(Registry& r) {
       .field("fog_start", &Camera::fog_start)
       .field("fog_end", &Camera::fog_end)
       .field("ground_height", &Camera::ground_height)
+      .field("near_fade_start", &Camera::near_fade_start)
+      .field("near_fade_end", &Camera::near_fade_end)
       .field("depth", &Camera::depth);
   r.add<ParticleSystem>("ParticleSystem")
       .field("burst", &ParticleSystem::burst)

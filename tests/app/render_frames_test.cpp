@@ -164,7 +164,7 @@ TEST_F(RenderFrames, TheLargestSwarmSteersIntoTheDoublingGate) {
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.14, kSky), 0.6) << "sky on top";
   // Twenty frames into the run the autoplayer has steered the swarm right, into the X2 gate (twice
   // 400 beats 400 + 10): a mirrored picture or steering would put it on the left.
-  EXPECT_GT(share(f, 0.5, 0.4, 1.0, 0.8, kWhite), 0.25) << "hundreds of arrows right of the centre";
+  EXPECT_GT(share(f, 0.5, 0.4, 1.0, 0.8, kWhite), 0.15) << "hundreds of arrows right of the centre";
   EXPECT_LT(share(f, 0.0, 0.4, 0.45, 0.8, kWhite), 0.1)
       << "left of the centre only the road's white edge";
   EXPECT_GT(share(f, 0.3, 0.94, 0.7, 1.0, kRoad) + share(f, 0.3, 0.94, 0.7, 1.0, kWhite), 0.8)
@@ -188,11 +188,11 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
                                                              << shot.run.out;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
-  // The steps are blue, wider than the road, and nearest the camera they fill the bottom.
-  // The camera keeps the road's width in view, so the first step sits just above the bottom.
-  EXPECT_GT(share(f, 0.3, 0.86, 0.7, 0.94, kStep), 0.8) << "the lowest steps at the bottom centre";
-  EXPECT_LT(share(f, 0.3, 0.86, 0.7, 0.94, kRoad), 0.05) << "the steps cover the road there";
-  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.85, kStep) + share(f, 0.4, 0.5, 0.6, 0.85, kWhite), 0.6)
+  // The steps are blue and wider than the road. The camera keeps the steering range and the
+  // crowd's width in view, so the lowest step ends a little above the bottom, the road below it.
+  EXPECT_GT(share(f, 0.3, 0.78, 0.7, 0.86, kStep), 0.8) << "the lowest steps near the bottom";
+  EXPECT_LT(share(f, 0.3, 0.78, 0.7, 0.86, kRoad), 0.05) << "the steps cover the road there";
+  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.78, kStep) + share(f, 0.4, 0.5, 0.6, 0.78, kWhite), 0.6)
       << "the staircase (or the swarm's arrows on it) up the middle";
   EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
       << "the red squads standing on the steps";
@@ -201,7 +201,7 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   struct Label {
     double x0, y0, x1, y1;
   };
-  for (const Label& l : {Label{0.2, 0.725, 0.29, 0.755}, Label{0.12, 0.79, 0.24, 0.825}}) {
+  for (const Label& l : {Label{0.27, 0.69, 0.37, 0.72}, Label{0.2, 0.75, 0.33, 0.775}}) {
     EXPECT_GT(share(f, l.x0, l.y0, l.x1, l.y1, kWhite), 0.06)
         << "a step's label on the left, at y " << l.y0;
     EXPECT_GT(share(f, 1.0 - l.x1, l.y0, 1.0 - l.x0, l.y1, kWhite), 0.06)

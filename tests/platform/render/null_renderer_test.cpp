@@ -3,6 +3,7 @@
 // camera conventions every backend shares.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,36 @@ TEST(SceneCamera, TheActiveCameraOfHighestDepthDraws) {
   stage.set_active(false);
   EXPECT_NEAR(eye().x, 0.0f, 1e-2f);
   EXPECT_NEAR(eye().z, -5.0f, 1e-2f);
+}
+
+// What comes near the camera fades over the camera's near range and is gone inside it; what
+// opts out (the swarm's own badge rides at a fixed distance) is drawn whole however near.
+TEST(SceneCamera, NearThingsFadeUnlessTheyOptOut) {
+  Engine eng;
+  NullRenderer r;
+  SceneDrawer drawer;
+  Camera& camera = eng.world().create_object("Camera").add_component<Camera>();
+  camera.near_fade_start = 4.0f;
+  camera.near_fade_end = 2.0f;
+  auto label = [&](const char* text, float z, bool fade_near) {
+    GameObject& o = eng.world().create_object(text);
+    o.transform().set_position({0, 0, z});
+    TextMesh& t = o.add_component<TextMesh>();
+    t.text = text;
+    t.fade_near = fade_near;
+  };
+  label("a", 1.0f, true);   // inside the near range: not drawn
+  label("b", 3.0f, true);   // half way: half seen
+  label("c", 10.0f, true);  // far enough: whole
+  label("d", 1.0f, false);  // opted out: whole
+  drawer.begin_and_draw(eng.world(), r, {540, 960});
+  r.end_frame();
+  std::map<char32_t, float> alpha;
+  for (const TextItem& t : r.last_frame().texts_3d) alpha[t.text.at(0)] = t.style.color.a;
+  EXPECT_EQ(alpha.count(U'a'), 0u);
+  EXPECT_NEAR(alpha[U'b'], 0.5f, 1e-3f);
+  EXPECT_NEAR(alpha[U'c'], 1.0f, 1e-3f);
+  EXPECT_NEAR(alpha[U'd'], 1.0f, 1e-3f);
 }
 
 }  // namespace
