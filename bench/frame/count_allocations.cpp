@@ -17,7 +17,7 @@ std::atomic<long long> g_allocations{0};
 std::atomic<bool> g_trace{false};
 thread_local bool t_in_trace = false;  // backtrace() itself may allocate on its first call
 
-void trace_allocation(std::size_t size) {
+[[maybe_unused]] void trace_allocation(std::size_t size) {
   if (t_in_trace) return;
   t_in_trace = true;
   void* frames[24];
