@@ -26,6 +26,7 @@ std::unique_ptr<engine::Engine> make_engine() {
   engine::EngineConfig config;
   config.content_root = std::string(QF_SOURCE_DIR) + "/content";
   auto eng = std::make_unique<engine::Engine>(config);
+  eng->templates().mount("tests", std::string(QF_SOURCE_DIR) + "/tests/fixtures");  // the run rig
   register_game_components(eng->registry());
   eng->set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
   eng->set_audio(std::make_unique<engine::RecordingAudio>());

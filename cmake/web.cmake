@@ -62,9 +62,7 @@ target_link_options(quiverfall PRIVATE
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=['callMain']
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${QF_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf"
-  # The engine's own test fixtures are not part of the game.
-  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/tests")
+  "SHELL:--preload-file ${QF_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET quiverfall APPEND PROPERTY LINK_DEPENDS ${QF_WEB_FONT})
 
 # The page, its manifest and service worker go next to the program.

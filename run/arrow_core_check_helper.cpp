@@ -94,27 +94,26 @@ float ArrowCoreCheckHelper::fit_in(engine::BoxCollider& sensor) const {
 }
 
 void ArrowCoreCheckHelper::on_trigger_contacts(const std::vector<engine::BoxCollider*>& others) {
-  struct Met {
-    engine::BoxCollider* other;
-    engine::ObjectHandle handle;
-    float progress;
-  };
   GameController* game = this->game();
   const PathDefind* track = game && game->map_helper ? game->map_helper->path.get() : nullptr;
-  std::vector<Met> met;
-  met.reserve(others.size());
+  std::vector<Met>& met = met_;
+  met.clear();
   for (engine::BoxCollider* other : others) {
     const glm::vec3 where = engine::world_box(*other).center;
     // With no track (a test rig), the swarm flies along +z.
     met.push_back({other, engine::handle_of(other->game_object()),
                    track ? track->progress_of(where) : where.z});
   }
-  std::stable_sort(met.begin(), met.end(),
-                   [](const Met& a, const Met& b) { return a.progress < b.progress; });
+  // A few contacts at a time: an insertion sort is stable and, unlike std::stable_sort, needs no
+  // buffer of its own.
+  for (size_t i = 1; i < met.size(); ++i)
+    for (size_t j = i; j > 0 && met[j].progress < met[j - 1].progress; --j)
+      std::swap(met[j], met[j - 1]);
 
   // Both gates of a pair in one step: the one that fits the core less is dropped here, and
   // taking the other closes it.
-  std::vector<bool> dropped(met.size(), false);
+  std::vector<char>& dropped = dropped_;
+  dropped.assign(met.size(), 0);
   for (size_t i = 0; i < met.size(); ++i) {
     BasePortal* gate = gate_of(*met[i].other);
     if (!gate || dropped[i]) continue;
@@ -123,10 +122,10 @@ void ArrowCoreCheckHelper::on_trigger_contacts(const std::vector<engine::BoxColl
       if (dropped[j] || !other_gate || other_gate == gate) continue;
       if (gate->partner.get() != other_gate && other_gate->partner.get() != gate) continue;
       if (fit_in(*met[j].other) > fit_in(*met[i].other)) {
-        dropped[i] = true;
+        dropped[i] = 1;
         break;
       }
-      dropped[j] = true;
+      dropped[j] = 1;
     }
   }
   for (size_t i = 0; i < met.size(); ++i) {

@@ -47,6 +47,14 @@ class ArrowCoreCheckHelper : public engine::Component {
   /// Asks for a rumble when the player has vibration on (10 for squads and steps, 15 for gates).
   void vibrate(int times);
   engine::Ref<ArrowPapaController> papa;
+  // on_trigger_contacts' lists, kept from contact to contact so that a gate allocates nothing.
+  struct Met {
+    engine::BoxCollider* other;
+    engine::ObjectHandle handle;
+    float progress;
+  };
+  std::vector<Met> met_;
+  std::vector<char> dropped_;
 };
 
 }  // namespace KestrelQuiverfall

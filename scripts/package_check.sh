@@ -15,6 +15,7 @@ for f in applications/quiverfall.desktop icons/hicolor/scalable/apps/quiverfall.
          metainfo/io.github.quiverfall.Quiverfall.metainfo.xml quiverfall/content/scenes/Start.json; do
   [ -f "$share/$f" ] || { echo "package: $f is missing"; exit 1; }
 done
+# The tests' rigs live in tests/fixtures: nothing of them may reach the package.
 [ ! -e "$share/quiverfall/content/tests" ] || { echo "package: the test fixtures are shipped"; exit 1; }
 out=$(cd "$root" && SDL_AUDIODRIVER=dummy "$root/unpacked/usr/bin/quiverfall" --headless \
   --autoplay --runs 1 --verbose --data-dir "$root/data" 2>&1)

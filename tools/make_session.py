@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the scripted session of tests/app/session_test.cpp: three short maps and the tap script.
 
-    python3 tools/make_session.py          # rewrites content/tests/session/{Map_0,Map_1,Map_2}.json
-                                           # and content/tests/session/session.txt
+    python3 tools/make_session.py          # rewrites tests/fixtures/session/{Map_0,Map_1,Map_2}.json
+                                           # and tests/fixtures/session/session.txt
                                            # (Holder.json and ads.json there are kept by hand)
 
 The maps are short straight tracks whose gates and track squads span the road, so the swarm never
@@ -20,7 +20,7 @@ canvas offset (x, y) from the canvas centre (anchors and pivot 0.5) is at pixel
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'content', 'tests', 'session')
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'session')
 
 # ---- the game's timings (seconds) -------------------------------------------------------------
 FRAME = 1 / 60            # headless frame
@@ -32,7 +32,7 @@ FAILED_IN = 1.2           # FailedLayerInClip: the swarm's fall first, then the 
 CLAIM_WAIT = 1.0          # claim -> SuccessLayerOutClip (success_ready_to_out_stage, real time)
 RESULT_OUT = 0.3          # SuccessLayerOutClip / FailedLayerOutClip: the panel shrinks, then closes
 SLIDE_IN = 0.5            # show_ui: the buttons slide back; only then can a run start again
-AD_BREAK = 5.0            # content/tests/session/ads.json "ads_video_seconds" (game time headless)
+AD_BREAK = 5.0            # tests/fixtures/session/ads.json "ads_video_seconds" (game time headless)
 PANEL_SLIDE = 0.3         # SetLayerInClip / SetLayerOutClip
 MARGIN = 0.5              # slack after every wait (the session still plays with none: the waits
                           # above are conservative); it absorbs small timing changes in content

@@ -3,6 +3,10 @@
 // (before and after a change, one machine against another) can be compared line by line.
 //
 //   quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] [--content DIR]
+//                          [--trace-from N]
+//
+// --trace-from N writes the call stack of every heap allocation of the swarm frames from frame N
+// on to stderr, to find what allocates in the steady state.
 //
 // In a window the swarm frame and the box frame alternate, so that both see the same machine
 // load. Headless, the game steps on a simulated clock with the null renderer: what is left is the
@@ -65,16 +69,18 @@ struct Samples {
   }
   nlohmann::json summary() const {
     std::vector<double> allocs(allocations.begin(), allocations.end());
-    return {{"median_ms", quantile(ms, 0.5)},
-            {"p90_ms", quantile(ms, 0.9)},
-            {"draw_calls", last.draw_calls},
-            {"instances", last.mesh_instances},
-            {"far_instances", last.far_instances},
-            {"culled", last.culled_instances},
-            {"triangles", last.triangles},
-            {"allocations_per_frame", quantile(allocs, 0.5)},
-            {"allocations_max",
-             allocs.empty() ? 0.0 : *std::max_element(allocs.begin(), allocs.end())}};
+    return {
+        {"median_ms", quantile(ms, 0.5)},
+        {"p90_ms", quantile(ms, 0.9)},
+        {"draw_calls", last.draw_calls},
+        {"instances", last.mesh_instances},
+        {"far_instances", last.far_instances},
+        {"culled", last.culled_instances},
+        {"triangles", last.triangles},
+        {"allocations_per_frame", quantile(allocs, 0.5)},
+        {"allocations_max", allocs.empty() ? 0.0 : *std::max_element(allocs.begin(), allocs.end())},
+        {"allocating_frames",
+         std::count_if(allocations.begin(), allocations.end(), [](long long n) { return n > 0; })}};
   }
 };
 
@@ -83,6 +89,7 @@ struct Args {
   int frames = 240;
   int width = 540, height = 960;
   std::string content = std::string(QF_SOURCE_DIR) + "/content";
+  int trace_from = -1;
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -99,6 +106,8 @@ bool parse_args(int argc, char** argv, Args& a) {
         return false;
     } else if (arg == "--content" && has_value) {
       a.content = argv[++i];
+    } else if (arg == "--trace-from" && has_value) {
+      a.trace_from = std::atoi(argv[++i]);
     } else {
       return false;
     }
@@ -245,7 +254,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, args))
     return fail(
         "usage: quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] "
-        "[--content DIR]");
+        "[--content DIR] [--trace-from N]");
   engine::set_log_verbose(false);
 
   std::unique_ptr<engine::SdlWindow> window;
@@ -278,13 +287,25 @@ int main(int argc, char** argv) {
   BoxScene boxes(*renderer);
   Samples swarm_samples, box_samples;
   std::vector<int> shown;
+  // Grown here, so that the benchmark's own bookkeeping is not counted in a frame.
+  for (Samples* s : {&swarm_samples, &box_samples}) {
+    s->ms.reserve(static_cast<std::size_t>(args.frames));
+    s->allocations.reserve(static_cast<std::size_t>(args.frames));
+  }
+  shown.reserve(static_cast<std::size_t>(args.frames));
   for (int f = 0; f < args.frames; ++f) {
     long long before = allocation_count();
     Clock::time_point t0 = Clock::now();
+    const bool trace = args.trace_from >= 0 && f >= args.trace_from;
+    if (trace) set_allocation_trace(true);
     swarm.step();
     if (window) window->swap();
+    if (trace) set_allocation_trace(false);
     swarm_samples.ms.push_back(ms_since(t0));
     swarm_samples.allocations.push_back(allocation_count() - before);
+    if (trace && swarm_samples.allocations.back() > 0)
+      std::fprintf(stderr, "frame %d: %lld allocations above\n", f,
+                   swarm_samples.allocations.back());
     swarm_samples.last = renderer->stats();
     shown.push_back(swarm.shown_arrows());
     if (!window) continue;

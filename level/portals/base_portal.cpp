@@ -132,10 +132,9 @@ void DynamicPortal::start_leg(float to, float duration) {
   engine::Transform* moving = son.get();
   if (!moving) return;
   leg_ = engine().tweens().move_axis(*moving, engine::Axis::X, to, duration, true);
-  const engine::ObjectHandle self = engine::handle_of(game_object());
-  leg_.ease(engine::Ease::Linear).on_complete([this, self] {
-    // The level may be gone by the time a leg ends.
-    if (self.alive() && !destroyed()) on_move_finished();
+  // The level may be gone by the time a leg ends: the tween then skips the call.
+  leg_.ease(engine::Ease::Linear).on_complete(*this, [](engine::Component& portal) {
+    static_cast<DynamicPortal&>(portal).on_move_finished();
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -20,9 +21,8 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine,
                                                           std::string* error) {
   std::string e;
   const nlohmann::json* data = engine.templates().load(resource, &e);
-  const std::string file = engine.templates().file_of(resource);
   auto fail = [&](const std::string& what) -> std::shared_ptr<const AnimatorController> {
-    if (error) *error = "anim: " + file + ": " + what;
+    if (error) *error = "anim: " + engine.templates().file_of(resource) + ": " + what;
     return nullptr;
   };
   if (!data) {
@@ -98,17 +98,41 @@ std::shared_ptr<const AnimatorController> load_controller(Engine& engine,
   return controller;
 }
 
+namespace {
+struct ControllerCache : Engine::ServiceBase {
+  struct Entry {
+    std::uint64_t generation = 0;  // of the template library when parsed
+    std::shared_ptr<const AnimatorController> controller;
+  };
+  std::unordered_map<std::string, Entry> by_resource;
+};
+}  // namespace
+
+std::shared_ptr<const AnimatorController> shared_controller(Engine& engine,
+                                                            const std::string& resource,
+                                                            std::string* error) {
+  auto* cache = engine.service<ControllerCache>();
+  if (!cache) cache = &engine.add_service(std::make_unique<ControllerCache>());
+  const std::uint64_t generation = engine.templates().generation();
+  if (auto it = cache->by_resource.find(resource);
+      it != cache->by_resource.end() && it->second.generation == generation)
+    return it->second.controller;
+  auto controller = load_controller(engine, resource, error);
+  if (controller) cache->by_resource[resource] = {generation, controller};
+  return controller;
+}
+
 std::string Animator::check_layout() const {
   if (controller.empty()) return {};
   std::string error;
-  if (!load_controller(engine(), controller, &error)) return error;
+  if (!shared_controller(engine(), controller, &error)) return error;
   return {};
 }
 
 void Animator::awake() {
   if (controller.empty()) return;
   std::string error;
-  controller_ = load_controller(engine(), controller, &error);
+  controller_ = shared_controller(engine(), controller, &error);
   if (!controller_) log_error(error);
   if (controller_ && state_.empty() && !controller_->default_state.empty())
     play(controller_->default_state);
@@ -117,6 +141,11 @@ void Animator::awake() {
 void Animator::play(const std::string& state) {
   state_ = state;
   time_ = 0.0f;
+  ++plays_;
+  if (history_.capacity() < kHistoryKept) history_.reserve(kHistoryKept);
+  if (history_.size() >= kHistoryKept)
+    history_.erase(history_.begin(),
+                   history_.begin() + static_cast<std::ptrdiff_t>(kHistoryKept / 2));
   history_.push_back(state);
   if (!controller_) return;
   if (const AnimationState* s = controller_->find(state)) {
@@ -137,7 +166,7 @@ void Animator::update() {
   if (!controller_ || state_.empty()) return;
   const AnimationState* s = controller_->find(state_);
   if (!s) return;
-  const std::string playing = state_;
+  const std::uint64_t playing = plays_;
   const float before = time_;
   float after = before + static_cast<float>(engine().time().delta) * speed;
   if (!s->loop && before >= s->length) return;
@@ -150,7 +179,7 @@ void Animator::update() {
     for (const auto& ev : s->events) {
       if ((ev.time > from || (round_starts && ev.time >= from)) && ev.time <= to) {
         engine().registry().invoke_handler(game_object(), ev.handler);
-        if (state_ != playing || time_ != after) return false;
+        if (plays_ != playing || time_ != after) return false;
       }
     }
     return true;

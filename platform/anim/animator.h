@@ -9,6 +9,8 @@
 // units, so a panel parked one screen away stays off screen on any shape) of the object at
 // `path` below the animator; an event calls the named handler on
 // the animator object's components when the state's time passes it.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,11 @@ struct AnimatorController {
   const AnimationState* find(const std::string& name) const;
 };
 
+/// The controller of `resource`, parsed once per engine and shared by its animators (a pooled
+/// object built again must not parse its file again); errors are not kept.
+std::shared_ptr<const AnimatorController> shared_controller(class Engine& engine,
+                                                            const std::string& resource,
+                                                            std::string* error);
 /// Parses a controller file; nullptr with `error` naming the file on bad data.
 std::shared_ptr<const AnimatorController> load_controller(class Engine& engine,
                                                           const std::string& resource,
@@ -67,8 +74,10 @@ class Animator : public Component {
   const std::string& current_state() const { return state_; }
   /// Seconds into the current state.
   float state_time() const { return time_; }
-  /// Every state started so far, oldest first (tests and tools read it).
+  /// The states started so far, oldest first (tests and tools read it): the latest kHistoryKept,
+  /// since a looping coin counter plays a state for every coin of a long session.
   const std::vector<std::string>& history() const { return history_; }
+  static constexpr std::size_t kHistoryKept = 256;
   bool finished() const;
 
   std::string check_layout() const override;
@@ -80,6 +89,7 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> controller_;
   std::string state_;
   float time_ = 0.0f;
+  std::uint64_t plays_ = 0;  // counts play(): an event handler that starts a state is seen by it
   std::vector<std::string> history_;
 };
 

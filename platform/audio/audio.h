@@ -37,6 +37,8 @@ class AudioBackend {
 class RecordingAudio : public AudioBackend {
  public:
   static constexpr std::size_t kKept = 4096;
+  // Room for all that is kept, so that a sound played mid-run allocates nothing.
+  RecordingAudio() { played.reserve(kKept); }
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
   void play_one_shot(const AudioClip& clip, float volume) override {
     if (played.size() >= kKept)

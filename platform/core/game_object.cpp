@@ -35,7 +35,8 @@ void GameObject::on_parent_changed() { refresh_active_in_hierarchy(true); }
 void GameObject::refresh_active_in_hierarchy(bool /*waking*/) {
   // First settle the flags of the whole subtree, then run the lifecycle, so that an awake or
   // on_enable already sees its children active.
-  std::vector<GameObject*> changed;
+  World& world = world_;  // a handler below may destroy this object
+  std::vector<GameObject*> changed = world.take_object_list();
   struct Walker {
     static void walk(GameObject& o, bool parent_active, std::vector<GameObject*>& out) {
       const bool now = o.active_self_ && parent_active && o.built_;
@@ -70,6 +71,7 @@ void GameObject::refresh_active_in_hierarchy(bool /*waking*/) {
       world_.engine().sequences().stop_owned_by(*o);
     }
   }
+  world.give_back_object_list(std::move(changed));
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {

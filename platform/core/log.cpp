@@ -19,6 +19,8 @@ void log(LogLevel level, std::string_view line) {
 
 void set_log_verbose(bool verbose) { g_verbose = verbose; }
 
+bool log_debug_wanted() { return g_verbose || static_cast<bool>(g_sink); }
+
 LogSink set_log_sink(LogSink sink) {
   LogSink old = std::move(g_sink);
   g_sink = std::move(sink);

@@ -18,6 +18,9 @@ inline void log_error(std::string_view line) { log(LogLevel::Error, line); }
 
 /// Debug lines to stderr or not (off by default so that headless output stays readable).
 void set_log_verbose(bool verbose);
+/// Whether a debug line would go anywhere: a caller building one line per event mid-run can
+/// skip the work (and its allocation) when not.
+bool log_debug_wanted();
 
 /// Every line also goes to this sink when set (tests record lines with it). Returns the previous
 /// one.

@@ -307,7 +307,15 @@ TemplateLibrary::TemplateLibrary(Engine& engine, std::string content_root)
     : engine_(engine), content_root_(std::move(content_root)) {}
 
 std::string TemplateLibrary::file_of(const std::string& resource) const {
+  for (const auto& [prefix, dir] : mounts_)
+    if (resource.compare(0, prefix.size(), prefix) == 0)
+      return dir + "/" + resource.substr(prefix.size()) + ".json";
   return content_root_ + "/" + resource + ".json";
+}
+
+void TemplateLibrary::mount(std::string prefix, std::string dir) {
+  clear_cache();  // a cached file may now come from elsewhere
+  mounts_.emplace_back(std::move(prefix) + "/", std::move(dir));
 }
 
 bool TemplateLibrary::exists(const std::string& resource) const {

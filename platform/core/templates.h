@@ -11,9 +11,11 @@
 //     "patches": [ { "path": "Son/ban1", <any entry keys but template> } ] }
 // A reference field names an object by its path from the template's root ("." is the root).
 // Any error names the file and the object and the build is undone.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,8 +31,11 @@ class TemplateLibrary {
   TemplateLibrary(Engine& engine, std::string content_root);
 
   const std::string& content_root() const { return content_root_; }
-  /// content/<resource>.json
+  /// content/<resource>.json, or <dir>/<rest>.json for a resource "<prefix>/<rest>" mounted below.
   std::string file_of(const std::string& resource) const;
+  /// Resources "<prefix>/..." are read from `dir` instead of the content folder: the tests' rigs
+  /// (tests/fixtures, mounted as "tests") live outside the content the game ships.
+  void mount(std::string prefix, std::string dir);
   bool exists(const std::string& resource) const;
   /// Parsed file, cached; nullptr with `error` set when missing or not JSON.
   const nlohmann::json* load(const std::string& resource, std::string* error);
@@ -44,12 +49,19 @@ class TemplateLibrary {
   /// Builds several roots as one (scene files: references may cross between them).
   bool instantiate_entries(const nlohmann::json& entries, const std::string& file,
                            std::string* error);
-  void clear_cache() { cache_.clear(); }
+  void clear_cache() {
+    cache_.clear();
+    ++generation_;
+  }
   /// Drops one template's parsed text: for a big template used once at a time (a level), so
   /// that playing many of them does not keep every one in memory.
   void unload(const std::string& resource) {
     if (auto it = cache_.find(resource); it != cache_.end()) cache_.erase(it);
+    ++generation_;
   }
+  /// Changes whenever a parsed text may have been dropped: what is built from the texts and kept
+  /// (animator controllers) is valid while it stays the same.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries,
@@ -57,6 +69,8 @@ class TemplateLibrary {
                                        std::string* error);
   Engine& engine_;
   std::string content_root_;
+  std::vector<std::pair<std::string, std::string>> mounts_;  // prefix + "/", folder
+  std::uint64_t generation_ = 0;
   std::map<std::string, nlohmann::json, std::less<>> cache_;
 };
 

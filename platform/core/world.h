@@ -86,6 +86,18 @@ class World {
   void register_component(Component& component);
   void queue_start(Component& component);
   GameObject* object_at(std::uint32_t slot, std::uint32_t generation) const;
+  /// An empty list with room kept from earlier use, for walks that may nest (switching an object
+  /// on runs awakes that switch others): pooled objects come and go without allocating.
+  std::vector<GameObject*> take_object_list() {
+    if (spare_object_lists_.empty()) return {};
+    std::vector<GameObject*> list = std::move(spare_object_lists_.back());
+    spare_object_lists_.pop_back();
+    return list;
+  }
+  void give_back_object_list(std::vector<GameObject*>&& list) {
+    list.clear();
+    spare_object_lists_.push_back(std::move(list));
+  }
 
  private:
   struct Slot {
@@ -146,6 +158,7 @@ class World {
   // By type_slot<T>(); a deque, so that a look-up of a new type inside a visit of another one
   // leaves the visited list where it is.
   mutable std::deque<TypeList> type_lists_;
+  std::vector<std::vector<GameObject*>> spare_object_lists_;
 };
 
 /// The live component T if there is one, else a new object `name` carrying one, marked to survive

@@ -164,16 +164,16 @@ void Physics::step() {
   overlapping_.swap(now);
 
   // Deliver after the search: handlers may move, disable or destroy things.
-  struct Listed {
-    BoxCollider* self;
-    ObjectHandle self_handle;
-    std::vector<std::pair<BoxCollider*, ObjectHandle>> others;
-  };
-  std::vector<Listed> lists;
-  auto list_for = [&lists](BoxCollider& self, const ObjectHandle& handle) -> Listed& {
-    for (Listed& l : lists)
-      if (l.self == &self) return l;
-    return lists.emplace_back(Listed{&self, handle, {}});
+  lists_used_ = 0;
+  auto list_for = [this](BoxCollider& self, const ObjectHandle& handle) -> Listed& {
+    for (std::size_t i = 0; i < lists_used_; ++i)
+      if (lists_[i].self == &self) return lists_[i];
+    if (lists_used_ == lists_.size()) lists_.emplace_back();
+    Listed& l = lists_[lists_used_++];
+    l.self = &self;
+    l.self_handle = handle;
+    l.others.clear();
+    return l;
   };
   for (auto& [a, b] : began) {
     const ObjectHandle ha = handle_of(a->game_object()), hb = handle_of(b->game_object());
@@ -194,9 +194,11 @@ void Physics::step() {
     deliver(*a, *b, ha, hb);
     deliver(*b, *a, hb, ha);
   }
-  for (Listed& l : lists) {
+  for (std::size_t li = 0; li < lists_used_; ++li) {
+    const Listed& l = lists_[li];
     if (!l.self_handle.alive() || l.self->destroyed()) continue;
-    std::vector<BoxCollider*> others;
+    std::vector<BoxCollider*>& others = delivered_;
+    others.clear();
     for (auto& [other, handle] : l.others)
       if (handle.alive() && !other->destroyed()) others.push_back(other);
     if (others.empty()) continue;

@@ -77,6 +77,16 @@ class Physics {
   std::vector<Candidate> live_;                                       // step scratch
   std::vector<std::pair<std::uint32_t, std::uint32_t>> now_;          // step scratch
   std::vector<std::pair<BoxCollider*, BoxCollider*>> began_;          // step scratch
+  // The contacts of a collider that takes them as one list; kept with their room, and only
+  // lists_[0, lists_used_) are this step's.
+  struct Listed {
+    BoxCollider* self;
+    ObjectHandle self_handle;
+    std::vector<std::pair<BoxCollider*, ObjectHandle>> others;
+  };
+  std::vector<Listed> lists_;
+  std::size_t lists_used_ = 0;
+  std::vector<BoxCollider*> delivered_;  // step scratch: one list's live others
   std::uint32_t next_id_ = 1;
 };
 

@@ -58,19 +58,37 @@ int visible_glyphs(const std::u32string& text) {
   return n;
 }
 
-std::vector<UiRun> ui_runs(const FrameList& frame) {
-  std::vector<UiRun> runs;
+namespace {
+// Calls `emit(run)` for each run in order; no list, so that counting them costs nothing.
+template <class Emit>
+void cut_ui_runs(const FrameList& frame, Emit&& emit) {
+  UiRun run{0, 0, 0};
+  bool open = false;
   for (std::size_t i = 0; i < frame.ui_order.size(); ++i) {
     const UiItem& item = frame.ui_order[i];
     const TextureId tex = item.kind == UiItem::Rect ? frame.ui_rects[item.index].texture : 0;
-    if (!runs.empty() && (tex == 0 || runs.back().texture == 0 || runs.back().texture == tex)) {
-      runs.back().end = i + 1;
-      if (tex != 0) runs.back().texture = tex;
+    if (open && (tex == 0 || run.texture == 0 || run.texture == tex)) {
+      run.end = i + 1;
+      if (tex != 0) run.texture = tex;
     } else {
-      runs.push_back({i, i + 1, tex});
+      if (open) emit(run);
+      run = {i, i + 1, tex};
+      open = true;
     }
   }
-  return runs;
+  if (open) emit(run);
+}
+}  // namespace
+
+void ui_runs(const FrameList& frame, std::vector<UiRun>& runs) {
+  runs.clear();
+  cut_ui_runs(frame, [&](const UiRun& run) { runs.push_back(run); });
+}
+
+std::size_t ui_run_count(const FrameList& frame) {
+  std::size_t n = 0;
+  cut_ui_runs(frame, [&](const UiRun&) { ++n; });
+  return n;
 }
 
 int count_draw_calls(const FrameList& frame, bool instancing) {
@@ -87,7 +105,7 @@ int count_draw_calls(const FrameList& frame, bool instancing) {
   if (!frame.shadows.empty()) ++calls;
   if (!frame.texts_3d.empty()) ++calls;
   if (!frame.particles.empty()) ++calls;
-  calls += static_cast<int>(ui_runs(frame).size());
+  calls += static_cast<int>(ui_run_count(frame));
   return calls;
 }
 
@@ -185,8 +203,10 @@ const MeshData* Renderer::mesh_data(MeshId id) const {
 
 void Renderer::begin_frame(const CameraView& camera) {
   for (std::size_t b = 0; b < frame_.batch_count; ++b) {
-    const MeshBatch& batch = frame_.batches[b];
-    batch_slot_[batch.mesh * 4 + (batch.unlit ? 1 : 0) + (batch.translucent ? 2 : 0)] = -1;
+    MeshBatch& batch = frame_.batches[b];
+    const std::size_t key = batch.mesh * 4 + (batch.unlit ? 1 : 0) + (batch.translucent ? 2 : 0);
+    batch_slot_[key] = -1;
+    kept_instances_[key].swap(batch.instances);  // the key's list goes back to the key
   }
   frame_.camera = camera;
   frame_.batch_count = 0;
@@ -208,9 +228,13 @@ void Renderer::begin_frame(const CameraView& camera) {
     if (length < 1e-8f) cull_ = false;  // a degenerate view: draw everything
     frustum_[i] = length > 0.0f ? planes[i] / length : planes[i];
   }
-  // Last frame's decoded texts keep their room for this frame's.
-  for (TextItem& t : frame_.texts_3d) spare_texts_.push_back(std::move(t.text));
-  for (TextItem& t : frame_.ui_texts) spare_texts_.push_back(std::move(t.text));
+  // Last frame's decoded texts keep their room for this frame's. Drawn in the same order (3D
+  // first, then the UI), the n-th text of this frame takes the n-th of the last, which most often
+  // is the same label and so already has room for it: stacked in reverse, taken from the back.
+  for (auto t = frame_.ui_texts.rbegin(); t != frame_.ui_texts.rend(); ++t)
+    spare_texts_.push_back(std::move(t->text));
+  for (auto t = frame_.texts_3d.rbegin(); t != frame_.texts_3d.rend(); ++t)
+    spare_texts_.push_back(std::move(t->text));
   frame_.shadows.clear();
   frame_.texts_3d.clear();
   frame_.particles.clear();
@@ -223,7 +247,10 @@ void Renderer::begin_frame(const CameraView& camera) {
 
 MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
   const std::size_t key = mesh * 4 + (unlit ? 1 : 0) + (translucent ? 2 : 0);
-  if (batch_slot_.size() <= key) batch_slot_.resize((meshes_.size() + 1) * 4, -1);
+  if (batch_slot_.size() <= key) {
+    batch_slot_.resize((meshes_.size() + 1) * 4, -1);
+    kept_instances_.resize(batch_slot_.size());
+  }
   int& slot = batch_slot_[key];
   if (slot < 0) {
     if (frame_.batches.size() <= frame_.batch_count) frame_.batches.emplace_back();
@@ -235,6 +262,9 @@ MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
     b.opaque_indices = data.opaque_index_count;
     b.translucent_indices =
         static_cast<std::uint32_t>(data.indices.size()) - data.opaque_index_count;
+    // Each (mesh, pass) keeps its own list from frame to frame: a batch slot serves another mesh
+    // when the first-use order changes, and its list would have to grow again.
+    b.instances.swap(kept_instances_[key]);
     b.instances.clear();
     slot = static_cast<int>(frame_.batch_count++);
   }
@@ -299,7 +329,12 @@ void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float st
 }
 
 std::u32string Renderer::spare_text() {
-  if (spare_texts_.empty()) return {};
+  if (spare_texts_.empty()) {
+    // Room for a typical label, so that a counter gaining a digit does not reallocate.
+    std::u32string fresh;
+    fresh.reserve(kTextRoom);
+    return fresh;
+  }
   std::u32string text = std::move(spare_texts_.back());
   spare_texts_.pop_back();
   return text;

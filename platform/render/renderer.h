@@ -286,6 +286,7 @@ class Renderer {
   bool decode_visible(std::string_view utf8, std::u32string& text);
   /// How far past a model's bounding sphere its blob shadow may reach, as a factor.
   static constexpr float kShadowReach = 1.25f;
+  static constexpr std::size_t kTextRoom = 32;  // characters a new decoded text has room for
 
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
@@ -294,6 +295,7 @@ class Renderer {
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
   std::vector<int> batch_slot_;  // (mesh * 4 + pass) -> index into frame_.batches, or -1
+  std::vector<std::vector<MeshInstance>> kept_instances_;  // (mesh * 4 + pass) -> its list's room
   FrameList frame_;
   RenderStats stats_;
   RenderStats building_;
@@ -316,7 +318,9 @@ struct UiRun {
   std::size_t begin, end;  // into FrameList::ui_order
   TextureId texture;       // the run's picture, 0 if none
 };
-std::vector<UiRun> ui_runs(const FrameList& frame);
+/// Replaces `runs` (a list the caller keeps from frame to frame, so that it is not allocated anew).
+void ui_runs(const FrameList& frame, std::vector<UiRun>& runs);
+std::size_t ui_run_count(const FrameList& frame);
 
 /// Visible characters: what turns into a glyph quad (spaces and line breaks do not).
 int visible_glyphs(const std::u32string& text);

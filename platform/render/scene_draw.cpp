@@ -46,8 +46,9 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   view.viewport = viewport;
   NearFade fade;
   Camera* camera = nullptr;
-  for (Camera* c : world.find_all<Camera>())
-    if (c->enabled() && (!camera || c->depth > camera->depth)) camera = c;
+  world.for_each<Camera>([&](Camera& c) {
+    if (c.enabled() && (!camera || c.depth > camera->depth)) camera = &c;
+  });
   if (camera) {
     const glm::mat4 placement = camera->transform().local_to_world();
     fade.eye = glm::vec3(placement[3]);

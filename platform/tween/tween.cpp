@@ -22,6 +22,9 @@ float apply_ease(Ease ease, float t) {
 }
 
 struct TweenManager::Item {
+  // The common moves keep their values here and need no callback (which would allocate); the
+  // others (paths, plain values) bring their own `apply`.
+  enum class Kind { Custom, Move, LocalMove, MoveAxis } kind = Kind::Custom;
   std::uint64_t id = 0;
   Ref<Transform> target;
   float duration = 0.0f;
@@ -30,8 +33,39 @@ struct TweenManager::Item {
   bool paused = false;
   bool dead = false;
   bool real_time = false;
-  std::function<void(float)> apply;  // eased fraction -> target
+  glm::vec3 from{0.0f}, to{0.0f};
+  int axis = 0;
+  bool local = false;
+  std::function<void(float)> apply;  // eased fraction -> target, for Kind::Custom
   std::function<void()> on_complete;
+  ObjectHandle owner_object;  // on_complete(owner, call)
+  Component* owner = nullptr;
+  void (*owner_call)(Component&) = nullptr;
+
+  void step(float f) {
+    Transform* t = target.get();
+    switch (kind) {
+      case Kind::Custom:
+        apply(f);
+        return;
+      case Kind::Move:
+        t->set_position(f >= 1.0f ? to : from + (to - from) * f);
+        return;
+      case Kind::LocalMove:
+        t->set_local_position(f >= 1.0f ? to : from + (to - from) * f);
+        return;
+      case Kind::MoveAxis: {
+        // Only the one coordinate moves: the others are read fresh every step.
+        glm::vec3 p = local ? t->local_position() : t->position();
+        p[axis] = f >= 1.0f ? to.x : from.x + (to.x - from.x) * f;  // land exactly: callers
+        if (local)                                                  // compare the end value
+          t->set_local_position(p);
+        else
+          t->set_position(p);
+        return;
+      }
+    }
+  }
 };
 
 TweenManager::TweenManager() = default;
@@ -43,6 +77,20 @@ TweenManager::Item* TweenManager::find(std::uint64_t id) const {
   return nullptr;
 }
 
+std::unique_ptr<TweenManager::Item> TweenManager::new_item(Transform& target, float duration) {
+  std::unique_ptr<Item> item;
+  if (spare_.empty()) {
+    item = std::make_unique<Item>();
+  } else {
+    item = std::move(spare_.back());
+    spare_.pop_back();
+    *item = Item{};
+  }
+  item->target = &target;
+  item->duration = duration;
+  return item;
+}
+
 Tween TweenManager::add(std::unique_ptr<Item> item) {
   item->id = next_id_++;
   const std::uint64_t id = item->id;
@@ -51,52 +99,33 @@ Tween TweenManager::add(std::unique_ptr<Item> item) {
 }
 
 Tween TweenManager::move(Transform& target, const glm::vec3& to, float duration) {
-  auto item = std::make_unique<Item>();
-  item->target = &target;
-  item->duration = duration;
-  const glm::vec3 from = target.position();
-  Transform* t = &target;
-  item->apply = [t, from, to](float f) {
-    t->set_position(f >= 1.0f ? to : from + (to - from) * f);
-  };
+  auto item = new_item(target, duration);
+  item->kind = Item::Kind::Move;
+  item->from = target.position();
+  item->to = to;
   return add(std::move(item));
 }
 
 Tween TweenManager::local_move(Transform& target, const glm::vec3& to, float duration) {
-  auto item = std::make_unique<Item>();
-  item->target = &target;
-  item->duration = duration;
-  const glm::vec3 from = target.local_position();
-  Transform* t = &target;
-  item->apply = [t, from, to](float f) {
-    t->set_local_position(f >= 1.0f ? to : from + (to - from) * f);
-  };
+  auto item = new_item(target, duration);
+  item->kind = Item::Kind::LocalMove;
+  item->from = target.local_position();
+  item->to = to;
   return add(std::move(item));
 }
 
 Tween TweenManager::move_axis(Transform& target, Axis axis, float to, float duration, bool local) {
-  auto item = std::make_unique<Item>();
-  item->target = &target;
-  item->duration = duration;
-  const int i = static_cast<int>(axis);
-  const float from = (local ? target.local_position() : target.position())[i];
-  Transform* t = &target;
-  // Only the one coordinate moves: the others are read fresh every step.
-  item->apply = [t, i, from, to, local](float f) {
-    glm::vec3 p = local ? t->local_position() : t->position();
-    p[i] = f >= 1.0f ? to : from + (to - from) * f;  // land exactly: callers compare the end value
-    if (local)
-      t->set_local_position(p);
-    else
-      t->set_position(p);
-  };
+  auto item = new_item(target, duration);
+  item->kind = Item::Kind::MoveAxis;
+  item->axis = static_cast<int>(axis);
+  item->local = local;
+  item->from.x = (local ? target.local_position() : target.position())[item->axis];
+  item->to.x = to;
   return add(std::move(item));
 }
 
 Tween TweenManager::local_rotate(Transform& target, const glm::vec3& to, float duration) {
-  auto item = std::make_unique<Item>();
-  item->target = &target;
-  item->duration = duration;
+  auto item = new_item(target, duration);
   const glm::quat from = target.local_rotation();
   const glm::quat dest = quat_from_euler_degrees(to);
   const glm::vec3 from_euler = target.local_euler_angles();
@@ -143,11 +172,10 @@ Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float
                          PathOptions options) {
   points.insert(points.begin(), target.position());  // the path starts where the target stands
   auto line = std::make_shared<Polyline>(std::move(points));
-  auto item = std::make_unique<Item>();
-  item->target = &target;
-  item->duration = options.speed_based
-                       ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
-                       : duration_or_speed;
+  auto item =
+      new_item(target, options.speed_based
+                           ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
+                           : duration_or_speed);
   Transform* t = &target;
   const float look = options.look_ahead;
   item->apply = [t, line, look](float f) {
@@ -165,9 +193,7 @@ Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float
 }
 
 Tween TweenManager::value(Transform& owner, float duration, std::function<void(float)> apply) {
-  auto item = std::make_unique<Item>();
-  item->target = &owner;
-  item->duration = duration;
+  auto item = new_item(owner, duration);
   item->apply = std::move(apply);
   return add(std::move(item));
 }
@@ -184,18 +210,33 @@ void TweenManager::update(double game_dt, double real_dt) {
     item->elapsed += static_cast<float>(item->real_time ? real_dt : game_dt);
     const bool done = item->elapsed >= item->duration;
     const float t = item->duration > 0.0f ? std::min(item->elapsed / item->duration, 1.0f) : 1.0f;
-    item->apply(done ? 1.0f : apply_ease(item->ease, t));
+    item->step(done ? 1.0f : apply_ease(item->ease, t));
     if (done) {
       item->dead = true;
       if (item->on_complete) {
         auto callback = std::move(item->on_complete);
         callback();  // may add tweens or kill all: `item` is not used after this
+      } else if (item->owner_call) {
+        Component* owner = item->owner;
+        void (*call)(Component&) = item->owner_call;
+        // The level may be gone by the time the tween ends.
+        if (item->owner_object.alive() && !owner->destroyed()) call(*owner);
       }
     }
   }
-  items_.erase(
-      std::remove_if(items_.begin(), items_.end(), [](const auto& it) { return it->dead; }),
-      items_.end());
+  // Ended items wait in spare_ for the next tween, their callbacks (and what those hold) let go.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i]->dead) {
+      items_[i]->apply = nullptr;
+      items_[i]->on_complete = nullptr;
+      spare_.push_back(std::move(items_[i]));
+    } else {
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+  }
+  items_.resize(kept);
 }
 
 void TweenManager::kill_all() {
@@ -214,6 +255,15 @@ Tween& Tween::ease(Ease e) {
 Tween& Tween::on_complete(std::function<void()> callback) {
   if (auto* item = manager_ ? manager_->find(id_) : nullptr)
     item->on_complete = std::move(callback);
+  return *this;
+}
+Tween& Tween::on_complete(Component& owner, void (*call)(Component&)) {
+  if (auto* item = manager_ ? manager_->find(id_) : nullptr) {
+    item->on_complete = nullptr;
+    item->owner_object = handle_of(owner.game_object());
+    item->owner = &owner;
+    item->owner_call = call;
+  }
   return *this;
 }
 Tween& Tween::real_time() {

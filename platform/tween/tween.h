@@ -15,6 +15,7 @@
 namespace engine {
 
 class Transform;
+class Component;
 
 enum class Ease { Linear, OutQuad };
 /// Eased fraction of a tween at progress t in [0, 1].
@@ -38,6 +39,9 @@ class Tween {
   Tween(TweenManager* manager, std::uint64_t id) : manager_(manager), id_(id) {}
   Tween& ease(Ease e);
   Tween& on_complete(std::function<void()> callback);
+  /// Calls `call(owner)` when the tween ends, if the owner is still there by then. Unlike a
+  /// callback it allocates nothing: for tweens started again and again (a gate's legs).
+  Tween& on_complete(Component& owner, void (*call)(Component&));
   /// Runs on real time (unaffected by the game's time scale).
   Tween& real_time();
   void kill();
@@ -85,8 +89,11 @@ class TweenManager {
   friend class Tween;
   struct Item;
   Item* find(std::uint64_t id) const;
+  /// A cleared item, reused from an ended tween when there is one.
+  std::unique_ptr<Item> new_item(Transform& target, float duration);
   Tween add(std::unique_ptr<Item> item);
   std::vector<std::unique_ptr<Item>> items_;
+  std::vector<std::unique_ptr<Item>> spare_;  // ended items, kept with their room
   std::uint64_t next_id_ = 1;
 };
 

@@ -16,7 +16,7 @@ struct Walk {
   Renderer& renderer;
   UiPainter& painter;
   float to_renderer;  // our canvas units -> the renderer's (they may scale the window differently)
-  std::function<TextureId(const std::string&)> texture;
+  std::function<TextureId(std::string_view)> texture;
   int rects = 0;
   int texts = 0;
 };
@@ -85,12 +85,13 @@ void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
 
 }  // namespace
 
-TextureId UiPainter::texture(Engine& engine, const std::string& resource) {
+TextureId UiPainter::texture(Engine& engine, std::string_view resource) {
   auto it = textures_.find(resource);
   if (it != textures_.end()) return it->second;
-  const TextureId id = renderer_.load_texture(engine.content_path(resource + ".png"));
-  if (!id) log_warning("ui: no picture '" + resource + "'; drawing its colour only");
-  textures_[resource] = id;  // a missing picture is reported once
+  const std::string name(resource);
+  const TextureId id = renderer_.load_texture(engine.content_path(name + ".png"));
+  if (!id) log_warning("ui: no picture '" + name + "'; drawing its colour only");
+  textures_.emplace(name, id);  // a missing picture is reported once
   return id;
 }
 
@@ -107,7 +108,7 @@ void UiPainter::draw(Engine& engine, int screen_width, int screen_height) {
   std::vector<Canvas*>& canvases = canvases_;
   ui_canvases_top_first(engine, canvases);
   std::reverse(canvases.begin(), canvases.end());
-  Walk w{engine, renderer_, *this, 1.0f, [&](const std::string& r) { return texture(engine, r); }};
+  Walk w{engine, renderer_, *this, 1.0f, [&](std::string_view r) { return texture(engine, r); }};
   const float theirs = renderer_.ui_canvas_scale();
   for (Canvas* c : canvases) {
     w.to_renderer = theirs > 0.0f ? c->scale_for(screen_width, screen_height) / theirs : 1.0f;

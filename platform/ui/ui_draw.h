@@ -2,7 +2,9 @@
 // Draws the active canvases through the renderer: bottom canvas first, and inside a canvas in
 // hierarchy order, so that later elements cover earlier ones (the hit test's order reversed).
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +28,14 @@ class UiPainter {
   TextureId picture(const UiPicture& picture);
 
  private:
-  TextureId texture(Engine& engine, const std::string& resource);
+  TextureId texture(Engine& engine, std::string_view resource);
+  // Looked up by a view of the sprite name, so that a hit copies no string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   Renderer& renderer_;
-  std::unordered_map<std::string, TextureId> textures_;
+  std::unordered_map<std::string, TextureId, NameHash, std::equal_to<>> textures_;
   std::unordered_map<std::uint64_t, TextureId> pictures_;
   std::vector<Canvas*> canvases_;  // kept from frame to frame: no allocation once grown
   int rects_ = 0;

@@ -1,7 +1,5 @@
 #include "platform/ui/ui_frame.h"
 
-#include <vector>
-
 #include "platform/ui/ui_canvas.h"
 
 namespace engine {
@@ -36,19 +34,25 @@ UiBox UiFrame::box() const {
   return {glm::min(a, b), glm::max(a, b)};
 }
 
-bool ui_frame_of(const GameObject& object, UiFrame& out, Canvas** canvas_out) {
-  // The chain from the object up to its canvas, then the frames back down.
-  std::vector<const Transform*> chain;
-  const Transform* t = &object.transform();
-  Canvas* canvas = nullptr;
-  for (; t; t = t->parent()) {
-    if ((canvas = t->game_object().get_component<Canvas>())) break;
-    chain.push_back(t);
+namespace {
+// The frame of `t`, from its canvas down; recursive so that the chain needs no list per call
+// (layout and animation ask this many times a frame). UI trees are a few levels deep.
+bool frame_from_canvas(const Transform& t, UiFrame& out, Canvas*& canvas) {
+  if ((canvas = t.game_object().get_component<Canvas>())) {
+    out = ui_canvas_frame(*canvas);
+    return true;
   }
-  if (!canvas) return false;
-  UiFrame f = ui_canvas_frame(*canvas);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    f = ui_child_frame(f, (*it)->game_object().get_component<UiRectTransform>(), **it);
+  const Transform* parent = t.parent();
+  if (!parent || !frame_from_canvas(*parent, out, canvas)) return false;
+  out = ui_child_frame(out, t.game_object().get_component<UiRectTransform>(), t);
+  return true;
+}
+}  // namespace
+
+bool ui_frame_of(const GameObject& object, UiFrame& out, Canvas** canvas_out) {
+  UiFrame f;
+  Canvas* canvas = nullptr;
+  if (!frame_from_canvas(object.transform(), f, canvas)) return false;
   out = f;
   if (canvas_out) *canvas_out = canvas;
   return true;

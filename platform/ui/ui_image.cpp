@@ -21,7 +21,7 @@ UiSprite parse_ui_sprite(std::string_view sprite, bool* ok) {
   if (sprite.substr(0, kShape.size()) != kShape) {
     if (sprite.empty()) return fail();
     out.shape = UiSprite::Shape::Texture;
-    out.texture = std::string(sprite);
+    out.texture = sprite;
     return out;
   }
   std::string_view rest = sprite.substr(kShape.size());

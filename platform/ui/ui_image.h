@@ -36,10 +36,10 @@ class UiImage : public Component {
   bool raycast_target = true;
 };
 
-/// A sprite name taken apart.
+/// A sprite name taken apart (every frame, for every image: so it copies nothing).
 struct UiSprite {
   enum class Shape { Texture, Rect, Circle, Round } shape = Shape::Rect;
-  std::string texture;  // resource path, for Shape::Texture
+  std::string_view texture;  // resource path, for Shape::Texture: a view into the parsed name
   glm::vec4 tint{1.0f};
 };
 /// Unknown shapes and bad tints fall back to a plain rectangle (and `ok` false).

@@ -23,8 +23,9 @@ void JniAndroid::CreateVibrator(int times) {
     return;
   engine::Vibration* vibration = engine().service<engine::Vibration>();
   if (!vibration) {
-    engine::log_debug("vibration: no vibration on this platform; createVibrator(" +
-                      std::to_string(times) + ") dropped");
+    if (engine::log_debug_wanted())
+      engine::log_debug("vibration: no vibration on this platform; createVibrator(" +
+                        std::to_string(times) + ") dropped");
     return;
   }
   vibration->create_vibrator(times);

@@ -74,7 +74,7 @@ inline void write_file(const fs::path& path, const std::string& text) {
 }
 
 /// A content folder that is the game's own except for its start scene, which is the given
-/// file of content/tests/app/. Everything else is linked, so templates and tables are the real
+/// file of tests/fixtures/app/. Everything else is linked, so templates and tables are the real
 /// ones.
 inline std::string content_with_start_scene(const TempDir& dir, const std::string& scene_file) {
   const fs::path real = fs::path(QF_SOURCE_DIR) / "content";
@@ -83,7 +83,8 @@ inline std::string content_with_start_scene(const TempDir& dir, const std::strin
   for (const auto& entry : fs::directory_iterator(real))
     if (entry.path().filename() != "scenes")
       fs::create_symlink(entry.path(), root / entry.path().filename());
-  fs::create_symlink(real / "tests" / "app" / scene_file, root / "scenes" / "Start.json");
+  fs::create_symlink(fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "app" / scene_file,
+                     root / "scenes" / "Start.json");
   return root.string();
 }
 

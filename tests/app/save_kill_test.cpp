@@ -15,7 +15,7 @@ using namespace qf_app_test;
 // One tap every other frame, the left half (sound) and the right half (vibration) of the screen
 // in turn, for far longer than any round lasts.
 std::string write_tap_script(const TempDir& dir) {
-  std::string text = "# tapping the two switches of content/tests/app/settings_taps.json\n";
+  std::string text = "# tapping the two switches of tests/fixtures/app/settings_taps.json\n";
   char line[64];
   for (int i = 0; i < 4000; ++i) {
     const double t = 0.05 + i / 30.0;

@@ -1,5 +1,5 @@
 // A whole session played through the game's own screens: the program runs headless with the
-// session fixture (content/tests/session/, written by tools/make_session.py) and its tap script,
+// session fixture (tests/fixtures/session/, written by tools/make_session.py) and its tap script,
 // and the record it leaves in the store must be exactly the one the game's rules predict.
 //
 // The fixture is the real content folder with five files swapped: three short straight maps
@@ -43,10 +43,10 @@ namespace {
 
 using namespace qf_app_test;
 
-const fs::path kSession = fs::path(QF_SOURCE_DIR) / "content" / "tests" / "session";
+const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
 
 /// The game's content folder with the given files (paths relative to content/) replaced by
-/// files of content/tests/session/. Directories on the way to a replaced file are rebuilt;
+/// files of tests/fixtures/session/. Directories on the way to a replaced file are rebuilt;
 /// everything else is a link to the real entry.
 void link_tree(const fs::path& real, const fs::path& out, const std::string& rel,
                const std::map<std::string, std::string>& swaps) {
@@ -194,7 +194,7 @@ TEST(Session, FourRunsUpgradesAndSettingsLeaveThePredictedRecord) {
 
 // The record is saved at the moments the rules name, not at the end: the same script cut off
 // after N frames (the program stops there, saving nothing on its way out) leaves each
-// intermediate record. Times are game seconds of content/tests/session/session.txt.
+// intermediate record. Times are game seconds of tests/fixtures/session/session.txt.
 TEST(Session, EachStepIsSavedWhenItHappens) {
   struct Cut {
     double at;

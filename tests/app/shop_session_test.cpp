@@ -1,4 +1,4 @@
-// The shop played through the real program with a tap script (content/tests/shop/): one level won
+// The shop played through the real program with a tap script (tests/fixtures/shop/): one level won
 // on the session maps, then the shop: swipe to page 1 and back, a locked skin whose requirement is
 // met, "get" and the ad break that pays, an owned skin equipped, the unlocked one equipped, close,
 // and a run started. The record it leaves must hold the new skin, owned and equipped.
@@ -10,7 +10,7 @@ namespace {
 
 using namespace qf_app_test;
 
-const fs::path kSession = fs::path(QF_SOURCE_DIR) / "content" / "tests" / "session";
+const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
 
 /// The game's content with the session's short maps, pinned holder and 5 s ad break.
 std::string shop_content(const TempDir& dir) {
@@ -41,7 +41,7 @@ TEST(ShopSession, SwipeUnlockByVideoEquipAndRunLeaveTheNewSkinInTheRecord) {
   const std::string data = dir.str("data");
   const ProgramRun run = run_program(
       {"--headless", "--verbose", "--content", content, "--data-dir", data, "--script",
-       (fs::path(QF_SOURCE_DIR) / "content" / "tests" / "shop" / "shop_session.txt").string()},
+       (fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "shop" / "shop_session.txt").string()},
       std::chrono::seconds(120));
   ASSERT_FALSE(run.timed_out) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;

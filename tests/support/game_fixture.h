@@ -18,6 +18,8 @@ struct GameFixture {
     config.content_root = std::string(QF_SOURCE_DIR) + "/content";
     config.seed = seed;
     eng = std::make_unique<engine::Engine>(config);
+    // The tests' rigs ("tests/level/run_rig", ...) are not part of the shipped content.
+    eng->templates().mount("tests", std::string(QF_SOURCE_DIR) + "/tests/fixtures");
     KestrelQuiverfall::register_game_components(eng->registry());
     auto store = std::make_unique<engine::MemoryPreferenceStore>();
     prefs = store.get();

@@ -127,6 +127,8 @@ class GlRenderer final : public Renderer {
   std::vector<std::size_t> translucent_order_;
   std::vector<TextVertex> text_vertices_;
   std::vector<UiVertex> ui_vertices_;
+  std::vector<UiRun> ui_runs_;
+  std::vector<std::size_t> ui_run_start_;  // first vertex of each run in ui_vertices_
   std::vector<GlyphQuad> quads_;
   glm::vec3 eye_{0.0f};
   glm::ivec2 last_viewport_{0};

@@ -50,9 +50,11 @@ void GlRenderer::append_ui_text(const TextItem& t) {
 
 int GlRenderer::draw_ui(const FrameList& frame) {
   if (frame.ui_order.empty()) return 0;
-  const std::vector<UiRun> runs = ui_runs(frame);
+  std::vector<UiRun>& runs = ui_runs_;
+  ui_runs(frame, runs);
   ui_vertices_.clear();
-  std::vector<std::size_t> run_start;
+  std::vector<std::size_t>& run_start = ui_run_start_;
+  run_start.clear();
   for (const UiRun& run : runs) {
     run_start.push_back(ui_vertices_.size());
     for (std::size_t i = run.begin; i < run.end; ++i) {

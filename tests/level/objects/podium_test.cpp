@@ -130,7 +130,9 @@ TEST(TrackLayout, BrokenTemplatesFailAtLoadNamingFileAndObject) {
     std::string error;
     EXPECT_EQ(game.engine().templates().instantiate(c.resource, nullptr, &error), nullptr)
         << c.resource;
-    EXPECT_NE(error.find(std::string(c.resource) + ".json"), std::string::npos) << error;
+    const std::string file = game.engine().templates().file_of(c.resource);
+    EXPECT_NE(file.find("tests/fixtures/level/"), std::string::npos) << file;
+    EXPECT_NE(error.find(file), std::string::npos) << error;
     EXPECT_NE(error.find("'" + std::string(c.object) + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(c.words), std::string::npos) << error;
     EXPECT_EQ(game.engine().world().object_count(), before)

@@ -1,5 +1,5 @@
 #pragma once
-// What the engine-layer tests share: an engine on the test content (content/tests/engine), a
+// What the engine-layer tests share: an engine on the test content (tests/fixtures/engine), a
 // probe component that writes its lifecycle into a journal, and a log recorder.
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@
 namespace engine_test {
 
 inline std::string test_content_root() {
-  return std::string(QF_SOURCE_DIR) + "/content/tests/engine";
+  return std::string(QF_SOURCE_DIR) + "/tests/fixtures/engine";
 }
 
 inline std::unique_ptr<engine::Engine> make_engine(std::string content_root = test_content_root()) {

@@ -317,4 +317,22 @@ TEST_F(BrokenTemplates, MissingOrUnreadableFilesAreNamed) {
   EXPECT_EQ(eng->world().object_count(), 0u);
 }
 
+// The tests' rigs live outside the content folder: a mounted prefix reads its templates from
+// another folder, names that folder's file in errors, and leaves every other name alone.
+TEST_F(BrokenTemplates, AMountedPrefixReadsFromItsOwnFolder) {
+  auto rigs = engine_test::make_engine();  // the engine test content, with `dir` mounted
+  register_holder(*rigs);
+  rigs->templates().mount("rigs", dir.string());
+  write("mounted_only", R"({"name":"FromTheMount"})");
+  write("broken", R"({"name":"Root","components":[{"component":"NoSuchThing"}]})");
+  GameObject* made = rigs->templates().instantiate("rigs/mounted_only", nullptr, &error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(made->name(), "FromTheMount");
+  EXPECT_NE(rigs->templates().instantiate("gate", nullptr, &error), nullptr) << error;
+  EXPECT_EQ(rigs->templates().instantiate("mounted_only", nullptr, &error), nullptr);
+  EXPECT_EQ(rigs->templates().instantiate("rigsmounted_only", nullptr, &error), nullptr);
+  EXPECT_EQ(rigs->templates().instantiate("rigs/broken", nullptr, &error), nullptr);
+  EXPECT_NE(error.find((dir / "broken.json").string()), std::string::npos) << error;
+}
+
 }  // namespace

@@ -241,8 +241,10 @@ TEST_F(NullRendererTest, UiBatchesBreakOnlyWhereThePictureChanges) {
   invisible.color.a = 0.0f;
   r.draw_ui_rect(invisible);  // dropped
   r.end_frame();
-  const std::vector<UiRun> runs = ui_runs(renderer_->last_frame());
+  std::vector<UiRun> runs(7, UiRun{0, 0, 0});  // left over from another frame: replaced
+  ui_runs(renderer_->last_frame(), runs);
   ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(ui_run_count(renderer_->last_frame()), 3u);
   EXPECT_EQ(runs[0].texture, a);
   EXPECT_EQ(runs[0].end - runs[0].begin, 5u);
   EXPECT_EQ(runs[1].texture, b);
