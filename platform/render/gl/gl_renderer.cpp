@@ -129,7 +129,8 @@ void GlRenderer::set_scene_uniforms(GLuint program, const CameraView& cam,
   glUniform3fv(loc("u_eye"), 1, glm::value_ptr(eye_));
   glUniform4fv(loc("u_fog_color"), 1, glm::value_ptr(cam.fog_color));
   glUniform2f(loc("u_fog_range"), cam.fog_start, cam.fog_end);
-  glUniform3fv(loc("u_sun_dir"), 1, glm::value_ptr(cam.lighting.sun_direction));
+  const glm::vec3 to_sun = -glm::normalize(cam.lighting.sun_direction);
+  glUniform3fv(loc("u_to_sun"), 1, glm::value_ptr(to_sun));
   glUniform3fv(loc("u_sun_color"), 1, glm::value_ptr(cam.lighting.sun_color));
   glUniform3fv(loc("u_sky_light"), 1, glm::value_ptr(cam.lighting.sky_light));
   glUniform3fv(loc("u_ground_light"), 1, glm::value_ptr(cam.lighting.ground_light));
@@ -147,8 +148,6 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glClearColor(cam.fog_color.r, cam.fog_color.g, cam.fog_color.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  calls += draw_sky(frame, view_proj);
-
   // Instances of every batch in one buffer; batches with see-through parts are sorted far to
   // near so that blending composes in the right order.
   gather_instances(frame);
@@ -164,6 +163,8 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glUseProgram(mesh_program_);
   set_scene_uniforms(mesh_program_, cam, view_proj);
   calls += draw_meshes(frame, false);
+  // What no opaque mesh covers is sky or ground.
+  calls += draw_sky(frame, view_proj);
 
   // Everything blended from here on writes no depth.
   glEnable(GL_BLEND);
