@@ -33,11 +33,11 @@ layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
+uniform float u_unlit;
+// Three vec4s to interpolate, not five smaller ones: each one costs per triangle in set-up.
+out vec4 v_view_fog;     // towards the eye (world), fog amount
+out vec4 v_normal_glow;  // normal (world, not normalised), how much the colour shines by itself
 out vec4 v_color;
-out float v_emissive;
-out float v_fog;
 FOG
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -47,33 +47,27 @@ void main() {
   mat3 m = mat3(model);
   mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det_sign = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
-  v_world = world.xyz;
-  v_normal = cof * a_normal * det_sign;
+  v_view_fog = vec4(u_eye - world.xyz, fog_amount(world.xyz));
+  v_normal_glow = vec4(cof * a_normal * det_sign, max(a_emissive, u_unlit));
   v_color = a_color * i_tint;
-  v_emissive = a_emissive;
-  v_fog = fog_amount(world.xyz);
   gl_Position = u_view_proj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
+in vec4 v_view_fog;
+in vec4 v_normal_glow;
 in vec4 v_color;
-in float v_emissive;
-in float v_fog;
 uniform vec3 u_to_sun;  // normalised, towards the sun
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_light;
 uniform vec3 u_ground_light;
-uniform vec3 u_eye;
 uniform vec4 u_fog_color;
-uniform float u_unlit;
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec3 n = normalize(v_normal);
+  vec3 n = normalize(v_normal_glow.xyz);
   vec3 l = u_to_sun;
-  vec3 v = normalize(u_eye - v_world);
+  vec3 v = normalize(v_view_fog.xyz);
   // Wrapped diffuse keeps the shaded side soft, as a casual game wants.
   float diffuse = clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0);
   vec3 hemi = mix(u_ground_light, u_sky_light, n.y * 0.5 + 0.5);
@@ -85,8 +79,8 @@ void main() {
   float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
   float rim = r * r * r * 0.22;
   vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
-  vec3 color = mix(lit, v_color.rgb * 1.1, max(v_emissive, u_unlit));
-  color = mix(color, u_fog_color.rgb, v_fog);
+  vec3 color = mix(lit, v_color.rgb * 1.1, v_normal_glow.w);
+  color = mix(color, u_fog_color.rgb, v_view_fog.w);
   o_color = vec4(color, v_color.a);
 }
 )";
