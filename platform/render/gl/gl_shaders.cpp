@@ -131,6 +131,25 @@ void main() {
 }
 )";
 
+// The sky as a mesh whose corners carry its colours: nothing is worked out per pixel.
+const char* const kSkyMeshVertex = R"(
+layout(location = 0) in vec2 a_ndc;
+layout(location = 1) in vec4 a_color;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = vec4(a_ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyMeshFragment = R"(
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+  o_color = v_color;
+}
+)";
+
 const char* const kShadowVertex = R"(
 layout(location = 0) in vec4 i_center;  // xyz, strength
 layout(location = 1) in vec4 i_axes;    // x axis (x, z), z axis (x, z)

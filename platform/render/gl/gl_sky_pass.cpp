@@ -1,5 +1,6 @@
-// The sky and ground behind everything: one triangle over the whole screen at the far plane,
-// drawn after the opaque meshes so that the depth test skips what they already cover.
+// The sky and ground behind everything, at the far plane, drawn after the opaque meshes so that
+// the depth test skips what they already cover: a mesh of interpolated colours, or where the
+// sun may show one triangle over the screen shaded per pixel.
 #include <algorithm>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -13,6 +14,18 @@ int GlRenderer::draw_sky(const FrameList& frame, const glm::mat4& view_proj) {
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  if (!sun_may_show(cam)) {
+    // No sun on screen: the colours at the mesh's corners are the picture.
+    build_sky_gradient(cam, sky_vertices_);
+    glUseProgram(sky_mesh_program_);
+    glBindVertexArray(sky_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky_vertices_.size() * sizeof(SkyVertex)),
+                 sky_vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky_vertices_.size()));
+    glEnable(GL_CULL_FACE);
+    return 1;
+  }
   glUseProgram(sky_program_);
   auto sky = [&](const char* n) { return glGetUniformLocation(sky_program_, n); };
   const glm::mat4 inv = glm::inverse(view_proj);
