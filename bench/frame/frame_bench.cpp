@@ -75,6 +75,7 @@ struct Samples {
         {"draw_calls", last.draw_calls},
         {"instances", last.mesh_instances},
         {"far_instances", last.far_instances},
+        {"mid_instances", last.mid_instances},
         {"culled", last.culled_instances},
         {"triangles", last.triangles},
         {"allocations_per_frame", quantile(allocs, 0.5)},

@@ -102,11 +102,14 @@ const std::set<std::string>& known_fields() {
   return fields;
 }
 
-// How much of a model to build: all of it, or the far-away version with fewer sides on round
-// shapes and without the parts smaller than `min_extent` (collars, eyes, sparkles).
+// How much of a model to build: all of it; the middle version, every part with about two thirds
+// of the sides on round shapes (a few pixels of outline at the sizes it is drawn); or the far-away
+// version with fewer sides still and without the parts smaller than `min_extent` (collars, eyes,
+// sparkles).
 struct Detail {
   bool low = false;
   float min_extent = 0.0f;
+  bool mid = false;
 };
 
 // Adds one copy of a part at the given placement.
@@ -114,6 +117,7 @@ void emit_part(MeshBuilder& builder, const json& part, const std::string& shape,
                const MeshBuilder::Style& style, const Detail& detail) {
   int segments = static_cast<int>(number(part, "segments", 12.0f, 3.0f, 64.0f));
   if (detail.low) segments = std::min(segments, shape == "sphere" ? 5 : 4);
+  if (detail.mid) segments = std::max((segments * 2 + 2) / 3, shape == "sphere" ? 4 : 3);
   if (shape == "box") {
     builder.box(m, vec3_field(part, "size", glm::vec3(1.0f)), style);
   } else if (shape == "wedge") {
@@ -214,6 +218,18 @@ void add_part(MeshData& mesh, const json& part, const Detail& detail) {
   }
 }
 
+// The middle version from the parts (checked already, so this cannot fail); none when it would
+// save under a tenth of the triangles, or would not have more than the far version.
+void add_mid(ModelResult& result, const json& parts) {
+  Detail mid;
+  mid.mid = true;
+  for (const json& part : parts) add_part(result.mid, part, mid);
+  result.mid.finish();
+  const std::size_t n = result.mid.triangle_count();
+  if (n * 10 > result.mesh.triangle_count() * 9 || n <= result.low.triangle_count())
+    result.mid = {};
+}
+
 }  // namespace
 
 ModelResult parse_model(std::string_view text, const std::string& source) {
@@ -275,6 +291,7 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
       }
     }
     result.low.finish();
+    add_mid(result, parts);
     return result;
   }
 
@@ -284,6 +301,7 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
   for (const json& part : parts) add_part(result.low, part, low);
   result.low.finish();
   if (result.low.triangle_count() * 10 > result.mesh.triangle_count() * 9) result.low = {};
+  add_mid(result, parts);
   return result;
 }
 

@@ -142,6 +142,10 @@ MeshId Renderer::mesh(const std::string& name) {
       const MeshId low = add_mesh(std::move(model.low));
       far_[id - 1] = low;
     }
+    if (!model.mid.vertices.empty()) {
+      const MeshId mid = add_mesh(std::move(model.mid));
+      mid_[id - 1] = mid;
+    }
   } else {
     log_error(model.error + " (drawing a fallback cube instead)");
     if (fallback_ == 0) fallback_ = add_mesh(fallback_cube_mesh());
@@ -157,11 +161,13 @@ MeshId Renderer::add_mesh(MeshData data) {
     free_ids_.pop_back();
     meshes_[id - 1] = std::move(data);
     far_[id - 1] = 0;
+    mid_[id - 1] = 0;
     upload_mesh(id, meshes_[id - 1]);
     return id;
   }
   meshes_.push_back(std::move(data));
   far_.push_back(0);
+  mid_.push_back(0);
   const auto id = static_cast<MeshId>(meshes_.size());
   upload_mesh(id, meshes_.back());
   return id;
@@ -173,6 +179,7 @@ void Renderer::release_mesh(MeshId id) {
     return;
   meshes_[id - 1] = MeshData{};
   far_[id - 1] = 0;
+  mid_[id - 1] = 0;
   upload_mesh(id, meshes_[id - 1]);  // an empty upload frees the backend's copy
   free_ids_.push_back(id);
 }
@@ -183,7 +190,8 @@ void Renderer::replace_mesh(MeshId id, MeshData data) {
     return;
   }
   meshes_[id - 1] = std::move(data);
-  far_[id - 1] = 0;  // the new shape has no far version
+  far_[id - 1] = 0;  // the new shape has no far or middle version
+  mid_[id - 1] = 0;
   upload_mesh(id, meshes_[id - 1]);
 }
 
@@ -297,12 +305,17 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
   }
 
   MeshId drawn = mesh;
-  if (const MeshId low = far_[mesh - 1];
-      low != 0 && lod_pixels_ > 0.0f && pixels_per_unit_at_1_ > 0.0f) {
+  const MeshId low = far_[mesh - 1], mid = mid_[mesh - 1];
+  if ((low != 0 || mid != 0) && pixels_per_unit_at_1_ > 0.0f) {
+    // The sphere's radius on screen is radius * k / distance pixels: compared without dividing.
+    const float scaled = radius * pixels_per_unit_at_1_;
     const float distance = glm::distance(center, eye_);
-    if (radius * pixels_per_unit_at_1_ < lod_pixels_ * distance) {
+    if (low != 0 && lod_pixels_ > 0.0f && scaled < lod_pixels_ * distance) {
       drawn = low;
       ++building_.far_instances;
+    } else if (mid != 0 && mid_pixels_ > 0.0f && scaled < mid_pixels_ * distance) {
+      drawn = mid;
+      ++building_.mid_instances;
     }
   }
   MeshBatch& batch = batch_for(drawn, (flags & kDrawUnlit) != 0, tint.a < 0.999f);

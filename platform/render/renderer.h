@@ -124,6 +124,7 @@ struct RenderStats {
   int draw_calls = 0;
   int mesh_instances = 0;    // draw_mesh calls
   int far_instances = 0;     // of them drawn with the model's far version
+  int mid_instances = 0;     // of them drawn with the model's middle version
   int culled_instances = 0;  // draw_mesh calls left out: outside the view (not in mesh_instances)
   int mesh_batches = 0;      // distinct (mesh, pass) groups
   long triangles = 0;        // of meshes
@@ -253,11 +254,17 @@ class Renderer {
   /// version (fewer triangles; the swarm's distant arrows). 0 turns that off.
   void set_lod_pixels(float radius_pixels) { lod_pixels_ = radius_pixels; }
   float lod_pixels() const { return lod_pixels_; }
+  /// The same for the middle version (every part, fewer sides on round ones): below this radius
+  /// on screen and above the far one's. 0 turns it off.
+  void set_mid_pixels(float radius_pixels) { mid_pixels_ = radius_pixels; }
+  float mid_pixels() const { return mid_pixels_; }
   /// Off: every mesh instance is drawn, also those outside the view (for comparing).
   void set_culling(bool on) { culling_ = on; }
   bool culling() const { return culling_; }
   /// The far version of a model loaded by name, or 0 if it has none.
   MeshId far_version(MeshId id) const { return id == 0 || id > far_.size() ? 0 : far_[id - 1]; }
+  /// The middle version of a model loaded by name, or 0 if it has none.
+  MeshId mid_version(MeshId id) const { return id == 0 || id > mid_.size() ? 0 : mid_[id - 1]; }
   /// The canvas size of the current (or last) frame in canvas units, and its scale.
   glm::vec2 ui_canvas_size() const;
   float ui_canvas_scale() const;
@@ -291,6 +298,7 @@ class Renderer {
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
   std::vector<MeshId> far_;       // id - 1: the far version, 0 if none
+  std::vector<MeshId> mid_;       // id - 1: the middle version, 0 if none
   std::vector<MeshId> free_ids_;  // released ids, reused first
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
@@ -306,6 +314,7 @@ class Renderer {
   glm::vec4 frustum_[6];
   std::vector<std::u32string> spare_texts_;
   float lod_pixels_ = 32.0f;
+  float mid_pixels_ = 160.0f;
   glm::vec3 eye_{0.0f};
   float pixels_per_unit_at_1_ = 0.0f;  // screen pixels of one world unit one unit away; 0: no LOD
 };

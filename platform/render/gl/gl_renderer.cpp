@@ -21,13 +21,14 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (Picture& p : pictures_) glDeleteTextures(1, &p.id);
-  const GLuint vaos[] = {empty_vao_, shadow_vao_, particle_vao_, text_vao_, ui_vao_};
-  glDeleteVertexArrays(5, vaos);
-  const GLuint buffers[] = {instance_vbo_, shadow_vbo_, particle_vbo_, text_vbo_, ui_vbo_};
-  glDeleteBuffers(5, buffers);
+  const GLuint vaos[] = {empty_vao_, shadow_vao_, particle_vao_, text_vao_, ui_vao_, sky_vao_};
+  glDeleteVertexArrays(6, vaos);
+  const GLuint buffers[] = {instance_vbo_, shadow_vbo_, particle_vbo_,
+                            text_vbo_,     ui_vbo_,     sky_vbo_};
+  glDeleteBuffers(6, buffers);
   glDeleteTextures(1, &white_);
-  for (GLuint p : {mesh_program_, sky_program_, shadow_program_, particle_program_, text_program_,
-                   ui_program_})
+  for (GLuint p : {mesh_program_, sky_program_, sky_mesh_program_, shadow_program_,
+                   particle_program_, text_program_, ui_program_})
     if (p) glDeleteProgram(p);
 }
 
@@ -51,12 +52,13 @@ bool GlRenderer::init() {
   const bool es = options_.gles;
   mesh_program_ = gl::build_program(gl::kMeshVertex, gl::kMeshFragment, es, "mesh");
   sky_program_ = gl::build_program(gl::kSkyVertex, gl::kSkyFragment, es, "sky");
+  sky_mesh_program_ = gl::build_program(gl::kSkyMeshVertex, gl::kSkyMeshFragment, es, "sky mesh");
   shadow_program_ = gl::build_program(gl::kShadowVertex, gl::kShadowFragment, es, "shadow");
   particle_program_ = gl::build_program(gl::kParticleVertex, gl::kParticleFragment, es, "particle");
   text_program_ = gl::build_program(gl::kText3dVertex, gl::kText3dFragment, es, "text");
   ui_program_ = gl::build_program(gl::kUiVertex, gl::kUiFragment, es, "ui");
-  if (!mesh_program_ || !sky_program_ || !shadow_program_ || !particle_program_ || !text_program_ ||
-      !ui_program_)
+  if (!mesh_program_ || !sky_program_ || !sky_mesh_program_ || !shadow_program_ ||
+      !particle_program_ || !text_program_ || !ui_program_)
     return false;
 
   unlit_location_ = glGetUniformLocation(mesh_program_, "u_unlit");
@@ -70,6 +72,13 @@ bool GlRenderer::init() {
   glBindBuffer(GL_ARRAY_BUFFER, shadow_vbo_);
   float_attribute(0, 4, sizeof(ShadowItem), offsetof(ShadowItem, center), 1);
   float_attribute(1, 4, sizeof(ShadowItem), offsetof(ShadowItem, axis_x), 1);
+
+  glGenVertexArrays(1, &sky_vao_);
+  glGenBuffers(1, &sky_vbo_);
+  glBindVertexArray(sky_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+  float_attribute(0, 2, sizeof(SkyVertex), offsetof(SkyVertex, ndc));
+  float_attribute(1, 4, sizeof(SkyVertex), offsetof(SkyVertex, color));
 
   glGenVertexArrays(1, &particle_vao_);
   glGenBuffers(1, &particle_vbo_);
@@ -129,7 +138,8 @@ void GlRenderer::set_scene_uniforms(GLuint program, const CameraView& cam,
   glUniform3fv(loc("u_eye"), 1, glm::value_ptr(eye_));
   glUniform4fv(loc("u_fog_color"), 1, glm::value_ptr(cam.fog_color));
   glUniform2f(loc("u_fog_range"), cam.fog_start, cam.fog_end);
-  glUniform3fv(loc("u_sun_dir"), 1, glm::value_ptr(cam.lighting.sun_direction));
+  const glm::vec3 to_sun = -glm::normalize(cam.lighting.sun_direction);
+  glUniform3fv(loc("u_to_sun"), 1, glm::value_ptr(to_sun));
   glUniform3fv(loc("u_sun_color"), 1, glm::value_ptr(cam.lighting.sun_color));
   glUniform3fv(loc("u_sky_light"), 1, glm::value_ptr(cam.lighting.sky_light));
   glUniform3fv(loc("u_ground_light"), 1, glm::value_ptr(cam.lighting.ground_light));
@@ -147,8 +157,6 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glClearColor(cam.fog_color.r, cam.fog_color.g, cam.fog_color.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  calls += draw_sky(frame, view_proj);
-
   // Instances of every batch in one buffer; batches with see-through parts are sorted far to
   // near so that blending composes in the right order.
   gather_instances(frame);
@@ -164,6 +172,8 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   glUseProgram(mesh_program_);
   set_scene_uniforms(mesh_program_, cam, view_proj);
   calls += draw_meshes(frame, false);
+  // What no opaque mesh covers is sky or ground.
+  calls += draw_sky(frame, view_proj);
 
   // Everything blended from here on writes no depth.
   glEnable(GL_BLEND);

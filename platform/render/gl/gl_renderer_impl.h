@@ -13,6 +13,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/glyph_atlas.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sky.h"
 #include "platform/render/utf8.h"
 
 namespace engine::gl {
@@ -106,11 +107,13 @@ class GlRenderer final : public Renderer {
   mutable GlyphAtlas atlas_;
   bool font_missing_logged_ = false;
   bool frame_error_logged_ = false;
-  GLuint mesh_program_ = 0, sky_program_ = 0, shadow_program_ = 0, particle_program_ = 0;
+  GLuint mesh_program_ = 0, sky_program_ = 0, sky_mesh_program_ = 0, shadow_program_ = 0,
+         particle_program_ = 0;
   GLuint text_program_ = 0, ui_program_ = 0;
   GLuint empty_vao_ = 0;
   GLuint instance_vbo_ = 0;
   GLuint shadow_vao_ = 0, shadow_vbo_ = 0;
+  GLuint sky_vao_ = 0, sky_vbo_ = 0;
   GLuint particle_vao_ = 0, particle_vbo_ = 0;
   GLuint text_vao_ = 0, text_vbo_ = 0;
   GLuint ui_vao_ = 0, ui_vbo_ = 0;
@@ -125,6 +128,7 @@ class GlRenderer final : public Renderer {
   GLint unlit_location_ = -1;
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
+  std::vector<SkyVertex> sky_vertices_;
   std::vector<TextVertex> text_vertices_;
   std::vector<UiVertex> ui_vertices_;
   std::vector<UiRun> ui_runs_;

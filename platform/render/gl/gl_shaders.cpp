@@ -9,9 +9,9 @@
 namespace engine::gl {
 namespace {
 
-// Shared by the lit passes: distance fog towards the horizon colour.
+// Shared by the lit passes: distance fog towards the horizon colour, worked out per vertex (the
+// meshes' faces are small against the fog's range, so the pixels between only interpolate it).
 const char* kFogGlsl = R"(
-uniform vec4 u_fog_color;
 uniform vec2 u_fog_range;
 uniform vec3 u_eye;
 float fog_amount(vec3 world) {
@@ -33,10 +33,12 @@ layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
+uniform float u_unlit;
+// Three vec4s to interpolate, not five smaller ones: each one costs per triangle in set-up.
+out vec4 v_view_fog;     // towards the eye (world), fog amount
+out vec4 v_normal_glow;  // normal (world, not normalised), how much the colour shines by itself
 out vec4 v_color;
-out float v_emissive;
+FOG
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -45,82 +47,106 @@ void main() {
   mat3 m = mat3(model);
   mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det_sign = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
-  v_world = world.xyz;
-  v_normal = cof * a_normal * det_sign;
+  v_view_fog = vec4(u_eye - world.xyz, fog_amount(world.xyz));
+  v_normal_glow = vec4(cof * a_normal * det_sign, max(a_emissive, u_unlit));
   v_color = a_color * i_tint;
-  v_emissive = a_emissive;
   gl_Position = u_view_proj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
+in vec4 v_view_fog;
+in vec4 v_normal_glow;
 in vec4 v_color;
-in float v_emissive;
-uniform vec3 u_sun_dir;
+uniform vec3 u_to_sun;  // normalised, towards the sun
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_light;
 uniform vec3 u_ground_light;
-uniform float u_unlit;
+uniform vec4 u_fog_color;
 layout(location = 0) out vec4 o_color;
-FOG
 void main() {
-  vec3 n = normalize(v_normal);
-  vec3 l = -normalize(u_sun_dir);
-  vec3 v = normalize(u_eye - v_world);
+  vec3 n = normalize(v_normal_glow.xyz);
+  vec3 l = u_to_sun;
+  vec3 v = normalize(v_view_fog.xyz);
   // Wrapped diffuse keeps the shaded side soft, as a casual game wants.
   float diffuse = clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0);
   vec3 hemi = mix(u_ground_light, u_sky_light, n.y * 0.5 + 0.5);
-  float shine = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.25;
-  float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.22;
+  // Highlight (power 40) and rim (power 3) by multiplying: the same curves as pow(), without a
+  // logarithm and an exponential per pixel.
+  float h = max(dot(n, normalize(l + v)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8, h32 = h16 * h16;
+  float shine = h32 * h8 * 0.25;
+  float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+  float rim = r * r * r * 0.22;
   vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
-  vec3 color = mix(lit, v_color.rgb * 1.1, max(v_emissive, u_unlit));
-  color = mix(color, u_fog_color.rgb, fog_amount(v_world));
+  vec3 color = mix(lit, v_color.rgb * 1.1, v_normal_glow.w);
+  color = mix(color, u_fog_color.rgb, v_view_fog.w);
   o_color = vec4(color, v_color.a);
 }
 )";
 
+// The sky's view ray is linear across the screen: the vertices carry it and the pixels only
+// normalise it. It is drawn after the opaque meshes at the far plane, so that only the pixels
+// nothing covers pay for it.
 const char* const kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+out vec3 v_ray;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec3 v_ray;
 uniform vec4 u_sky_top;
 uniform vec4 u_sky_bottom;
 uniform vec4 u_horizon;
-uniform vec3 u_sun_dir;
+uniform vec3 u_to_sun;       // normalised, towards the sun
 uniform vec3 u_sun_color;
-uniform vec4 u_ground;  // rgb, and alpha: whether there is a ground
-uniform float u_ground_height;
-uniform vec3 u_sky_light;
-uniform vec3 u_ground_light;
-FOG
+uniform vec4 u_ground;       // the lit ground colour, and alpha: whether there is a ground
+uniform vec3 u_ground_fog;   // eye height over the ground, fog start, 1 / fog range
+uniform vec4 u_fog_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(v_ray);
   float t = dir.y;
   vec3 color = mix(u_horizon.rgb, u_sky_bottom.rgb, smoothstep(0.0, 0.08, t));
   color = mix(color, u_sky_top.rgb, smoothstep(0.05, 0.75, t));
-  float s = max(dot(dir, -normalize(u_sun_dir)), 0.0);
-  color += u_sun_color * (pow(s, 200.0) * 0.9 + pow(s, 12.0) * 0.18);
-  // Below the horizon: where the ray meets the ground plane, lit as an upward face and fogged
-  // with distance, so that it meets the sky at the horizon without a seam.
-  if (u_ground.a > 0.0 && dir.y < 0.0 && u_eye.y > u_ground_height) {
-    vec3 hit = u_eye + dir * ((u_ground_height - u_eye.y) / dir.y);
-    vec3 lit = u_ground.rgb * (u_sky_light + u_sun_color * clamp(-normalize(u_sun_dir).y * 0.8 + 0.2, 0.0, 1.0));
-    color = mix(lit, u_fog_color.rgb, fog_amount(hit));
+  // Powers by squaring: the same curve as pow(), without a logarithm per pixel.
+  float s = max(dot(dir, u_to_sun), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s64 = s32 * s32, s128 = s64 * s64;
+  color += u_sun_color * (s128 * s64 * s8 * 0.9 + s8 * s4 * 0.18);
+  // Below the horizon: where the ray meets the ground plane, fogged with its distance, so that
+  // it meets the sky at the horizon without a seam.
+  if (u_ground.a > 0.0 && dir.y < 0.0 && u_ground_fog.x > 0.0) {
+    float d = -u_ground_fog.x / dir.y;
+    color = mix(u_ground.rgb, u_fog_color.rgb, clamp((d - u_ground_fog.y) * u_ground_fog.z, 0.0, 1.0));
   }
   o_color = vec4(color, 1.0);
+}
+)";
+
+// The sky as a mesh whose corners carry its colours: nothing is worked out per pixel.
+const char* const kSkyMeshVertex = R"(
+layout(location = 0) in vec2 a_ndc;
+layout(location = 1) in vec4 a_color;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = vec4(a_ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyMeshFragment = R"(
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+  o_color = v_color;
 }
 )";
 
@@ -129,27 +155,24 @@ layout(location = 0) in vec4 i_center;  // xyz, strength
 layout(location = 1) in vec4 i_axes;    // x axis (x, z), z axis (x, z)
 uniform mat4 u_view_proj;
 out vec2 v_corner;
-out vec3 v_world;
 out float v_strength;
+FOG
 void main() {
   vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
   vec3 world = i_center.xyz + vec3(i_axes.x, 0.0, i_axes.y) * c.x + vec3(i_axes.z, 0.0, i_axes.w) * c.y;
   v_corner = c;
-  v_world = world;
-  v_strength = i_center.w;
+  v_strength = i_center.w * (1.0 - fog_amount(world));
   gl_Position = u_view_proj * vec4(world, 1.0);
 }
 )";
 
 const char* const kShadowFragment = R"(
 in vec2 v_corner;
-in vec3 v_world;
 in float v_strength;
 layout(location = 0) out vec4 o_color;
-FOG
 void main() {
   float r = length(v_corner);
-  float a = v_strength * (1.0 - smoothstep(0.25, 1.0, r)) * (1.0 - fog_amount(v_world));
+  float a = v_strength * (1.0 - smoothstep(0.25, 1.0, r));
   o_color = vec4(0.05, 0.06, 0.12, a);
 }
 )";
@@ -194,12 +217,13 @@ uniform mat4 u_view_proj;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_outline;
-out vec3 v_world;
+out float v_fog;
+FOG
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_outline = a_outline;
-  v_world = a_position;
+  v_fog = fog_amount(a_position);
   gl_Position = u_view_proj * vec4(a_position, 1.0);
 }
 )";
@@ -208,16 +232,16 @@ const char* const kText3dFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_outline;
-in vec3 v_world;
+in float v_fog;
 uniform sampler2D u_atlas;
+uniform vec4 u_fog_color;
 layout(location = 0) out vec4 o_color;
-FOG
 void main() {
   vec2 g = texture(u_atlas, v_uv).rg;  // r: letter coverage, g: outline coverage
   vec3 rgb = mix(v_outline.rgb, v_color.rgb, g.r);
   float a = max(g.r * v_color.a, g.g * v_outline.a);
   if (a < 0.01) discard;
-  rgb = mix(rgb, u_fog_color.rgb, fog_amount(v_world));
+  rgb = mix(rgb, u_fog_color.rgb, v_fog);
   o_color = vec4(rgb, a);
 }
 )";

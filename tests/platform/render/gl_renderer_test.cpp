@@ -13,6 +13,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/keep_libraries_loaded.h"
 #include "platform/render/null_renderer.h"
+#include "platform/render/sky.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace engine {
@@ -97,6 +98,32 @@ TEST_F(GlRendererTest, PlusXIsOnTheRightSkyAboveGroundBelow) {
   const glm::u8vec3 top = pixel(px, size, 0.5f, 0.02f), bottom = pixel(px, size, 0.5f, 0.98f);
   EXPECT_GT(top.b, top.r) << "blue sky above";
   EXPECT_GT(bottom.g, bottom.b) << "green ground below";
+}
+
+TEST_F(GlRendererTest, TheSkyMeshMakesThePictureThePerPixelSkyMakes) {
+  // A black sun adds nothing, so that the two ways differ only in where the colours are worked
+  // out: behind the camera it leaves the sky to the mesh, ahead it needs the per-pixel shader.
+  Renderer& r = *renderer_;
+  auto picture = [&](glm::vec3 sun) {
+    CameraView cam = camera();
+    cam.look_at({0, 3, -10}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
+    cam.fog_start = 10.0f;
+    cam.fog_end = 60.0f;
+    cam.lighting.sun_color = glm::vec3(0.0f);
+    cam.lighting.sun_direction = sun;
+    EXPECT_EQ(sun_may_show(cam), sun.z < 0.0f);
+    r.begin_frame(cam);
+    r.end_frame();
+    glm::ivec2 size;
+    return grab(size);
+  };
+  const std::vector<std::uint8_t> mesh = picture({0, -1, 0.5f});
+  const std::vector<std::uint8_t> pixels = picture({0, -0.2f, -1});
+  ASSERT_EQ(mesh.size(), pixels.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < mesh.size(); ++i)
+    worst = std::max(worst, std::abs(static_cast<int>(mesh[i]) - static_cast<int>(pixels[i])));
+  EXPECT_LE(worst, 3);
 }
 
 TEST_F(GlRendererTest, InstancedAndSeparateDrawsMakeTheSamePicture) {

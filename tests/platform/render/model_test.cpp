@@ -1,5 +1,6 @@
 // Model files: what a broken file reports, how parts compile, and that the shipped models keep
 // the sizes and placements the game counts on.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -153,6 +154,28 @@ TEST(ModelFile, AFarListIsTheFarVersion) {
   EXPECT_NEAR(r.low.bounds.size().y, 2.6f, 1e-4f);
   EXPECT_NEAR(r.low.vertices[0].color.r, 1.0f, 1e-4f);
   EXPECT_GT(r.mesh.triangle_count(), 12u * 4) << "the near version is still the parts";
+}
+
+TEST(ModelFile, TheMiddleVersionKeepsEveryPartWithFewerSides) {
+  const ModelResult r = parse_model(R"({"parts": [
+      {"shape": "cylinder", "radius": 0.1, "height": 2, "segments": 16},
+      {"shape": "sphere", "radius": 0.3, "position": [0, 1, 0], "segments": 12},
+      {"shape": "sphere", "radius": 0.02, "position": [0, -1, 0], "color": "#ff0000"}]})",
+                                    "models/Pole.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.mid.vertices.empty());
+  EXPECT_LT(r.mid.triangle_count() * 10, r.mesh.triangle_count() * 9) << "a real saving";
+  EXPECT_GT(r.mid.triangle_count(), r.low.triangle_count()) << "more than the far version";
+  EXPECT_NEAR(r.mid.bounds.size().y, r.mesh.bounds.size().y, 1e-3f);
+  auto red = [](const MeshData& m) {
+    return std::count_if(m.vertices.begin(), m.vertices.end(),
+                         [](const Vertex& v) { return v.color.r > 0.9f && v.color.g < 0.1f; });
+  };
+  EXPECT_GT(red(r.mid), 0) << "the small part is still there";
+  EXPECT_EQ(red(r.low), 0) << "the far version leaves it out";
+
+  // Nothing round, nothing to save: no middle version.
+  EXPECT_TRUE(parse_model(R"({"parts": [{"shape": "box"}]})", "Box.json").mid.vertices.empty());
 }
 
 TEST(ShippedModels, FiguresStandOnTheGroundAboutOnePointSixTall) {

@@ -128,6 +128,41 @@ TEST_F(NullRendererTest, SmallOnScreenModelsUseTheirFarVersion) {
   EXPECT_EQ(r.stats().far_instances, 0);
 }
 
+TEST_F(NullRendererTest, MiddleSizedOnScreenModelsUseTheirMiddleVersion) {
+  Renderer& r = *renderer_;
+  const MeshId pole = r.mesh("Pole");
+  const MeshId mid = r.mid_version(pole), far = r.far_version(pole);
+  ASSERT_NE(mid, 0u);
+  ASSERT_NE(far, 0u);
+  EXPECT_EQ(r.mid_version(r.mesh("Box")), 0u) << "a box has nothing to simplify";
+  r.set_lod_pixels(32.0f);
+  r.set_mid_pixels(160.0f);
+  CameraView cam;
+  cam.look_at({0, 0, -1}, {0, 0, 0}, 60.0f, 0.3f, 1000.0f);
+  // The pole's bounding radius (about 1.03) covers 1.03 * 831 / distance pixels at 960 high and
+  // 60 degrees: 214 at 4 (full), 86 at 10 (middle), 17 at 50 (far).
+  const float distances[] = {4.0f, 10.0f, 50.0f};
+  auto frame = [&] {
+    r.begin_frame(cam);
+    for (float d : distances)
+      r.draw_mesh(pole, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, d - 1.0f)));
+    r.end_frame();
+  };
+  frame();
+  EXPECT_EQ(r.stats().mid_instances, 1);
+  EXPECT_EQ(r.stats().far_instances, 1);
+  EXPECT_EQ(r.stats().mesh_batches, 3);
+  auto tris = [&](MeshId id) { return static_cast<long>(r.mesh_data(id)->triangle_count()); };
+  EXPECT_EQ(r.stats().triangles, tris(pole) + tris(mid) + tris(far));
+
+  // Turned off, the middle one is drawn in full; the far one stays far.
+  r.set_mid_pixels(0.0f);
+  frame();
+  EXPECT_EQ(r.stats().mid_instances, 0);
+  EXPECT_EQ(r.stats().far_instances, 1);
+  EXPECT_EQ(r.stats().triangles, 2 * tris(pole) + tris(far));
+}
+
 TEST_F(NullRendererTest, InstancesOutsideTheViewAreCulledButTheirShadowsMayShow) {
   Renderer& r = *renderer_;
   const MeshId box = r.mesh("Box");
