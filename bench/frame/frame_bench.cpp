@@ -3,8 +3,10 @@
 // (before and after a change, one machine against another) can be compared line by line.
 //
 //   quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] [--content DIR]
-//                          [--trace-from N]
+//                          [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]
 //
+// --antialias on, --no-culling and --no-lod turn the renderer's savings off one by one, so that
+// what each is worth can be measured in the same run.
 // --trace-from N writes the call stack of every heap allocation of the swarm frames from frame N
 // on to stderr, to find what allocates in the steady state.
 //
@@ -91,6 +93,9 @@ struct Args {
   int width = 540, height = 960;
   std::string content = std::string(QF_SOURCE_DIR) + "/content";
   int trace_from = -1;
+  engine::WindowOptions::Antialias antialias = engine::WindowOptions::Antialias::Auto;
+  bool culling = true;
+  bool lod = true;
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -109,6 +114,15 @@ bool parse_args(int argc, char** argv, Args& a) {
       a.content = argv[++i];
     } else if (arg == "--trace-from" && has_value) {
       a.trace_from = std::atoi(argv[++i]);
+    } else if (arg == "--antialias" && has_value) {
+      const std::string_view value = argv[++i];
+      if (value != "on" && value != "off") return false;
+      a.antialias = value == "on" ? engine::WindowOptions::Antialias::On
+                                  : engine::WindowOptions::Antialias::Off;
+    } else if (arg == "--no-culling") {
+      a.culling = false;
+    } else if (arg == "--no-lod") {
+      a.lod = false;
     } else {
       return false;
     }
@@ -255,7 +269,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, args))
     return fail(
         "usage: quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] "
-        "[--content DIR] [--trace-from N]");
+        "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]");
   engine::set_log_verbose(false);
 
   std::unique_ptr<engine::SdlWindow> window;
@@ -268,6 +282,7 @@ int main(int argc, char** argv) {
     options.width = args.width;
     options.height = args.height;
     options.vsync = false;  // measure the work, not the display's refresh
+    options.antialias = args.antialias;
     if (!window->open(options)) return fail("cannot open a window");
     engine::GlRendererOptions gl;
     gl.content_root = args.content;
@@ -278,6 +293,11 @@ int main(int argc, char** argv) {
     args.height = size.y;
   }
   const double renderer_ready_ms = ms_since(launched);
+  renderer->set_culling(args.culling);
+  if (!args.lod) {
+    renderer->set_lod_pixels(0.0f);
+    renderer->set_mid_pixels(0.0f);
+  }
 
   SwarmSection swarm(args, *renderer);
   std::string error;

@@ -230,6 +230,36 @@ void add_mid(ModelResult& result, const json& parts) {
     result.mid = {};
 }
 
+// A version listed under `key` in the model ("far", "mid"); on a bad list or part the whole model
+// is refused, as for a bad part of the model itself.
+bool add_given_version(const json& list, const std::string& key, const std::string& source,
+                       MeshData& out, ModelResult& result) {
+  if (!list.is_array() || list.empty()) {
+    result.error = "render: " + source + ": \"" + key + "\" must be a list of parts";
+  } else {
+    for (std::size_t i = 0; i < list.size() && result.error.empty(); ++i) {
+      try {
+        add_part(out, list[i], Detail{});
+      } catch (const ModelError& e) {
+        result.error =
+            "render: " + source + ": " + key + " part " + std::to_string(i) + ": " + e.what;
+      } catch (const json::exception& e) {
+        result.error =
+            "render: " + source + ": " + key + " part " + std::to_string(i) + ": " + e.what();
+      }
+    }
+  }
+  if (!result.error.empty()) {
+    result.mesh = {};
+    result.low = {};
+    result.mid = {};
+    result.ok = false;
+    return false;
+  }
+  out.finish();
+  return true;
+}
+
 }  // namespace
 
 ModelResult parse_model(std::string_view text, const std::string& source) {
@@ -267,41 +297,22 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
   result.mesh.finish();
   result.ok = true;
 
-  // A far version the model gives itself ("far": a few plain parts standing in for the whole).
-  if (auto far = doc.find("far"); far != doc.end()) {
-    if (!far->is_array() || far->empty()) {
-      result.error = "render: " + source + ": \"far\" must be a list of parts";
-      result.mesh = {};
-      result.ok = false;
-      return result;
-    }
-    for (std::size_t i = 0; i < far->size(); ++i) {
-      try {
-        add_part(result.low, (*far)[i], Detail{});
-      } catch (const ModelError& e) {
-        result.error = "render: " + source + ": far part " + std::to_string(i) + ": " + e.what;
-      } catch (const json::exception& e) {
-        result.error = "render: " + source + ": far part " + std::to_string(i) + ": " + e.what();
-      }
-      if (!result.error.empty()) {
-        result.mesh = {};
-        result.low = {};
-        result.ok = false;
-        return result;
-      }
-    }
-    result.low.finish();
-    add_mid(result, parts);
+  // A far or middle version the model gives itself: a few plain parts standing in for the whole.
+  const auto given_far = doc.find("far");
+  if (given_far != doc.end() && !add_given_version(*given_far, "far", source, result.low, result))
     return result;
+  if (given_far == doc.end()) {
+    // A far version made from the parts; they were all checked above, so this cannot fail.
+    const glm::vec3 size = result.mesh.bounds.size();
+    const Detail low{true, 0.07f * std::max({size.x, size.y, size.z})};
+    for (const json& part : parts) add_part(result.low, part, low);
+    result.low.finish();
+    if (result.low.triangle_count() * 10 > result.mesh.triangle_count() * 9) result.low = {};
   }
-
-  // Else a far version made from the parts; they were all checked above, so this cannot fail.
-  const glm::vec3 size = result.mesh.bounds.size();
-  const Detail low{true, 0.07f * std::max({size.x, size.y, size.z})};
-  for (const json& part : parts) add_part(result.low, part, low);
-  result.low.finish();
-  if (result.low.triangle_count() * 10 > result.mesh.triangle_count() * 9) result.low = {};
-  add_mid(result, parts);
+  if (auto given_mid = doc.find("mid"); given_mid != doc.end())
+    add_given_version(*given_mid, "mid", source, result.mid, result);
+  else
+    add_mid(result, parts);
   return result;
 }
 

@@ -24,8 +24,9 @@
 //             copy about the model's origin (three fletching vanes round the shaft)
 // Beside "parts", an optional "far" list of parts (same fields) is the model seen from far away:
 // a handful of triangles for what covers a few pixels on screen. Without it the far version is
-// the parts with fewer sides and without the small ones. A middle version, every part with fewer
-// sides on its round shapes, is always made from the parts.
+// the parts with fewer sides and without the small ones. An optional "mid" list is the model at
+// middle distance (a crowd of arrows close to the camera, where every triangle counts hundreds of
+// times); without it the middle version is every part with fewer sides on its round shapes.
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,8 @@ struct ModelResult {
   /// The same model for far away: round shapes with few sides, small parts left out; empty when
   /// that would save under a tenth of the triangles.
   MeshData low;
-  /// The model at middle distance: every part, round shapes with about two thirds of their sides;
-  /// empty when that would save under a tenth of the triangles.
+  /// The model at middle distance: its "mid" list, or every part with round shapes of about two
+  /// thirds of their sides (empty when that would save under a tenth of the triangles).
   MeshData mid;
   /// "render: <source>: part 3: unknown shape 'blob'" when not ok.
   std::string error;

@@ -45,6 +45,10 @@ TEST(ModelFile, BadInputGivesAClearErrorNamingTheFileAndPart) {
        "\"far\" must be a list of parts"},
       {"bad far part", "{\"parts\": [{\"shape\": \"box\"}], \"far\": [{\"shape\": \"blob\"}]}",
        "far part 0: unknown shape 'blob'"},
+      {"mid empty", "{\"parts\": [{\"shape\": \"box\"}], \"mid\": []}",
+       "\"mid\" must be a list of parts"},
+      {"bad mid part", "{\"parts\": [{\"shape\": \"box\"}], \"mid\": [{\"shape\": \"cone\"}]}",
+       "mid part 0: needs 'radius'"},
   };
   for (const BadModel& c : cases) {
     SCOPED_TRACE(c.label);
@@ -173,6 +177,17 @@ TEST(ModelFile, TheMiddleVersionKeepsEveryPartWithFewerSides) {
   };
   EXPECT_GT(red(r.mid), 0) << "the small part is still there";
   EXPECT_EQ(red(r.low), 0) << "the far version leaves it out";
+
+  // A "mid" list is the middle version as given, beside the far version made from the parts.
+  const ModelResult given = parse_model(R"({"parts": [
+      {"shape": "cylinder", "radius": 0.1, "height": 2, "segments": 16},
+      {"shape": "sphere", "radius": 0.3, "position": [0, 1, 0], "segments": 12}],
+    "mid": [{"shape": "box", "size": [0.2, 2.6, 0.2], "color": "#ff0000"}]})",
+                                        "models/Pole.json");
+  ASSERT_TRUE(given.ok) << given.error;
+  EXPECT_EQ(given.mid.triangle_count(), 12u);
+  EXPECT_EQ(red(given.mid), 24);
+  EXPECT_FALSE(given.low.vertices.empty());
 
   // Nothing round, nothing to save: no middle version.
   EXPECT_TRUE(parse_model(R"({"parts": [{"shape": "box"}]})", "Box.json").mid.vertices.empty());
