@@ -236,6 +236,9 @@ void Renderer::begin_frame(const CameraView& camera) {
     if (length < 1e-8f) cull_ = false;  // a degenerate view: draw everything
     frustum_[i] = length > 0.0f ? planes[i] / length : planes[i];
   }
+  // Past the fog's end a model is the fog's colour all over, and the horizon behind it is too:
+  // it cannot be seen, so it is not drawn (on a long straight a third of the scenery).
+  hidden_by_fog_ = cull_ && camera.fog_end > camera.fog_start ? camera.fog_end : 0.0f;
   // Last frame's decoded texts keep their room for this frame's. Drawn in the same order (3D
   // first, then the UI), the n-th text of this frame takes the n-th of the last, which most often
   // is the same label and so already has room for it: stacked in reverse, taken from the back.
@@ -303,13 +306,17 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
     if (shadow && inside >= -radius * kShadowReach) add_shadow(world, b, tint);
     return;
   }
+  const float distance = glm::distance(center, eye_);
+  if (hidden_by_fog_ > 0.0f && distance - radius > hidden_by_fog_) {
+    ++building_.culled_instances;  // its shadow is fogged away too
+    return;
+  }
 
   MeshId drawn = mesh;
   const MeshId low = far_[mesh - 1], mid = mid_[mesh - 1];
   if ((low != 0 || mid != 0) && pixels_per_unit_at_1_ > 0.0f) {
     // The sphere's radius on screen is radius * k / distance pixels: compared without dividing.
     const float scaled = radius * pixels_per_unit_at_1_;
-    const float distance = glm::distance(center, eye_);
     if (low != 0 && lod_pixels_ > 0.0f && scaled < lod_pixels_ * distance) {
       drawn = low;
       ++building_.far_instances;

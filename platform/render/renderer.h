@@ -258,7 +258,8 @@ class Renderer {
   /// on screen and above the far one's. 0 turns it off.
   void set_mid_pixels(float radius_pixels) { mid_pixels_ = radius_pixels; }
   float mid_pixels() const { return mid_pixels_; }
-  /// Off: every mesh instance is drawn, also those outside the view (for comparing).
+  /// Off: every mesh instance is drawn, also those outside the view or wholly past the fog's end
+  /// (for comparing).
   void set_culling(bool on) { culling_ = on; }
   bool culling() const { return culling_; }
   /// The far version of a model loaded by name, or 0 if it has none.
@@ -311,6 +312,7 @@ class Renderer {
   bool instancing_ = true;
   bool culling_ = true;
   bool cull_ = false;  // this frame: culling on and the view usable
+  float hidden_by_fog_ = 0.0f;  // this frame: distance past which models are fog only; 0: none
   glm::vec4 frustum_[6];
   std::vector<std::u32string> spare_texts_;
   float lod_pixels_ = 32.0f;

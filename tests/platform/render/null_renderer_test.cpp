@@ -107,6 +107,7 @@ TEST_F(NullRendererTest, SmallOnScreenModelsUseTheirFarVersion) {
   EXPECT_EQ(r.far_version(r.mesh("Box")), 0u) << "a box has nothing to simplify";
   CameraView cam;
   cam.look_at({0, 0, -5}, {0, 0, 0}, 60.0f, 0.3f, 1000.0f);
+  cam.fog_end = 1000.0f;  // the far pole stays out of the fog
   auto frame = [&](const CameraView& c) {
     r.begin_frame(c);
     r.draw_mesh(pole, glm::mat4(1.0f));                                        // near: full
@@ -189,6 +190,34 @@ TEST_F(NullRendererTest, InstancesOutsideTheViewAreCulledButTheirShadowsMayShow)
   frame();
   EXPECT_EQ(r.stats().mesh_instances, 5);
   EXPECT_EQ(r.stats().culled_instances, 0);
+}
+
+TEST_F(NullRendererTest, ModelsWhollyPastTheFogsEndAreCulled) {
+  Renderer& r = *renderer_;
+  const MeshId box = r.mesh("Box");  // 1 x 2 x 1: a sphere of radius about 1.22
+  CameraView cam;
+  cam.look_at({0, 1, -10}, {0, 1, 0}, 60.0f, 0.3f, 500.0f);
+  cam.fog_start = 20.0f;
+  cam.fog_end = 50.0f;
+  auto at = [](float z) { return glm::translate(glm::mat4(1.0f), {0, 0, z}); };
+  auto frame = [&] {
+    r.begin_frame(cam);
+    r.draw_mesh(box, at(39.0f), glm::vec4(1.0f), kDrawShadow);  // its near side inside the fog
+    r.draw_mesh(box, at(45.0f), glm::vec4(1.0f), kDrawShadow);  // wholly past its end
+    r.end_frame();
+  };
+  frame();
+  EXPECT_EQ(r.stats().mesh_instances, 1);
+  EXPECT_EQ(r.stats().culled_instances, 1);
+  EXPECT_EQ(renderer_->last_frame().shadows.size(), 1u);
+
+  cam.fog_end = cam.fog_start;  // no fog: nothing hides what the view holds
+  frame();
+  EXPECT_EQ(r.stats().mesh_instances, 2);
+  r.set_culling(false);
+  cam.fog_end = 50.0f;
+  frame();
+  EXPECT_EQ(r.stats().mesh_instances, 2);
 }
 
 TEST_F(NullRendererTest, EachFrameStartsEmptyAndDrawsOutsideAFrameAreIgnored) {
