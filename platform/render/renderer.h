@@ -311,7 +311,7 @@ class Renderer {
   bool in_frame_ = false;
   bool instancing_ = true;
   bool culling_ = true;
-  bool cull_ = false;  // this frame: culling on and the view usable
+  bool cull_ = false;           // this frame: culling on and the view usable
   float hidden_by_fog_ = 0.0f;  // this frame: distance past which models are fog only; 0: none
   glm::vec4 frustum_[6];
   std::vector<std::u32string> spare_texts_;
