@@ -78,6 +78,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.bind(*this, world_.engine().registry().find(typeid(c)));
   components_.push_back(std::move(component));
+  for (FoundComponent& f : found_) f = {};  // a "none" kept may be this one now
   world_.register_component(c);
   if (active_in_hierarchy_) {
     c.run_awake();

@@ -9,6 +9,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/sequence.h"
 #include "platform/core/transform.h"
+#include "platform/core/type_slot.h"
 
 namespace engine {
 
@@ -53,9 +54,17 @@ class GameObject {
   }
   template <class T>
   T* get_component() const {
+    // The UI walks ask each of their objects for the same few types every frame: the last answers
+    // are kept (a component is never taken off an object, and a new one clears them).
+    const std::size_t key = type_slot<T>() + 1;
+    for (const FoundComponent& f : found_)
+      if (f.key == key) return static_cast<T*>(f.typed);
+    T* found = nullptr;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(c.get()))) break;
+    found_[found_next_] = {key, found};
+    found_next_ = (found_next_ + 1) % kFoundKept;
+    return found;
   }
   template <class T>
   std::vector<T*> get_components() const {
@@ -92,6 +101,13 @@ class GameObject {
   bool built_ = false;  // false while a template is still being built
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct FoundComponent {
+    std::size_t key = 0;    // type_slot + 1; 0: empty
+    void* typed = nullptr;  // the answer as a T*, or nullptr for none
+  };
+  static constexpr std::size_t kFoundKept = 4;
+  mutable FoundComponent found_[kFoundKept];
+  mutable std::size_t found_next_ = 0;
   std::uint32_t slot_ = 0;
   std::uint32_t generation_ = 0;
 };

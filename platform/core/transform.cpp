@@ -155,8 +155,12 @@ unsigned Transform::world_version() const {
 
 const glm::mat4& Transform::local_to_world() const {
   if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
-                      glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
+    // Translate * rotate * scale, written out: the columns of the rotation scaled, the position
+    // last (a swarm moves hundreds of these a frame).
+    const glm::mat3 r = glm::mat3_cast(local_rotation_);
+    const glm::mat4 local(glm::vec4(r[0] * local_scale_.x, 0.0f),
+                          glm::vec4(r[1] * local_scale_.y, 0.0f),
+                          glm::vec4(r[2] * local_scale_.z, 0.0f), glm::vec4(local_position_, 1.0f));
     if (parent_) {
       world_ = parent_->local_to_world() * local;
       world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);

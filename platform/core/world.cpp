@@ -135,7 +135,7 @@ void World::flush_destroyed() {
                     persistent_.end());
 }
 
-std::size_t World::next_type_slot() {
+std::size_t next_type_slot() {
   static std::size_t next = 0;
   return next++;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/type_slot.h"
 
 namespace engine {
 
@@ -119,12 +120,6 @@ class World {
     std::size_t scanned = 0;  // components_[0, scanned) were looked at
     bool (*refresh)(const World&, TypeList&) = nullptr;
   };
-  static std::size_t next_type_slot();
-  template <class T>
-  static std::size_t type_slot() {
-    static const std::size_t slot = next_type_slot();
-    return slot;
-  }
   template <class T>
   static bool scan(const World& world, TypeList& list) {
     const std::vector<Component*>& all = world.components_;

@@ -266,6 +266,35 @@ TEST_F(Lifecycle, TypeLookupsFollowAddsAndDestroysInCreationOrder) {
   EXPECT_EQ(world.find_first<LoudProbe>()->label, "d");
 }
 
+class QuietProbe : public Probe {};
+class Marker : public engine::Component {};
+class Flag : public engine::Component {};
+class Badge : public engine::Component {};
+
+TEST_F(Lifecycle, AnObjectsLookUpByTypeFollowsItsComponents) {
+  GameObject& o = make("O");
+  EXPECT_EQ(o.get_component<Probe>(), nullptr);
+  EXPECT_EQ(o.get_component<LoudProbe>(), nullptr);
+  LoudProbe& loud = o.add_component<LoudProbe>();
+  EXPECT_EQ(o.get_component<LoudProbe>(), &loud) << "an answer of none is dropped by an add";
+  EXPECT_EQ(o.get_component<Probe>(), &loud) << "a base type finds the derived component";
+  o.add_component<Probe>();
+  EXPECT_EQ(o.get_component<Probe>(), &loud) << "still the first in the object's order";
+  // More types asked for than the object keeps answers for: each is still right.
+  Marker& marker = o.add_component<Marker>();
+  Flag& flag = o.add_component<Flag>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(o.get_component<Marker>(), &marker);
+    EXPECT_EQ(o.get_component<Flag>(), &flag);
+    EXPECT_EQ(o.get_component<Badge>(), nullptr);
+    EXPECT_EQ(o.get_component<QuietProbe>(), nullptr);
+    EXPECT_EQ(o.get_component<LoudProbe>(), &loud);
+    EXPECT_EQ(o.get_component<Probe>(), &loud);
+  }
+  Badge& badge = o.add_component<Badge>();
+  EXPECT_EQ(o.get_component<Badge>(), &badge);
+}
+
 /// Adds components to its own object while that object is being switched off.
 class AddsOnDisable : public engine::Component {
  public:

@@ -1,0 +1,16 @@
+#pragma once
+// A small number per C++ type, handed out on first use: an index for per-type tables that a
+// look-up by type can reach without a cast.
+#include <cstddef>
+
+namespace engine {
+
+std::size_t next_type_slot();
+
+template <class T>
+std::size_t type_slot() {
+  static const std::size_t slot = next_type_slot();
+  return slot;
+}
+
+}  // namespace engine
