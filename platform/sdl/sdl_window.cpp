@@ -44,38 +44,26 @@ bool SdlWindow::open(const WindowOptions& options) {
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-  // Try smooth edges first, then without: some drivers refuse multisampled windows.
-  const int wanted = options.antialias == WindowOptions::Antialias::Off ? 0 : options.msaa_samples;
-  for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
-    const int samples = attempt == 0 ? wanted : 0;
-    if (attempt == 1 && wanted <= 1) break;
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (!window_) continue;
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ && samples > 1 && options.antialias == WindowOptions::Antialias::Auto &&
-        software_gl()) {
+  // Smooth edges where they are cheap. Auto first opens a hidden window without them and asks
+  // the driver what it is: on software GL, where they cost about half of every frame, that window
+  // is shown and kept, so that a start opens one window and one context, not two. Elsewhere it
+  // makes way for a multisampled one; a driver that refuses those gets a window without.
+  using Antialias = WindowOptions::Antialias;
+  const int wanted = options.antialias == Antialias::Off ? 0 : options.msaa_samples;
+  bool settled = false;
+  if (options.antialias == Antialias::Auto && wanted > 1 &&
+      create_window(options, flags | SDL_WINDOW_HIDDEN, 0)) {
+    if (software_gl()) {
       log_info("window: software GL, so no smooth edges (--antialias on asks for them)");
-      SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-      context_ = nullptr;
+      SDL_ShowWindow(window_);
+      settled = true;
+    } else {
+      destroy_window();
     }
-    if (!context_) {
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-      continue;
-    }
-    samples_ = samples;
   }
-  if (!context_) {
+  if (!settled && wanted > 1) settled = create_window(options, flags, wanted);
+  if (!settled) settled = create_window(options, flags, 0);
+  if (!settled) {
     log_error(std::string("window: cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
     close();
     return false;
@@ -92,11 +80,37 @@ bool SdlWindow::open(const WindowOptions& options) {
   return true;
 }
 
-void SdlWindow::close() {
+bool SdlWindow::create_window(const WindowOptions& options, unsigned flags, int samples) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
+  if (window_) context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    destroy_window();
+    return false;
+  }
+  samples_ = samples;
+  return true;
+}
+
+void SdlWindow::destroy_window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   context_ = nullptr;
   window_ = nullptr;
+  samples_ = 0;
+}
+
+void SdlWindow::close() {
+  destroy_window();
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
 }

@@ -57,6 +57,9 @@ class SdlWindow {
 
  private:
   glm::vec2 to_pixels(int x, int y) const;
+  /// A window with `flags` and a GL 3.3 context, `samples` per pixel; false with nothing left.
+  bool create_window(const WindowOptions& options, unsigned flags, int samples);
+  void destroy_window();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
