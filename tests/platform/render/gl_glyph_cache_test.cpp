@@ -14,7 +14,7 @@
 #include "platform/render/gl/font_face.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/glyph_cache.h"
-#include "platform/render/keep_libraries_loaded.h"
+#include "platform/render/test_window.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace engine {
@@ -25,16 +25,8 @@ namespace fs = std::filesystem;
 class GlGlyphCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
-      GTEST_SKIP() << "no display";
-    WindowOptions options;
-    options.width = 180;
-    options.height = 90;
-    options.msaa_samples = 0;
-    options.vsync = false;
-    if (!window_.open(options)) GTEST_SKIP() << "no window can be opened here";
-    test_support::keep_libraries_loaded();
+    if (const std::string why = test_support::open_test_window(window_, 180, 90); !why.empty())
+      GTEST_SKIP() << why;
     const std::string system_font = gl::find_font_file("DejaVu Sans:bold");
     if (system_font.empty()) GTEST_SKIP() << "no font";
     dir_ = fs::temp_directory_path() /

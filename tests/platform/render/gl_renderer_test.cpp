@@ -11,9 +11,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/keep_libraries_loaded.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/sky.h"
+#include "platform/render/test_window.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace engine {
@@ -24,16 +24,9 @@ constexpr int kWidth = 90, kHeight = 160;
 class GlRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
-      GTEST_SKIP() << "no display";
-    WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.msaa_samples = 0;
-    options.vsync = false;
-    if (!window_.open(options)) GTEST_SKIP() << "no window can be opened here";
-    test_support::keep_libraries_loaded();
+    if (const std::string why = test_support::open_test_window(window_, kWidth, kHeight);
+        !why.empty())
+      GTEST_SKIP() << why;
     GlRendererOptions ro;
     ro.content_root = std::string(QF_SOURCE_DIR) + "/content";
     renderer_ = create_gl_renderer(ro);

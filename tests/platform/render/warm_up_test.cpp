@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/keep_libraries_loaded.h"
 #include "platform/render/null_renderer.h"
+#include "platform/render/test_window.h"
 #include "platform/render/warm_up.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -32,16 +32,9 @@ TEST(WarmUpFrame, DrawsEveryKindOnceAndKeepsNothing) {
 }
 
 TEST(WarmUpFrame, TheNextFrameLooksTheSameInAWindow) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-    GTEST_SKIP() << "no display";
   SdlWindow window;
-  WindowOptions options;
-  options.width = 90;
-  options.height = 160;
-  options.msaa_samples = 0;
-  options.vsync = false;
-  if (!window.open(options)) GTEST_SKIP() << "no window can be opened here";
-  test_support::keep_libraries_loaded();
+  if (const std::string why = test_support::open_test_window(window, 90, 160); !why.empty())
+    GTEST_SKIP() << why;
   GlRendererOptions ro;
   ro.content_root = std::string(QF_SOURCE_DIR) + "/content";
   std::unique_ptr<Renderer> renderer = create_gl_renderer(ro);
