@@ -250,6 +250,34 @@ void ribbon_quad(MeshData& mesh, const glm::vec3 (&p)[4], glm::vec3 n, const glm
 
 }  // namespace
 
+std::vector<MeshData> split_mesh(const MeshData& mesh, std::size_t pieces) {
+  const std::size_t opaque = mesh.opaque_index_count / 3, triangles = mesh.triangle_count();
+  pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(triangles, 1));
+  std::vector<MeshData> out(pieces);
+  std::vector<std::uint32_t> slot(mesh.vertices.size(), 0);  // vertex -> index in piece + 1
+  for (std::size_t k = 0; k < pieces; ++k) {
+    MeshData& piece = out[k];
+    std::fill(slot.begin(), slot.end(), 0u);
+    auto take = [&](std::size_t from, std::size_t to) {  // triangles [from, to)
+      for (std::size_t t = from; t < to; ++t) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          const std::uint32_t v = mesh.indices[t * 3 + c];
+          if (slot[v] == 0) {
+            piece.vertices.push_back(mesh.vertices[v]);
+            slot[v] = static_cast<std::uint32_t>(piece.vertices.size());
+          }
+          piece.indices.push_back(slot[v] - 1);
+        }
+      }
+    };
+    take(opaque * k / pieces, opaque * (k + 1) / pieces);
+    const std::size_t clear = triangles - opaque;
+    take(opaque + clear * k / pieces, opaque + clear * (k + 1) / pieces);
+    piece.finish();
+  }
+  return out;
+}
+
 MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyle& style) {
   MeshData mesh;
   std::vector<glm::vec3> pts;
@@ -305,6 +333,15 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
   auto at = [&](std::size_t i, float off) { return samples[i].p + side[i] * off; };
   const glm::vec3 down(0, -style.curb_depth, 0);
 
+  // The curb's faces across both ends. Triangles go in the order of the path, the start's first,
+  // so that a run of them is a stretch of road (see split_mesh).
+  auto end_cap = [&](std::size_t i) {
+    if (style.curb_depth <= 0.0f) return;
+    const glm::vec3 a = at(i, -hw), b = at(i, hw);
+    const glm::vec3 q[4] = {a, b, b + down, a + down};
+    ribbon_quad(mesh, q, i == 0 ? -tangent[i] : tangent[i], curb_color);
+  };
+  end_cap(0);
   for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
     const glm::vec3 up =
         glm::normalize(glm::cross(tangent[i], side[i]) + glm::cross(tangent[i + 1], side[i + 1]));
@@ -338,13 +375,7 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
       }
     }
   }
-  if (style.curb_depth > 0.0f) {
-    for (std::size_t i : {std::size_t{0}, samples.size() - 1}) {
-      const glm::vec3 a = at(i, -hw), b = at(i, hw);
-      const glm::vec3 q[4] = {a, b, b + down, a + down};
-      ribbon_quad(mesh, q, i == 0 ? -tangent[i] : tangent[i], curb_color);
-    }
-  }
+  end_cap(samples.size() - 1);
   mesh.finish();
   return mesh;
 }

@@ -88,6 +88,12 @@ struct RibbonStyle {
 };
 MeshData build_ribbon_mesh(const std::vector<glm::vec3>& points, const RibbonStyle& style);
 
+/// Cuts a finished mesh into `pieces` finished meshes (fewer when it has fewer triangles), each a
+/// run of consecutive triangles of the opaque and of the see-through part. For a mesh built along
+/// a path (a road), each piece is a stretch of it, with its own bounds, so that the stretches out
+/// of view are culled. The same triangles, so the pieces meet without seams.
+std::vector<MeshData> split_mesh(const MeshData& mesh, std::size_t pieces);
+
 /// A unit cube in loud magenta: what a missing model looks like, so that it is noticed.
 MeshData fallback_cube_mesh();
 

@@ -82,12 +82,24 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
       style.width = ribbon->width;
       style.color = ribbon->color;
       style.edge_color = ribbon->edge_color;
-      // A new level reuses the mesh slot of the one it replaced.
-      cached.mesh = renderer.build_ribbon(ribbon->points, style, cached.mesh);
+      // In stretches, so that what is behind the camera or past the fog is not drawn.
+      const MeshData road = build_ribbon_mesh(ribbon->points, style);
+      std::vector<MeshData> pieces = split_mesh(
+          road, (road.triangle_count() + kRibbonPieceTriangles - 1) / kRibbonPieceTriangles);
+      // A new level reuses the mesh slots of the one it replaced.
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i < cached.pieces.size())
+          renderer.replace_mesh(cached.pieces[i], std::move(pieces[i]));
+        else
+          cached.pieces.push_back(renderer.add_mesh(std::move(pieces[i])));
+      }
+      for (std::size_t i = pieces.size(); i < cached.pieces.size(); ++i)
+        renderer.release_mesh(cached.pieces[i]);
+      cached.pieces.resize(pieces.size());
       cached.owner = owner;
       cached.version = ribbon->version;
     }
-    renderer.draw_mesh(cached.mesh, glm::mat4(1.0f));
+    for (MeshId piece : cached.pieces) renderer.draw_mesh(piece, glm::mat4(1.0f));
   });
   // A road whose level is gone gives its mesh back, so that level after level the table holds
   // one road, not one per level played.
@@ -96,7 +108,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
       ++it;
       continue;
     }
-    renderer.release_mesh(it->second.mesh);
+    for (MeshId piece : it->second.pieces) renderer.release_mesh(piece);
     it = ribbons_.erase(it);
   }
 

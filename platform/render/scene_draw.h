@@ -27,9 +27,10 @@ class SceneDrawer {
   struct Ribbon {
     ObjectHandle owner;
     int version = -1;
-    MeshId mesh = 0;
+    std::vector<MeshId> pieces;  // stretches of the road, culled one by one
   };
   std::map<const void*, Ribbon> ribbons_;
+  static constexpr std::size_t kRibbonPieceTriangles = 512;
   std::vector<ParticleQuad> quads_;  // kept from frame to frame: no allocation once grown
 };
 

@@ -1,5 +1,7 @@
 // Resources of a level go with it: level after level, the renderer holds the same meshes, and
 // the recording sound sink of a headless session keeps a bounded list.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "data/holder.h"
@@ -28,17 +30,22 @@ TEST(LevelResources, LevelAfterLevelTheMeshTableStaysFlat) {
     drawer.begin_and_draw(game.engine().world(), renderer, {540, 960});
     renderer.end_frame();
   };
-  int after_two = 0;
-  for (int level = 0; level < 12; ++level) {
-    Holder::instance->player_data.realy_level = level % Holder::instance->all_;
+  // Three rounds over the same maps: by the second every model is loaded, so each map's count
+  // in the third must be the same as in the second (a road is a few meshes, its length's worth).
+  constexpr int kMaps = 4, kRounds = 3;
+  std::vector<int> counts;
+  for (int level = 0; level < kMaps * kRounds; ++level) {
+    Holder::instance->player_data.realy_level = (level % kMaps) % Holder::instance->all_;
     controller->init_map();
     game.frames(2);  // the old level goes at the end of the frame
     draw();
     draw();
-    if (level == 1) after_two = renderer.mesh_count();
+    counts.push_back(renderer.mesh_count());
   }
-  EXPECT_GT(after_two, 0);
-  EXPECT_EQ(renderer.mesh_count(), after_two) << "each level's road became a new mesh";
+  EXPECT_GT(counts.front(), 0);
+  const std::vector<int> second(counts.begin() + kMaps, counts.begin() + 2 * kMaps);
+  const std::vector<int> third(counts.begin() + 2 * kMaps, counts.end());
+  EXPECT_EQ(third, second) << "each level's road became new meshes";
 }
 
 TEST(LevelResources, TheRecordingSoundSinkKeepsABoundedList) {

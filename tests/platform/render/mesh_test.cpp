@@ -5,7 +5,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "platform/render/mesh.h"
 
@@ -133,6 +136,50 @@ TEST(Ribbon, LiesFlatAlongTheCurveWithItsWidth) {
     }
   EXPECT_NEAR(hi - lo, 6.0f, 0.05f);
   EXPECT_NEAR((hi + lo) * 0.5f, 0.0f, 0.05f);
+}
+
+TEST(SplitMesh, PiecesHoldTheSameTrianglesInStretchesAlongTheRoad) {
+  std::vector<glm::vec3> points;
+  for (int i = 0; i <= 40; ++i) points.push_back({0.0f, 0.0f, static_cast<float>(i) * 5.0f});
+  RibbonStyle style;
+  style.width = 6.0f;
+  MeshData road = build_ribbon_mesh(points, style);
+  // A see-through curb, so that both parts of the mesh are cut.
+  for (std::size_t i = 0; i < road.vertices.size(); i += 7) road.vertices[i].color.a = 0.5f;
+  road.finish();
+  ASSERT_TRUE(road.has_translucent());
+  auto triangles = [](const MeshData& m, bool see_through) {
+    std::multiset<std::array<float, 9>> out;
+    const std::size_t from = see_through ? m.opaque_index_count : 0;
+    const std::size_t to = see_through ? m.indices.size() : m.opaque_index_count;
+    for (std::size_t i = from; i < to; i += 3) {
+      std::array<float, 9> t{};
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) t[c * 3 + k] = m.vertices[m.indices[i + c]].position[k];
+      out.insert(t);
+    }
+    return out;
+  };
+
+  const std::vector<MeshData> pieces = split_mesh(road, 5);
+  ASSERT_EQ(pieces.size(), 5u);
+  std::multiset<std::array<float, 9>> opaque, clear;
+  float last_far = -1.0f;
+  for (const MeshData& p : pieces) {
+    for (const auto& t : triangles(p, false)) opaque.insert(t);
+    for (const auto& t : triangles(p, true)) clear.insert(t);
+    // Each a stretch further on: its bounds start about where the last one's ended.
+    EXPECT_LT(p.bounds.size().z, 60.0f);
+    EXPECT_GT(p.bounds.max.z, last_far);
+    last_far = p.bounds.max.z;
+  }
+  EXPECT_EQ(opaque, triangles(road, false));
+  EXPECT_EQ(clear, triangles(road, true));
+
+  EXPECT_EQ(split_mesh(road, 0).size(), 1u);
+  EXPECT_EQ(split_mesh(road, 0)[0].triangle_count(), road.triangle_count());
+  EXPECT_EQ(split_mesh(road, 1'000'000).size(), road.triangle_count()) << "one triangle a piece";
+  EXPECT_EQ(split_mesh(MeshData{}, 4).size(), 1u);
 }
 
 TEST(Ribbon, TooFewPointsGiveAnEmptyMesh) {
