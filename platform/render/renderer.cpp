@@ -277,9 +277,6 @@ MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
     // when the first-use order changes, and its list would have to grow again.
     b.instances.swap(kept_instances_[key]);
     b.instances.clear();
-    // Room for a few from the start: a model first seen mid-run (a far tree coming into view)
-    // would otherwise grow its list one step a frame.
-    if (b.instances.capacity() == 0) b.instances.reserve(kBatchRoom);
     slot = static_cast<int>(frame_.batch_count++);
   }
   return frame_.batches[static_cast<std::size_t>(slot)];

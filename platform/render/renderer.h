@@ -294,8 +294,7 @@ class Renderer {
   bool decode_visible(std::string_view utf8, std::u32string& text);
   /// How far past a model's bounding sphere its blob shadow may reach, as a factor.
   static constexpr float kShadowReach = 1.25f;
-  static constexpr std::size_t kTextRoom = 32;   // characters a new decoded text has room for
-  static constexpr std::size_t kBatchRoom = 32;  // instances a new batch has room for
+  static constexpr std::size_t kTextRoom = 32;  // characters a new decoded text has room for
 
   std::string content_root_;
   std::vector<MeshData> meshes_;  // id - 1
