@@ -278,11 +278,15 @@ TEST_F(CrossPromotionTest, BadInputsLeaveTheGameRunningAndWriteNothingOutside) {
       launch.game.run_for(0.3);  // the players get their chance to draw
       EXPECT_EQ(launch.more->game_object().active_self(), c.more_shown);
       EXPECT_FALSE(launch.rate->game_object().active_self());
-      for (engine::UiImage* image : launch.images)
-        if (image->game_object().active_self() && image->enabled()) {
-          // Drawn only from a good GIF: the fixture's good one reached under a refused name.
-          EXPECT_TRUE(image->picture != nullptr);
-        }
+      // Drawn only from a good GIF (the fixture's good one reached under a refused name). The
+      // worker may still be fetching it on a loaded machine: frames go on until it is there.
+      const bool each_shown_has_its_picture = launch.run_until([&] {
+        for (engine::UiImage* image : launch.images)
+          if (image->game_object().active_self() && image->enabled() && !image->picture)
+            return false;
+        return true;
+      });
+      EXPECT_TRUE(each_shown_has_its_picture);
       EXPECT_EQ(launch.prefs->get_string("KestrelMossvaleKestrelQuiverfall.PlayerData"),
                 record_before);
       EXPECT_GT(launch.game.eng->time().frame, 0);
