@@ -238,15 +238,16 @@ bool add_given_version(const json& list, const std::string& key, const std::stri
     result.error = "render: " + source + ": \"" + key + "\" must be a list of parts";
   } else {
     for (std::size_t i = 0; i < list.size() && result.error.empty(); ++i) {
+      std::string why;
       try {
         add_part(out, list[i], Detail{});
       } catch (const ModelError& e) {
-        result.error =
-            "render: " + source + ": " + key + " part " + std::to_string(i) + ": " + e.what;
+        why = e.what;
       } catch (const json::exception& e) {
-        result.error =
-            "render: " + source + ": " + key + " part " + std::to_string(i) + ": " + e.what();
+        why = e.what();
       }
+      if (!why.empty())
+        result.error = "render: " + source + ": " + key + " part " + std::to_string(i) + ": " + why;
     }
   }
   if (!result.error.empty()) {
@@ -298,10 +299,9 @@ ModelResult parse_model(std::string_view text, const std::string& source) {
   result.ok = true;
 
   // A far or middle version the model gives itself: a few plain parts standing in for the whole.
-  const auto given_far = doc.find("far");
-  if (given_far != doc.end() && !add_given_version(*given_far, "far", source, result.low, result))
-    return result;
-  if (given_far == doc.end()) {
+  if (const auto given_far = doc.find("far"); given_far != doc.end()) {
+    if (!add_given_version(*given_far, "far", source, result.low, result)) return result;
+  } else {
     // A far version made from the parts; they were all checked above, so this cannot fail.
     const glm::vec3 size = result.mesh.bounds.size();
     const Detail low{true, 0.07f * std::max({size.x, size.y, size.z})};

@@ -125,7 +125,8 @@ struct RenderStats {
   int mesh_instances = 0;    // draw_mesh calls
   int far_instances = 0;     // of them drawn with the model's far version
   int mid_instances = 0;     // of them drawn with the model's middle version
-  int culled_instances = 0;  // draw_mesh calls left out: outside the view (not in mesh_instances)
+  int culled_instances = 0;  // draw_mesh calls left out: outside the view or past the fog's end
+                             // (not in mesh_instances)
   int mesh_batches = 0;      // distinct (mesh, pass) groups
   long triangles = 0;        // of meshes
   int shadows = 0;

@@ -58,8 +58,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     fade.start = camera->near_fade_start;
     fade.end = camera->near_fade_end;
     const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / viewport.y : 1.0f;
-    view.set_perspective(camera->transform().local_to_world(), camera->vertical_fov_for(aspect),
-                         camera->near_plane, camera->far_plane);
+    view.set_perspective(placement, camera->vertical_fov_for(aspect), camera->near_plane,
+                         camera->far_plane);
     view.sky_top = camera->sky_top;
     view.sky_bottom = camera->sky_bottom;
     view.fog_color = camera->fog_color;
@@ -101,7 +101,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     }
     for (MeshId piece : cached.pieces) renderer.draw_mesh(piece, glm::mat4(1.0f));
   });
-  // A road whose level is gone gives its mesh back, so that level after level the table holds
+  // A road whose level is gone gives its meshes back, so that level after level the table holds
   // one road, not one per level played.
   for (auto it = ribbons_.begin(); it != ribbons_.end();) {
     if (it->second.owner.alive()) {

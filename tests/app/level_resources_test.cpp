@@ -17,10 +17,7 @@ using namespace KestrelQuiverfall;
 TEST(LevelResources, LevelAfterLevelTheMeshTableStaysFlat) {
   qf_test::GameFixture game;
   std::string error;
-  const nlohmann::json* rig = game.engine().templates().load("tests/level/run_rig", &error);
-  ASSERT_NE(rig, nullptr) << error;
-  ASSERT_TRUE(game.engine().templates().instantiate_entries((*rig)["objects"], "run_rig", &error))
-      << error;
+  ASSERT_TRUE(game.build_rig("level/run_rig", error)) << error;
   game.frame();
   GameController* controller = GameController::Instance();
   ASSERT_NE(controller, nullptr);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_registry.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -42,6 +44,13 @@ struct GameFixture {
   void run_for(double seconds) { frames(static_cast<int>(seconds * 60.0 + 0.5)); }
 
   engine::Engine& engine() { return *eng; }
+
+  /// Builds the objects of the test rig `tests/<rig>` (a template under tests/fixtures); false
+  /// with `error` set when it cannot.
+  bool build_rig(const std::string& rig, std::string& error) {
+    const nlohmann::json* doc = eng->templates().load("tests/" + rig, &error);
+    return doc && eng->templates().instantiate_entries((*doc)["objects"], rig, &error);
+  }
 
   engine::ScriptedPointer pointer;
   std::unique_ptr<engine::Engine> eng;

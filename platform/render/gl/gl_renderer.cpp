@@ -39,6 +39,16 @@ void float_attribute(GLuint loc, int size, std::size_t stride, std::size_t offse
   glVertexAttribDivisor(loc, divisor);
 }
 
+namespace {
+// A vertex array with a buffer of its own, both left bound for the attributes that follow.
+void new_vertex_array(GLuint& vao, GLuint& vbo) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+}  // namespace
+
 // ---- set-up --------------------------------------------------------------------------------
 
 bool GlRenderer::init() {
@@ -66,40 +76,25 @@ bool GlRenderer::init() {
   glGenVertexArrays(1, &empty_vao_);
   glGenBuffers(1, &instance_vbo_);
 
-  glGenVertexArrays(1, &shadow_vao_);
-  glGenBuffers(1, &shadow_vbo_);
-  glBindVertexArray(shadow_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadow_vbo_);
+  new_vertex_array(shadow_vao_, shadow_vbo_);
   float_attribute(0, 4, sizeof(ShadowItem), offsetof(ShadowItem, center), 1);
   float_attribute(1, 4, sizeof(ShadowItem), offsetof(ShadowItem, axis_x), 1);
 
-  glGenVertexArrays(1, &sky_vao_);
-  glGenBuffers(1, &sky_vbo_);
-  glBindVertexArray(sky_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+  new_vertex_array(sky_vao_, sky_vbo_);
   float_attribute(0, 2, sizeof(SkyVertex), offsetof(SkyVertex, ndc));
   float_attribute(1, 4, sizeof(SkyVertex), offsetof(SkyVertex, color));
 
-  glGenVertexArrays(1, &particle_vao_);
-  glGenBuffers(1, &particle_vbo_);
-  glBindVertexArray(particle_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+  new_vertex_array(particle_vao_, particle_vbo_);
   float_attribute(0, 4, sizeof(ParticleQuad), offsetof(ParticleQuad, position), 1);
   float_attribute(1, 4, sizeof(ParticleQuad), offsetof(ParticleQuad, color), 1);
 
-  glGenVertexArrays(1, &text_vao_);
-  glGenBuffers(1, &text_vbo_);
-  glBindVertexArray(text_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+  new_vertex_array(text_vao_, text_vbo_);
   float_attribute(0, 3, sizeof(TextVertex), offsetof(TextVertex, position));
   float_attribute(1, 2, sizeof(TextVertex), offsetof(TextVertex, uv));
   float_attribute(2, 4, sizeof(TextVertex), offsetof(TextVertex, color));
   float_attribute(3, 4, sizeof(TextVertex), offsetof(TextVertex, outline));
 
-  glGenVertexArrays(1, &ui_vao_);
-  glGenBuffers(1, &ui_vbo_);
-  glBindVertexArray(ui_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  new_vertex_array(ui_vao_, ui_vbo_);
   float_attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
   float_attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
   float_attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));

@@ -60,18 +60,11 @@ class GlGlyphCacheTest : public ::testing::Test {
     std::unique_ptr<Renderer> renderer = create_gl_renderer(ro);
     EXPECT_NE(renderer, nullptr);
     if (!renderer) return {};
-    CameraView cam;
-    cam.viewport = window_.drawable_size();
-    cam.look_at({0, 1, -10}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
-    renderer->begin_frame(cam);
-    TextStyle style;
-    style.height = 300;
-    renderer->draw_ui_text("Ag 7\xC3\xB7", {540, 960}, style);
-    renderer->end_frame();
-    std::vector<std::uint8_t> rgba;
-    glm::ivec2 size;
-    EXPECT_TRUE(renderer->read_pixels(rgba, size));
-    return rgba;
+    return test_support::draw_and_read(*renderer, window_, [&] {
+      TextStyle style;
+      style.height = 300;
+      renderer->draw_ui_text("Ag 7\xC3\xB7", {540, 960}, style);
+    });
   }
   bool said(const std::string& part) const {
     for (const std::string& line : lines_)

@@ -39,9 +39,7 @@ class GlRendererTest : public ::testing::Test {
   }
 
   CameraView camera() const {
-    CameraView cam;
-    cam.viewport = window_.drawable_size();
-    cam.look_at({0, 1, -10}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
+    CameraView cam = test_support::test_camera(window_);
     cam.fog_start = 500.0f;
     cam.fog_end = 600.0f;
     return cam;

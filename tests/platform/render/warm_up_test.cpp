@@ -40,23 +40,16 @@ TEST(WarmUpFrame, TheNextFrameLooksTheSameInAWindow) {
   std::unique_ptr<Renderer> renderer = create_gl_renderer(ro);
   ASSERT_NE(renderer, nullptr);
   auto start_screen = [&] {
-    CameraView cam;
-    cam.viewport = window.drawable_size();
-    cam.look_at({0, 1, -10}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
-    renderer->begin_frame(cam);
-    UiRect rect;
-    rect.position = {540, 960};
-    rect.size = {600, 300};
-    rect.color = {0.2f, 0.7f, 0.3f, 1.0f};
-    renderer->draw_ui_rect(rect);
-    TextStyle style;
-    style.height = 200;
-    renderer->draw_ui_text("PLAY", {540, 960}, style);
-    renderer->end_frame();
-    std::vector<std::uint8_t> rgba;
-    glm::ivec2 size;
-    EXPECT_TRUE(renderer->read_pixels(rgba, size));
-    return rgba;
+    return test_support::draw_and_read(*renderer, window, [&] {
+      UiRect rect;
+      rect.position = {540, 960};
+      rect.size = {600, 300};
+      rect.color = {0.2f, 0.7f, 0.3f, 1.0f};
+      renderer->draw_ui_rect(rect);
+      TextStyle style;
+      style.height = 200;
+      renderer->draw_ui_text("PLAY", {540, 960}, style);
+    });
   };
   const std::vector<std::uint8_t> before = start_screen();
   const int meshes = renderer->mesh_count(), textures = renderer->texture_count();

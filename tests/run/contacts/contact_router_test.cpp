@@ -37,11 +37,7 @@ struct Rig {
   Rig() {
     rumble = &game.engine().add_service(std::make_unique<engine::RecordingVibration>());
     std::string error;
-    const nlohmann::json* scene = game.engine().templates().load("tests/level/contact_rig", &error);
-    EXPECT_NE(scene, nullptr) << error;
-    EXPECT_TRUE(
-        game.engine().templates().instantiate_entries((*scene)["objects"], "contact_rig", &error))
-        << error;
+    EXPECT_TRUE(game.build_rig("level/contact_rig", error)) << error;
     game.frames(3);  // starts, and a physics step to pair the gates
     engine::World& world = game.engine().world();
     swarm = world.find_first<ArrowPapaController>();

@@ -28,10 +28,7 @@ struct TrackRun {
 
   explicit TrackRun(const std::string& fixture) {
     std::string error;
-    const nlohmann::json* rig = game.engine().templates().load("tests/level/run_rig", &error);
-    EXPECT_NE(rig, nullptr) << error;
-    EXPECT_TRUE(game.engine().templates().instantiate_entries((*rig)["objects"], "run_rig", &error))
-        << error;
+    EXPECT_TRUE(game.build_rig("level/run_rig", error)) << error;
     game.frame();
     controller = GameController::Instance();
     swarm = game.engine().world().find_first<ArrowPapaController>();
