@@ -22,6 +22,7 @@
 #include "app/script_input.h"
 #include "app/services_setup.h"
 #include "app/startup_report.h"
+#include "app/version.h"
 #include "data/holder.h"
 #include "level/map_helper.h"
 #include "level/map_theme.h"
@@ -441,6 +442,10 @@ int run_app(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << usage_text();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << version_text();
     return 0;
   }
   if (options->validate_levels) return validate_levels(*options, argc > 0 ? argv[0] : nullptr);

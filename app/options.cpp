@@ -53,6 +53,7 @@ Options:
   --content DIR         content folder (default: found beside the program)
   --verbose             print debug log lines
   --help                this text
+  --version             print the version and the commit the program was built from
 
 Whenever a run ends one JSON line is printed on standard output, e.g.
   {"event":"run_end","map":0,"level":1,"result":"won","arrows":12,"multiplier":1.4,"pot":37,"reward":51}
@@ -77,6 +78,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--autoplay") {

@@ -8,6 +8,7 @@ namespace KestrelQuiverfall {
 struct Options {
   bool headless = false;
   bool help = false;
+  bool version = false;
   bool verbose = false;
   std::string data_dir;             // empty: the per-user data folder
   std::optional<long long> frames;  // stop after this many frames

@@ -38,6 +38,7 @@ target_include_directories(qf_platform SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/platfor
   ${QF_WEB_HEADERS})
 target_compile_definitions(qf_platform PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL
   QF_SOURCE_DIR="/")
+qf_add_build_info(qf_platform)
 # Its clang warns that the experimental coroutine names will go; the shim above is for them.
 target_compile_options(qf_platform PUBLIC -Wno-deprecated-experimental-coroutine)
 
@@ -47,6 +48,7 @@ qf_layer(qf_level level qf_data)
 qf_layer(qf_run run qf_level qf_services)
 qf_layer(qf_screens screens qf_run)
 qf_layer(qf_app app qf_screens)
+qf_use_build_commit(qf_app)
 # The desktop program's window loop stays out; the page has its own in app/web_main.cpp.
 get_target_property(app_sources qf_app SOURCES)
 # The desktop window loop and its endurance probe (/proc, glibc's mallinfo2).

@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev libgif-dev
   libfontconfig1-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format python3 dpkg-dev file
+  xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format python3 dpkg-dev file lintian
 )
 web_packages=(
   emscripten node-acorn libstb-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core

@@ -1,48 +1,141 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and end-to-end tests (drawn
-# frames under Xvfb), then the unit tests again under AddressSanitizer and UBSan.
-set -euo pipefail
+# frames under Xvfb), the level checks, the package and endurance checks, the tests again under
+# AddressSanitizer and UBSan, the fuzz targets and the browser build in headless Chromium.
+# Ends with a table of each stage's time, then ctest's summary lines; exits non-zero when any
+# stage failed (the stages after a failed one do not run).
+#
+# Each tree is built once and only with what its stages use. The browser and fuzz builds run in
+# the background at a lower priority while the tests run, which leave cores idle as they wait on
+# the programs they start; their output is shown when they are joined.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 export SDL_AUDIODRIVER=dummy
-bash scripts/format.sh --check
 jobs=$(nproc)
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
-start=$(date +%s)
-QF_WERROR=ON bash scripts/build.sh
-echo "test: build took $(( $(date +%s) - start )) s"
+stage_names=() stage_seconds=() stage_results=()
+failed=""
+declare -A background_pids=()
 
-start=$(date +%s)
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
-echo "test: tests took $(( $(date +%s) - start )) s"
+record() {  # record NAME SECONDS RESULT
+  stage_names+=("$1") stage_seconds+=("$2") stage_results+=("$3")
+  [[ $3 == ok* ]] || failed=${failed:-$1}
+}
 
-# The maps are what the level table says, and every map keeps the difficulty rules in the game.
-start=$(date +%s)
-python3 tools/levelgen.py --check
-build/quiverfall --validate-levels
-echo "test: level check and validator took $(( $(date +%s) - start )) s"
+# stage NAME COMMAND...: runs COMMAND in the foreground and times it.
+stage() {
+  local name=$1
+  shift
+  [[ -n $failed ]] && { record "$name" 0 "not run"; return 0; }
+  echo "==== $name"
+  local start=$SECONDS
+  if "$@"; then record "$name" $((SECONDS - start)) ok; else record "$name" $((SECONDS - start)) FAILED; fi
+}
 
-start=$(date +%s)
-bash scripts/package_check.sh build
-echo "test: package check took $(( $(date +%s) - start )) s"
+# stage_background NAME COMMAND...: starts COMMAND niced, its output to $logs/NAME.log.
+stage_background() {
+  local name=$1
+  shift
+  [[ -n $failed ]] && { record "$name" 0 "not run"; return 0; }
+  echo "==== $name (in the background, log in $logs/$name.log)"
+  set -m  # its own process group, so that a failed run can stop all of it
+  (
+    start=$SECONDS
+    nice -n 10 "$@" >"$logs/$name.log" 2>&1
+    echo "$? $((SECONDS - start))" >"$logs/$name.status"
+  ) &
+  background_pids[$name]=$!
+  set +m
+}
+
+# stage_join NAME: waits for a background stage, shows its log (all of it when it failed).
+stage_join() {
+  local name=$1
+  [[ -n ${background_pids[$name]:-} ]] || return 0
+  if [[ -n $failed ]]; then
+    stop_background
+    record "$name" 0 "not run"
+    return 0
+  fi
+  wait "${background_pids[$name]}"
+  unset "background_pids[$name]"
+  local rc seconds
+  read -r rc seconds <"$logs/$name.status"
+  echo "==== $name (joined)"
+  if ((rc == 0)); then
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$logs/$name.log" | tail -n 15
+    record "$name" "$seconds" "ok (overlapped)"
+  else
+    cat "$logs/$name.log"
+    record "$name" "$seconds" FAILED
+  fi
+}
+
+stop_background() {
+  for name in "${!background_pids[@]}"; do
+    kill -- "-${background_pids[$name]}" 2>/dev/null
+    wait "${background_pids[$name]}" 2>/dev/null
+    unset "background_pids[$name]"
+  done
+}
+trap stop_background EXIT
+
+# ctest, its output kept so that the summary lines can close the run.
+run_ctest() {  # run_ctest TREE [ENV=VALUE...]
+  local tree=$1
+  shift
+  env "$@" "${xvfb[@]}" ctest --test-dir "$tree" --output-on-failure -j "$jobs" --timeout 1500 |
+    tee "$logs/ctest-$tree.txt"
+}
+
+sanitizer_build() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF \
+    -DQF_LINE_DEBUG_INFO=ON -DQF_WERROR=ON >/dev/null &&
+    ninja -C build-asan platform_tests game_tests quiverfall
+}
+
+level_check() {
+  # The maps are what the level table says, and every map keeps the difficulty rules in the game.
+  python3 tools/levelgen.py --check && build/quiverfall --validate-levels
+}
+
+# A stage is one line: stage NAME COMMAND..., or stage_background NAME COMMAND... joined later
+# with stage_join NAME.
+stage setup bash -c 'bash scripts/setup.sh && bash scripts/setup.sh --web && bash scripts/setup.sh --fuzz'
+stage format bash scripts/format.sh --check
+stage build env QF_WERROR=ON QF_LINE_DEBUG_INFO=ON bash scripts/build.sh
+stage_background "browser build" bash scripts/web.sh --build-only
+stage tests run_ctest build
+stage "level check" level_check
+stage "package check" bash scripts/package_check.sh build
 # The short form of the endurance check (the full one: scripts/endurance.sh 300, and 50 window).
-start=$(date +%s)
-bash scripts/endurance.sh 30
-echo "test: endurance check took $(( $(date +%s) - start )) s"
-
-start=$(date +%s)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF -DQF_WERROR=ON >/dev/null
-ninja -C build-asan platform_tests game_tests quiverfall
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1 \
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j "$jobs"
-echo "test: sanitizer build and tests took $(( $(date +%s) - start )) s"
-
+stage endurance bash scripts/endurance.sh 30
+stage "sanitizer build" sanitizer_build
+stage_background "fuzz build" bash scripts/fuzz.sh --build-only
+# Every hang guard three times as long: the Debug sanitizer build plays several times slower.
+stage "sanitizer tests" run_ctest build-asan QF_TEST_TIME_SCALE=3 ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1
+stage_join "fuzz build"
 # The readers of outside input under libFuzzer (clang 14), a bounded number of inputs each.
-start=$(date +%s)
-bash scripts/fuzz.sh
-echo "test: fuzz build and runs took $(( $(date +%s) - start )) s"
+stage "fuzz runs" bash scripts/fuzz.sh
+stage_join "browser build"
+stage "browser test" bash scripts/web_test.sh
+stop_background
 
-start=$(date +%s)
-bash scripts/web_test.sh
-echo "test: browser build and test took $(( $(date +%s) - start )) s"
+echo
+echo "==== stage times ($jobs cores)"
+total=0
+for i in "${!stage_names[@]}"; do
+  printf '  %-18s %6d s  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
+done
+printf '  %-18s %6d s  (wall clock)\n' "whole run" "$SECONDS"
+[[ -n $failed ]] && echo "test: FAILED at stage: $failed"
+# CI reads ctest's closing lines, so they come last.
+for tree in build-asan build; do
+  [[ -f $logs/ctest-$tree.txt ]] && grep -E '^[0-9]+% tests passed' "$logs/ctest-$tree.txt"
+done
+[[ -z $failed ]]

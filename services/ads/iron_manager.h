@@ -40,8 +40,8 @@ class IronManager : public engine::Component {
   /// The facade if it exists, else nullptr (for callers with no engine at hand).
   static IronManager* Instance() { return instance; }
 
-  /// Version text of the service kit, shown by the about panel.
-  const std::string sdkVer = "v1.9.3";
+  /// Version text shown by the about panel: the program's own (the build sets QF_VERSION).
+  const std::string sdkVer = "v" QF_VERSION;
   bool isInit = false;
   /// The ad network's application key (a credential: never logged in full).
   std::string appKey;

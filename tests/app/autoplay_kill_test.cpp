@@ -99,7 +99,7 @@ TEST(AutoplayUnderKill, AtEachOfTheFirstCommits) {
     Process game(autoplay_args(data), logs.path());
     unsetenv("QF_KILL_AT_COMMIT");
     ASSERT_TRUE(game.started());
-    const ProgramRun run = game.wait(std::chrono::seconds(120));
+    const ProgramRun run = game.wait();
     EXPECT_FALSE(run.timed_out) << "never reached commit " << n;
     EXPECT_EQ(run.signal, SIGKILL) << "exit " << run.exit_code << ": " << run.err;
     progress.check();

@@ -68,8 +68,7 @@ TEST(BrokenContent, AHeadlessSessionWhoseSceneCannotStartExitsNonZero) {
   write_file(root / "scenes" / "QuiverfallGame.json",
              R"({"objects":[{"name":"X","transform":{"position":[1e400,0,0]}}]})");
   const ProgramRun run = run_program(
-      {"--headless", "--autoplay", "--content", root.string(), "--data-dir", dir.str("d")},
-      std::chrono::seconds(30));
+      {"--headless", "--autoplay", "--content", root.string(), "--data-dir", dir.str("d")});
   EXPECT_FALSE(run.timed_out) << "the session never ended";
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find("QuiverfallGame.json"), std::string::npos) << run.err;

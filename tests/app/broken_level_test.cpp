@@ -32,8 +32,7 @@ TEST(BrokenLevel, TheNextLevelIsPlayedAndReportedAsPlayed) {
   TempDir dir;
   const std::string content = content_with_broken_maps(dir, {0});
   const ProgramRun run = run_program({"--headless", "--autoplay", "--content", content,
-                                      "--data-dir", dir.str("data"), "--frames", "7200"},
-                                     std::chrono::seconds(60));
+                                      "--data-dir", dir.str("data"), "--frames", "7200"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("Map_0.json"), std::string::npos) << "the error names the file";
   const auto lines = run.out_lines();
@@ -52,7 +51,7 @@ TEST(BrokenLevel, WithNoLevelThatLoadsTheProgramFails) {
     std::vector<std::string> args = {"--headless", "--autoplay", "--content",
                                      content,      "--data-dir", dir.str("data")};
     if (frames) args.insert(args.end(), {"--frames", "3000"});
-    const ProgramRun run = run_program(args, std::chrono::seconds(30));
+    const ProgramRun run = run_program(args);
     EXPECT_FALSE(run.timed_out);
     EXPECT_NE(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("no level could be loaded"), std::string::npos) << run.err;

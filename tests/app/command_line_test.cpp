@@ -1,6 +1,8 @@
 // The command line: every bad option is named on stderr and ends the program with exit code 2
-// before a game starts; --help lists every option.
+// before a game starts; --help lists every option; --version names the version and commit.
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "tests/app/program_runner.h"
 
@@ -66,7 +68,7 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
     TempDir data;
     std::vector<std::string> args = {"--headless", "--data-dir", data.str("d")};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProgramRun run = run_program(args, std::chrono::seconds(10));
+    const ProgramRun run = run_program(args);
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 2) << run.err;
     for (const std::string& name : c.stderr_names)
@@ -84,7 +86,7 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   for (const char* option :
        {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
         "--player", "--validate-levels", "--startup-report", "--script", "--screenshot",
-        "--screen ", "--seed", "--antialias", "--content", "--verbose", "--help"})
+        "--screen ", "--seed", "--antialias", "--content", "--verbose", "--help", "--version"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 
@@ -100,6 +102,19 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
                                             "multiplier", "pot", "reward"}));
 }
 
+// The version is the one the about panel shows (the build's QF_VERSION); the commit is git's
+// short name of the built tree, or "unknown" outside a checkout.
+TEST(CommandLine, VersionNamesTheVersionAndTheCommitAndExitsZero) {
+  TempDir data;
+  const ProgramRun run = run_program({"--version", "--data-dir", data.str("d")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::regex line("quiverfall v" QF_VERSION
+                        R"( \(commit ([0-9a-f]{12}(-dirty)?|unknown)\)\n)");
+  EXPECT_TRUE(std::regex_match(run.out, line)) << run.out;
+  EXPECT_FALSE(fs::exists(data.str("d"))) << "--version opened the data folder";
+}
+
 }  // namespace
 
 namespace {
@@ -111,8 +126,7 @@ TEST(CommandLine, AutoplayOnAnyScreenShapeEnds) {
     SCOPED_TRACE(screen);
     TempDir data;
     const ProgramRun run =
-        run_program({"--headless", "--autoplay", "--screen", screen, "--data-dir", data.str("d")},
-                    std::chrono::seconds(60));
+        run_program({"--headless", "--autoplay", "--screen", screen, "--data-dir", data.str("d")});
     ASSERT_FALSE(run.timed_out) << "autoplay ran for ever";
     if (run.exit_code != 0) {
       EXPECT_EQ(run.exit_code, 1);

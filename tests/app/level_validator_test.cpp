@@ -146,8 +146,7 @@ TEST(LevelValidator, ABrokenMapFailsTheRunNamingTheMapAndTheObject) {
     SCOPED_TRACE(c.map_1);
     TempDir dir;
     const std::string content = content_with_map_1(dir, c.map_1);
-    const ProgramRun run =
-        run_program({"--validate-levels", "--content", content}, std::chrono::seconds(120));
+    const ProgramRun run = run_program({"--validate-levels", "--content", content});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_NE(run.out.find("| 0 |"), std::string::npos) << run.out;  // map 0 was flown
     EXPECT_NE(run.out.find("levels: broken: Map_1: "), std::string::npos) << run.out;

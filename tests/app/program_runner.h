@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/preference_store.h"
+#include "support/hang_guard.h"
 #include "support/skin_table.h"
 
 extern char** environ;
@@ -32,6 +33,10 @@ namespace qf_app_test {
 
 namespace fs = std::filesystem;
 using qf_test::skins_text_from_table;
+
+/// What a program run gets before it counts as hung (stretched by QF_TEST_TIME_SCALE): a run
+/// that takes a few seconds alone can take a minute on two loaded cores under the sanitizers.
+inline constexpr std::chrono::minutes kProgramHangGuard{5};
 
 inline const std::string kRecordKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
 inline const std::string kRecoveryKey = kRecordKey + ".unreadable";
@@ -137,14 +142,15 @@ class Process {
     if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
   }
 
-  /// Waits for the exit; past `limit` the program is killed and the run marked timed out.
-  ProgramRun wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  /// Waits for the exit; past `limit` (a hang guard, stretched by QF_TEST_TIME_SCALE) the
+  /// program is killed and the run marked timed out.
+  ProgramRun wait(std::chrono::milliseconds limit = kProgramHangGuard) {
     ProgramRun run;
     if (pid_ <= 0) {
       run.err = "could not start " QF_BINARY;
       return run;
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = qf_test::hang_deadline(limit);
     int status = 0;
     for (;;) {
       const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -174,7 +180,7 @@ class Process {
 /// Runs the program to its end. Its output files go to a folder of their own, never the data
 /// folder.
 inline ProgramRun run_program(const std::vector<std::string>& args,
-                              std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+                              std::chrono::milliseconds limit = kProgramHangGuard) {
   TempDir logs;
   Process p(args, logs.path());
   return p.wait(limit);

@@ -61,7 +61,7 @@ Shot shoot(const std::string& name, long frames, const std::string& record = "")
   const auto start = std::chrono::steady_clock::now();
   shot.run = run_program({"--autoplay", "--level", "0", "--data-dir", dir.str("data"), "--frames",
                           std::to_string(frames), "--screenshot", png.string()},
-                         std::chrono::seconds(240));
+                         std::chrono::minutes(10));
   shot.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string error;
   shot.written = fs::exists(png) && engine::read_image_file(png.string(), shot.image, error);

@@ -19,7 +19,7 @@ ProgramRun autoplay(std::vector<std::string> args, int runs) {
   args.insert(args.begin(), {"--headless", "--autoplay", "--data-dir", dir.str("data")});
   args.insert(args.end(), {"--frames", std::to_string(7200 * runs)});
   // Only a guard against a hang: a sanitizer build plays far slower than a release one.
-  return run_program(args, std::chrono::seconds(60 * runs));
+  return run_program(args, kProgramHangGuard * runs);
 }
 
 // Checks one printed line and returns it parsed (null when it is not a JSON object).
@@ -147,8 +147,7 @@ TEST(RunEndLine, ARecordAtTheTopOfEveryCountStillPlaysAndReportsSaturated) {
   record["coin"] = INT_MAX;
   store_put(data + "/prefs.sqlite", kRecordKey, record.dump());
   const ProgramRun run = run_program(
-      {"--headless", "--autoplay", "--runs", "1", "--data-dir", data, "--frames", "7200"},
-      std::chrono::seconds(60));
+      {"--headless", "--autoplay", "--runs", "1", "--data-dir", data, "--frames", "7200"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const auto lines = run.out_lines();
   ASSERT_EQ(lines.size(), 1u) << "the run was never started: " << run.err;

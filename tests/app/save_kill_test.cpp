@@ -65,7 +65,7 @@ TEST(SaveUnderKill, TheStoredRecordIsWholeAfterEveryKill) {
       std::this_thread::sleep_for(
           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
     } else {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      const auto give_up = qf_test::hang_deadline(std::chrono::minutes(2));
       std::error_code ec;
       while (std::chrono::steady_clock::now() < give_up &&
              !(fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal))

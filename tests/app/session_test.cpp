@@ -120,7 +120,7 @@ struct Session {
                                      "--script",
                                      (kSession / "session.txt").string()};
     if (frames) args.insert(args.end(), {"--frames", std::to_string(*frames)});
-    return run_program(args, std::chrono::seconds(120));
+    return run_program(args);
   }
   std::string saved() const { return stored_text(db, kRecordKey).value_or("<no record>"); }
 };

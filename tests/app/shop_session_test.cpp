@@ -41,8 +41,7 @@ TEST(ShopSession, SwipeUnlockByVideoEquipAndRunLeaveTheNewSkinInTheRecord) {
   const std::string data = dir.str("data");
   const ProgramRun run = run_program(
       {"--headless", "--verbose", "--content", content, "--data-dir", data, "--script",
-       (fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "shop" / "shop_session.txt").string()},
-      std::chrono::seconds(120));
+       (fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "shop" / "shop_session.txt").string()});
   ASSERT_FALSE(run.timed_out) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
 

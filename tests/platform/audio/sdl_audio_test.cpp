@@ -21,6 +21,7 @@
 
 #include "platform/core/log.h"
 #include "platform/sdl/sdl_audio.h"
+#include "support/hang_guard.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ engine::SdlMixerAudio* as_mixer(const std::unique_ptr<engine::AudioBackend>& b) 
 // Waits until nothing sounds any more; false if the clips never finish (the device is not
 // consuming samples).
 bool wait_until_silent(engine::SdlMixerAudio& mixer) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = qf_test::hang_deadline(std::chrono::minutes(2));
   while (mixer.playing_count() > 0) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

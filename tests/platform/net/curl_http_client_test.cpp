@@ -7,13 +7,14 @@
 
 #include "platform/net/curl_http_client.h"
 #include "support/fixture_http_server.h"
+#include "support/hang_guard.h"
 
 namespace {
 
 std::shared_ptr<const engine::HttpResult> fetch(engine::HttpClient& client, const std::string& url,
                                                 const engine::HttpLimits& limits = {}) {
   auto r = client.get(url, limits);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = qf_test::hang_deadline(std::chrono::minutes(2));
   while (!r->done && std::chrono::steady_clock::now() < deadline) {
     client.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

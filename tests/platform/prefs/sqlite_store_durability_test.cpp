@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/prefs/preference_store.h"
+#include "support/hang_guard.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(SqliteStoreDurability, SigkillMidSaveNeverLosesOrTearsTheLastRecord) {
     if (child == 0) save_forever(path, shared);
 
     // Kill only once the child is saving, so every round kills a stream of writes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = qf_test::hang_deadline(std::chrono::minutes(2));
     int status = 0;
     bool exited = false;
     while (shared->committed.load() < start && std::chrono::steady_clock::now() < deadline) {

@@ -30,6 +30,7 @@
 #include "support/fixture_http_server.h"
 #include "support/game_fixture.h"
 #include "support/gif_fixtures.h"
+#include "support/hang_guard.h"
 #include "support/log_capture.h"
 
 namespace qf_test {
@@ -80,10 +81,11 @@ struct PromoLaunch {
     return *iron;
   }
 
-  /// Steps frames (with the worker thread really working) until `done` holds or 8 s pass.
+  /// Steps frames (with the worker thread really working) until `done` holds, or until a hang
+  /// guard of minutes passes.
   template <class Pred>
   bool run_until(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = qf_test::hang_deadline(std::chrono::minutes(2));
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       game.frame();
