@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "platform/input/window_pointer.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/gl/font_measure.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
@@ -46,6 +48,8 @@
 #include "platform/sdl/sdl_url_opener.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_report.h"
+#include "platform/ui/ui_safe_area.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
 
@@ -53,6 +57,7 @@ namespace KestrelQuiverfall {
 namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr int kFontPixels = engine::GlRendererOptions{}.font_pixels;
 
 class App {
  public:
@@ -102,6 +107,11 @@ class App {
     if (!install_services(*engine_, options_, data_dir, std::move(backends), error))
       return fail(error);
     engine_->set_pointer(&pointer_);
+    if (!options_.safe_area.empty()) {
+      engine::UiInsets insets;
+      if (!engine::parse_ui_insets(options_.safe_area, insets, error)) return usage_fail(error);
+      engine::ui_set_insets(*engine_, insets);
+    }
     startup_.mark("services");
 
     if (!open_frontend(content, data_dir, error)) return fail(error);
@@ -141,7 +151,14 @@ class App {
   /// The window and its renderer, or the null renderer headless.
   bool open_frontend(const std::string& content, const std::string& data_dir, std::string& error) {
     if (options_.headless) {
-      renderer_ = std::make_unique<engine::NullRenderer>(content);
+      auto null = std::make_unique<engine::NullRenderer>(content);
+      // A layout check run headless measures its labels in the font a window draws with.
+      if (!options_.ui_report.empty()) {
+        auto measure = engine::gl::open_font_measure({}, kFontPixels, error);
+        if (!measure) return false;
+        null->set_text_measure(std::move(measure));
+      }
+      renderer_ = std::move(null);
     } else {
       engine::WindowOptions window_options;
       if (options_.screen_given) {
@@ -245,10 +262,16 @@ class App {
       if (!pump_events()) break;
       const double game_time = engine_->time().time;
       if (script_) {
-        script_->feed(game_time, pointer_, [&](float x, float y) {
-          return window_ &&
-                 ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
-        });
+        script_->feed(
+            game_time, pointer_,
+            [&](float x, float y) {
+              return window_ &&
+                     ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
+            },
+            [&](const PointerEvent& e, glm::vec2& at) {
+              return locate_ui_target(engine_->world(), e, pointer_.screen_width(),
+                                      pointer_.screen_height(), at);
+            });
       }
       if (autoplay_) autoplay_->drive(reporter_);
       pointer_.begin_frame();
@@ -288,8 +311,23 @@ class App {
         break;
       if (!options_.frames && !script_ && !autoplay_) break;  // nothing drives a headless session
     }
+    if (!options_.ui_report.empty() && !write_ui_report()) return 1;
     if (autoplay_) return autoplay_->exit_code();
     return 0;
+  }
+
+  /// The interface as it stands after the last frame, for the layout check.
+  bool write_ui_report() {
+    nlohmann::json report = engine::ui_report(*engine_, renderer_.get(), pointer_.screen_width(),
+                                              pointer_.screen_height());
+    add_ad_break_to_report(*engine_, *renderer_, report);
+    std::ofstream out(options_.ui_report);
+    out << report.dump(1) << "\n";
+    if (!out) {
+      engine::log_error("app: could not write the interface report " + options_.ui_report);
+      return false;
+    }
+    return true;
   }
 
   /// One line after run 1, run 10 and the last: what the process holds, to see it stay flat.

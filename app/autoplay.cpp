@@ -49,7 +49,8 @@ bool element_pixel(engine::GameObject& object, const engine::PointerInput& point
   engine::Canvas* canvas = nullptr;
   if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas)
     return false;
-  const float scale = canvas->scale_for(pointer.screen_width(), pointer.screen_height());
+  const float scale = canvas->scale_for(pointer.screen_width(), pointer.screen_height(),
+                                        engine::ui_insets(canvas->engine()));
   const glm::vec2 c = frame.box().center() * scale;
   out = {c.x, static_cast<float>(pointer.screen_height()) - c.y};
   return true;

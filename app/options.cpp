@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/ui/ui_safe_area.h"
+
 namespace KestrelQuiverfall {
 namespace {
 
@@ -51,6 +53,11 @@ Options:
   --antialias MODE      smooth edges in a window: auto (off where GL draws in software,
                         on elsewhere), on or off (default auto)
   --content DIR         content folder (default: found beside the program)
+  --safe-area T,R,B,L   pixels at the top, right, bottom and left edges that the system
+                        covers (a notch, a status bar); the interface keeps out of them
+                        (default: what the platform tells, else none)
+  --ui-report FILE      at the last frame write FILE: every visible control and text of the
+                        interface with its rectangle in window pixels, as JSON
   --verbose             print debug log lines
   --help                this text
   --version             print the version and the commit the program was built from
@@ -97,6 +104,17 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--content") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.content_dir = v;
+    } else if (a == "--safe-area") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      engine::UiInsets insets;
+      std::string why;
+      if (!engine::parse_ui_insets(v, insets, why))
+        return error = "--safe-area: " + why, std::nullopt;
+      o.safe_area = v;
+    } else if (a == "--ui-report") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      if (std::string_view(v).empty()) return error = "--ui-report needs a file name", std::nullopt;
+      o.ui_report = v;
     } else if (a == "--frames") {
       if (!(v = need_value(i, a))) return std::nullopt;
       long long n = 0;

@@ -32,6 +32,8 @@ struct Options {
   /// Smooth edges in a window: "auto" (off where GL draws in software), "on" or "off".
   std::string antialias = "auto";
   std::string content_dir;  // empty: found next to the program or in the source tree
+  std::string safe_area;    // "T,R,B,L" pixels the system covers; empty: the platform's
+  std::string ui_report;    // JSON of the interface's controls and texts at the last frame
 };
 
 /// Parses argv; on a bad option returns nullopt with `error` set (the caller exits with 2).

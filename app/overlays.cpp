@@ -6,6 +6,8 @@
 #include "platform/ads/local_ad_network.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_report.h"
+#include "platform/ui/ui_safe_area.h"
 #include "screens/game_ui_controller.h"
 #include "screens/set_layer_helper.h"
 #include "screens/shop_layer_helper.h"
@@ -13,13 +15,25 @@
 namespace KestrelQuiverfall {
 namespace {
 
-// The close button sits in the top-right corner of the canvas (canvas units).
-constexpr float kCloseSize = 140.0f;
+// The close button sits in the top-right corner of the safe area (canvas units).
+constexpr float kCloseSize = 150.0f;
 constexpr float kCloseMargin = 60.0f;
+constexpr float kTitleHeight = 56.0f;
+constexpr float kCountHeight = 38.0f;
+constexpr float kCloseTextHeight = 64.0f;
 
-glm::vec2 close_center(const engine::Renderer& renderer) {
+glm::vec2 close_center(const engine::Engine& engine, const engine::Renderer& renderer) {
   const glm::vec2 canvas = renderer.ui_canvas_size();
-  return {canvas.x - kCloseMargin - kCloseSize * 0.5f, canvas.y - kCloseMargin - kCloseSize * 0.5f};
+  const float scale = renderer.ui_canvas_scale();
+  const engine::UiInsets in = engine::ui_insets(engine);
+  const glm::vec2 corner =
+      canvas - (scale > 0.0f ? glm::vec2(in.right, in.top) / scale : glm::vec2(0.0f));
+  return corner - glm::vec2(kCloseMargin + kCloseSize * 0.5f);
+}
+
+std::string countdown_line(float left) {
+  return left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                     : "Reward earned - tap X";
 }
 
 }  // namespace
@@ -61,27 +75,24 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   renderer.draw_ui_rect(card);
 
   engine::TextStyle title;
-  title.height = 56.0f;
+  title.height = kTitleHeight;
   title.color = {0.15f, 0.10f, 0.05f, 1.0f};
   title.outline = false;
   renderer.draw_ui_text("Rewarded break", {canvas.x * 0.5f, canvas.y * 0.55f + 120.0f}, title);
   const float left = ads->seconds_left();
   engine::TextStyle count = title;
-  count.height = 38.0f;
-  const std::string line =
-      left > 0.0f ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                  : "Reward earned - tap X";
-  renderer.draw_ui_text(line, {canvas.x * 0.5f, canvas.y * 0.55f - 40.0f}, count);
+  count.height = kCountHeight;
+  renderer.draw_ui_text(countdown_line(left), {canvas.x * 0.5f, canvas.y * 0.55f - 40.0f}, count);
 
   engine::UiRect close;
-  close.position = close_center(renderer);
+  close.position = close_center(engine, renderer);
   close.size = {kCloseSize, kCloseSize};
   close.color =
       left > 0.0f ? glm::vec4(0.55f, 0.55f, 0.6f, 1.0f) : glm::vec4(0.95f, 0.95f, 0.98f, 1.0f);
   close.corner_radius = kCloseSize * 0.5f;
   renderer.draw_ui_rect(close);
   engine::TextStyle x = title;
-  x.height = 64.0f;
+  x.height = kCloseTextHeight;
   renderer.draw_ui_text("X", close.position, x);
 }
 
@@ -96,8 +107,53 @@ bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm:
   const glm::vec2 offset = (glm::vec2(viewport) - canvas * scale) * 0.5f;
   const glm::vec2 p((pixel.x - offset.x) / scale,
                     (static_cast<float>(viewport.y) - pixel.y - offset.y) / scale);
-  if (glm::distance(p, close_center(renderer)) <= kCloseSize * 0.6f) ads->close_pressed();
+  if (glm::distance(p, close_center(engine, renderer)) <= kCloseSize * 0.6f) ads->close_pressed();
   return true;
+}
+
+void add_ad_break_to_report(engine::Engine& engine, const engine::Renderer& renderer,
+                            nlohmann::json& report) {
+  auto* ads = engine.service<engine::LocalAdNetwork>();
+  if (!ads || !ads->showing()) return;
+  const float theirs = renderer.ui_canvas_scale();
+  const float ours = report.value("scale", theirs);
+  if (theirs <= 0.0f || ours <= 0.0f) return;
+  const float height = static_cast<float>(report["window"][1].get<int>());
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  // Their canvas units -> window pixels from the top-left, and sizes in the report's units.
+  auto rect = [&](glm::vec2 centre, glm::vec2 size) {
+    const glm::vec2 lo = (centre - size * 0.5f) * theirs, hi = (centre + size * 0.5f) * theirs;
+    return nlohmann::json{lo.x, height - hi.y, hi.x, height - lo.y};
+  };
+  const float to_ours = theirs / ours;
+  const glm::vec2 close = close_center(engine, renderer);
+  const float left = ads->seconds_left();
+  const glm::vec3 card(0.98f, 0.78f, 0.22f);
+  const glm::vec3 ink(0.15f, 0.10f, 0.05f);
+  const glm::vec3 knob = left > 0.0f ? glm::vec3(0.55f, 0.55f, 0.6f) : glm::vec3(0.95f);
+  report["controls"].push_back({{"path", "AdBreak/Close"},
+                                {"rect", rect(close, glm::vec2(kCloseSize))},
+                                {"size", {kCloseSize * to_ours, kCloseSize * to_ours}},
+                                {"reached", 9}});
+  auto text = [&](const std::string& path, const std::string& words, glm::vec2 at, float h,
+                  glm::vec2 box, glm::vec3 back) {
+    const float width = renderer.measure_text(words, h);
+    report["texts"].push_back({{"path", path},
+                               {"text", words},
+                               {"rect", rect(at, box)},
+                               {"box", {box.x * to_ours, box.y * to_ours}},
+                               {"size", h * to_ours},
+                               {"width", width * to_ours},
+                               {"clipped", false},
+                               {"contrast", engine::ui_contrast(ink, back)}});
+  };
+  const glm::vec2 card_size(canvas.x * 0.8f, 520.0f);
+  const glm::vec2 card_at(canvas.x * 0.5f, canvas.y * 0.55f);
+  text("AdBreak/Title", "Rewarded break", card_at + glm::vec2(0.0f, 120.0f), kTitleHeight,
+       {card_size.x, kTitleHeight * 1.5f}, card);
+  text("AdBreak/Countdown", countdown_line(left), card_at - glm::vec2(0.0f, 40.0f), kCountHeight,
+       {card_size.x, kCountHeight * 1.5f}, card);
+  text("AdBreak/CloseText", "X", close, kCloseTextHeight, glm::vec2(kCloseSize), knob);
 }
 
 }  // namespace KestrelQuiverfall

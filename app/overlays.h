@@ -2,6 +2,7 @@
 // What the desktop draws over the game itself: the local ad network's rewarded break, and the
 // Esc key's "close the top panel".
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 class Engine;
@@ -20,5 +21,9 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer);
 /// to its close button or nowhere). `pixel` from the window's top-left corner.
 bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,
                         glm::ivec2 viewport);
+
+/// Adds the break's close button and texts to an interface report while it shows.
+void add_ad_break_to_report(engine::Engine& engine, const engine::Renderer& renderer,
+                            nlohmann::json& report);
 
 }  // namespace KestrelQuiverfall

@@ -1,7 +1,9 @@
 #pragma once
 // The headless renderer: keeps the meshes and the frame's draw list, counts what a real backend
 // would draw (the same draw-call count as the GL backend), and touches neither GL nor SDL video.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/renderer.h"
@@ -34,6 +36,10 @@ class NullRenderer : public Renderer {
   /// The last frame's draw list, as the backend received it (tests read it).
   const FrameList& last_frame() const { return *last_; }
   int frames_rendered() const { return frames_; }
+  /// Measures texts with a real font instead of estimating (a headless layout check).
+  void set_text_measure(std::function<float(std::string_view, float)> measure) {
+    measure_ = std::move(measure);
+  }
 
  protected:
   void upload_mesh(MeshId, const MeshData&) override { ++uploads_; }
@@ -45,6 +51,7 @@ class NullRenderer : public Renderer {
   FrameList empty_;
   int frames_ = 0;
   int uploads_ = 0;
+  std::function<float(std::string_view, float)> measure_;
 };
 
 }  // namespace engine

@@ -67,12 +67,12 @@ void cut_ui_runs(const FrameList& frame, Emit&& emit) {
   for (std::size_t i = 0; i < frame.ui_order.size(); ++i) {
     const UiItem& item = frame.ui_order[i];
     const TextureId tex = item.kind == UiItem::Rect ? frame.ui_rects[item.index].texture : 0;
-    if (open && (tex == 0 || run.texture == 0 || run.texture == tex)) {
+    if (open && item.clip == run.clip && (tex == 0 || run.texture == 0 || run.texture == tex)) {
       run.end = i + 1;
       if (tex != 0) run.texture = tex;
     } else {
       if (open) emit(run);
-      run = {i, i + 1, tex};
+      run = {i, i + 1, tex, item.clip};
       open = true;
     }
   }
@@ -252,6 +252,8 @@ void Renderer::begin_frame(const CameraView& camera) {
   frame_.ui_rects.clear();
   frame_.ui_texts.clear();
   frame_.ui_order.clear();
+  frame_.ui_clips.clear();
+  ui_clip_ = -1;
   building_ = {};
   in_frame_ = true;
 }
@@ -386,15 +388,24 @@ void Renderer::draw_particles(std::span<const ParticleQuad> particles) {
 
 void Renderer::draw_ui_rect(const UiRect& rect) {
   if (!in_frame_ || rect.color.a <= 0.0f || rect.size.x == 0.0f || rect.size.y == 0.0f) return;
-  frame_.ui_order.push_back({UiItem::Rect, frame_.ui_rects.size()});
+  frame_.ui_order.push_back({UiItem::Rect, frame_.ui_rects.size(), ui_clip_});
   frame_.ui_rects.push_back(rect);
+}
+
+void Renderer::set_ui_clip(const glm::vec4& box) {
+  if (!in_frame_) return;
+  // Consecutive items under the same clip share one entry, so that they stay one run.
+  if (ui_clip_ < 0 || frame_.ui_clips[static_cast<std::size_t>(ui_clip_)] != box) {
+    ui_clip_ = static_cast<int>(frame_.ui_clips.size());
+    frame_.ui_clips.push_back(box);
+  }
 }
 
 void Renderer::draw_ui_text(std::string_view utf8, glm::vec2 position, const TextStyle& style) {
   if (!in_frame_ || style.height <= 0.0f) return;
   std::u32string text;
   if (!decode_visible(utf8, text)) return;
-  frame_.ui_order.push_back({UiItem::Text, frame_.ui_texts.size()});
+  frame_.ui_order.push_back({UiItem::Text, frame_.ui_texts.size(), ui_clip_});
   frame_.ui_texts.push_back({std::move(text), glm::mat4(1.0f), position, style});
 }
 

@@ -164,6 +164,7 @@ struct TextItem {
 struct UiItem {
   enum Kind { Rect, Text } kind;
   std::size_t index;  // into FrameList::ui_rects or ui_texts
+  int clip = -1;      // into FrameList::ui_clips; -1: not cut
 };
 struct FrameList {
   CameraView camera;
@@ -174,7 +175,8 @@ struct FrameList {
   std::vector<ParticleQuad> particles;
   std::vector<UiRect> ui_rects;
   std::vector<TextItem> ui_texts;
-  std::vector<UiItem> ui_order;  // painter's order of the UI
+  std::vector<UiItem> ui_order;     // painter's order of the UI
+  std::vector<glm::vec4> ui_clips;  // canvas units: min x, min y, max x, max y
 };
 
 // ---- Renderer ---------------------------------------------------------------------------------
@@ -244,6 +246,10 @@ class Renderer {
   void draw_ui_rect(const UiRect& rect);
   /// UI text with its anchor at `position` (canvas units): aligned on it, centred vertically.
   void draw_ui_text(std::string_view utf8, glm::vec2 position, const TextStyle& style);
+  /// UI items drawn from now on are cut to `box` (canvas units: min x, min y, max x, max y)
+  /// until clear_ui_clip; a scroll view's content outside its viewport draws nothing.
+  void set_ui_clip(const glm::vec4& box);
+  void clear_ui_clip() { ui_clip_ = -1; }
   void end_frame();
 
   /// Of the last finished frame.
@@ -310,6 +316,7 @@ class Renderer {
   RenderStats stats_;
   RenderStats building_;
   bool in_frame_ = false;
+  int ui_clip_ = -1;  // into frame_.ui_clips
   bool instancing_ = true;
   bool culling_ = true;
   bool cull_ = false;           // this frame: culling on and the view usable
@@ -325,10 +332,12 @@ class Renderer {
 // ---- helpers ----------------------------------------------------------------------------------
 
 /// The UI in painter's order cut into runs that one draw call each can draw: text and plain
-/// rects go with anything, a picture breaks the run when it differs from the run's picture.
+/// rects go with anything, a picture breaks the run when it differs from the run's picture, and
+/// so does a change of clip.
 struct UiRun {
   std::size_t begin, end;  // into FrameList::ui_order
   TextureId texture;       // the run's picture, 0 if none
+  int clip = -1;           // into FrameList::ui_clips: one cut per run
 };
 /// Replaces `runs` (a list the caller keeps from frame to frame, so that it is not allocated anew).
 void ui_runs(const FrameList& frame, std::vector<UiRun>& runs);

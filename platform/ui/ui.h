@@ -13,5 +13,6 @@
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_registration.h"
+#include "platform/ui/ui_safe_area.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_text.h"

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_frame.h"
+#include "platform/ui/ui_text_fit.h"
 
 namespace engine {
 
@@ -21,15 +22,35 @@ struct Walk {
   int texts = 0;
 };
 
-void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
+// Clips in canvas units; `none` while nothing above cuts.
+struct Clip {
+  UiBox box;
+  bool on = false;
+};
+
+bool overlaps(const UiBox& a, const UiBox& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+void use_clip(Walk& w, const Clip& clip) {
+  if (!clip.on) {
+    w.renderer.clear_ui_clip();
+    return;
+  }
+  const glm::vec2 lo = clip.box.min * w.to_renderer, hi = clip.box.max * w.to_renderer;
+  w.renderer.set_ui_clip({lo.x, lo.y, hi.x, hi.y});
+}
+
+void draw_tree(Walk& w, const Transform& t, const UiFrame& parent, Clip clip) {
   const GameObject& o = t.game_object();
   if (!o.active_self()) return;
   const UiRectTransform* rect = o.get_component<UiRectTransform>();
   const UiFrame f = o.get_component<Canvas>() ? parent : ui_child_frame(parent, rect, t);
   if (rect) {
     const UiBox box = f.box();
+    const bool shown = !clip.on || overlaps(box, clip.box);
     const glm::vec2 size = box.size() * w.to_renderer;
-    if (const UiImage* image = o.get_component<UiImage>(); image && image->enabled()) {
+    if (const UiImage* image = o.get_component<UiImage>(); shown && image && image->enabled()) {
       const UiSprite sprite = parse_ui_sprite(image->sprite);
       engine::UiRect item;
       item.pivot = {0.5f, 0.5f};
@@ -58,10 +79,11 @@ void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
       }
     }
     if (const UiText* text = o.get_component<UiText>();
-        text && text->enabled() && !text->text.empty()) {
+        shown && text && text->enabled() && !text->text.empty()) {
       TextStyle style;
       style.color = text->color;
-      style.height = text->size * std::abs(f.to_canvas.scale.y) * w.to_renderer;
+      style.height =
+          ui_text_height(*text, box, std::abs(f.to_canvas.scale.y), &w.renderer) * w.to_renderer;
       glm::vec2 anchor = box.center();
       switch (text->alignment) {
         case UiTextAlign::Left:
@@ -79,8 +101,19 @@ void draw_tree(Walk& w, const Transform& t, const UiFrame& parent) {
       w.renderer.draw_ui_text(text->text, anchor * w.to_renderer, style);
       ++w.texts;
     }
+    if (ui_clips(o)) {
+      // Nothing of the subtree shows outside this rect: cut what is drawn, skip what cannot show.
+      const UiBox cut =
+          clip.on ? UiBox{glm::max(clip.box.min, box.min), glm::min(clip.box.max, box.max)} : box;
+      if (cut.min.x >= cut.max.x || cut.min.y >= cut.max.y) return;
+      const Clip inner{cut, true};
+      use_clip(w, inner);
+      for (const Transform* c : t.children()) draw_tree(w, *c, f, inner);
+      use_clip(w, clip);
+      return;
+    }
   }
-  for (const Transform* c : t.children()) draw_tree(w, *c, f);
+  for (const Transform* c : t.children()) draw_tree(w, *c, f, clip);
 }
 
 }  // namespace
@@ -112,7 +145,7 @@ void UiPainter::draw(Engine& engine, int screen_width, int screen_height) {
   const float theirs = renderer_.ui_canvas_scale();
   for (Canvas* c : canvases) {
     w.to_renderer = theirs > 0.0f ? c->scale_for(screen_width, screen_height) / theirs : 1.0f;
-    draw_tree(w, c->transform(), ui_canvas_frame(*c));
+    draw_tree(w, c->transform(), ui_canvas_frame(*c), Clip{});
   }
   rects_ = w.rects;
   texts_ = w.texts;

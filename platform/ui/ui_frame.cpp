@@ -8,6 +8,9 @@ UiFrame ui_canvas_frame(const Canvas& canvas) {
   UiFrame f;
   f.local_min = {0.0f, 0.0f};
   f.size = canvas.area();
+  const UiBox safe = canvas.safe_box();
+  f.margin_min = safe.min;
+  f.margin_max = canvas.area() - safe.max;
   return f;
 }
 
@@ -15,8 +18,17 @@ UiFrame ui_child_frame(const UiFrame& parent, const UiRectTransform* rect,
                        const Transform& transform) {
   if (!rect) return parent;  // an object without a rect shares its parent's
   UiFrame f;
-  const glm::vec2 amin = parent.local_min + rect->anchor_min * parent.size;
-  const glm::vec2 amax = parent.local_min + rect->anchor_max * parent.size;
+  f.margin_min = parent.margin_min;
+  f.margin_max = parent.margin_max;
+  glm::vec2 span_min = parent.local_min, span = parent.size;
+  if (rect->safe_area) {
+    // The margins are canvas units; the parent's rect may be scaled.
+    const glm::vec2 s = glm::max(glm::abs(parent.to_canvas.scale), glm::vec2(1e-6f));
+    span_min += parent.margin_min / s;
+    span = glm::max(span - (parent.margin_min + parent.margin_max) / s, glm::vec2(0.0f));
+  }
+  const glm::vec2 amin = span_min + rect->anchor_min * span;
+  const glm::vec2 amax = span_min + rect->anchor_max * span;
   f.size = (amax - amin) + rect->size;
   const glm::vec2 reference = amin + (amax - amin) * rect->pivot;
   const glm::vec2 offset(transform.local_position().x, transform.local_position().y);

@@ -20,6 +20,9 @@ struct UiFrame {
   UiAffine to_canvas;
   glm::vec2 local_min{0.0f};
   glm::vec2 size{0.0f};
+  /// Canvas units between the canvas's edges and its safe column (left-bottom, right-top).
+  glm::vec2 margin_min{0.0f};
+  glm::vec2 margin_max{0.0f};
   UiBox box() const;
 };
 

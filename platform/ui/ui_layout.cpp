@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_horizontal_layout.h"
+#include "platform/ui/ui_safe_area.h"
 
 namespace engine {
 
@@ -37,8 +38,9 @@ std::vector<Canvas*> ui_canvases_top_first(const Engine& engine) {
 }
 
 void ui_layout(Engine& engine, int screen_width, int screen_height) {
+  const UiInsets insets = ui_insets(engine);
   engine.world().for_each<Canvas>([&](Canvas& c) {
-    if (c.enabled()) c.set_screen(screen_width, screen_height);
+    if (c.enabled()) c.set_screen(screen_width, screen_height, insets);
   });
   engine.world().for_each<UiHorizontalLayout>([](UiHorizontalLayout& l) { l.apply(); });
 }

@@ -29,6 +29,12 @@ class UiRectTransform : public Component {
   glm::vec2 pivot{0.5f, 0.5f};
   /// Size in canvas units; with stretched anchors it is added to the anchored span.
   glm::vec2 size{100.0f, 100.0f};
+  /// The anchors refer to the parent's rect less the canvas's margins around its safe column:
+  /// content of a full-window layer keeps out of the insets and the side bands while the layer's
+  /// backdrop fills the window.
+  bool safe_area = false;
+  /// What this element's children draw, and where they take the pointer, is cut to its rect.
+  bool clip = false;
 
   /// The element's rectangle in its canvas (origin bottom-left, canvas units), taking the
   /// parents' rects and the local scales into account. Uses the canvas area of the last layout

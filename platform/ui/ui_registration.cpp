@@ -13,7 +13,9 @@ void register_ui_components(Registry& r) {
       .field("anchor_min", &UiRectTransform::anchor_min)
       .field("anchor_max", &UiRectTransform::anchor_max)
       .field("pivot", &UiRectTransform::pivot)
-      .field("size", &UiRectTransform::size);
+      .field("size", &UiRectTransform::size)
+      .field("safe_area", &UiRectTransform::safe_area)
+      .field("clip", &UiRectTransform::clip);
   r.add<UiImage>("UiImage")
       .field("color", &UiImage::color)
       .field("sprite", &UiImage::sprite)

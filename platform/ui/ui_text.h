@@ -34,6 +34,14 @@ class UiText : public Component {
   float size = 48.0f;
   glm::vec4 color{1.0f};
   UiTextAlign alignment = UiTextAlign::Center;
+
+  /// The width of the words per unit of letter height, kept by ui_text_height: measuring every
+  /// label every frame would decode and allocate; it is measured again when the words change.
+  struct Fit {
+    std::string text;
+    float width_per_height = -1.0f;
+  };
+  mutable Fit fit;
 };
 
 }  // namespace engine

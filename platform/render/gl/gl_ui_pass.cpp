@@ -84,7 +84,22 @@ int GlRenderer::draw_ui(const FrameList& frame) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices_.size() * sizeof(UiVertex)),
                ui_vertices_.data(), GL_STREAM_DRAW);
   int calls = 0;
+  bool scissor = false;
   for (std::size_t r = 0; r < runs.size(); ++r) {
+    // A clipped run draws only inside its clip: canvas units to the viewport's pixels, rounded
+    // outwards so that an edge exactly on a pixel keeps it.
+    if (const int clip = runs[r].clip; clip >= 0) {
+      const glm::vec4 b = frame.ui_clips[static_cast<std::size_t>(clip)] * scale;
+      const GLint x0 = static_cast<GLint>(std::floor(b.x)),
+                  y0 = static_cast<GLint>(std::floor(b.y));
+      const GLint x1 = static_cast<GLint>(std::ceil(b.z)), y1 = static_cast<GLint>(std::ceil(b.w));
+      if (!scissor) glEnable(GL_SCISSOR_TEST);
+      scissor = true;
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else if (scissor) {
+      glDisable(GL_SCISSOR_TEST);
+      scissor = false;
+    }
     const TextureId tex = runs[r].texture;
     glBindTexture(GL_TEXTURE_2D,
                   tex != 0 && tex <= pictures_.size() ? pictures_[tex - 1].id : white_);
@@ -93,6 +108,7 @@ int GlRenderer::draw_ui(const FrameList& frame) {
     if (count > 0) glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run_start[r]), count);
     ++calls;
   }
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   return calls;
 }
 
