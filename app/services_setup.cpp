@@ -11,6 +11,11 @@
 
 namespace KestrelQuiverfall {
 
+std::vector<std::string> reserved_data_files() {
+  return {"prefs.sqlite",        "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
+          "analytics_device_id", "analytics.jsonl",      kGlyphCacheName,    kGlyphCacheAside};
+}
+
 bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,
                       ServiceBackends backends, std::string& error) {
   if (!backends.audio) backends.audio = std::make_unique<engine::RecordingAudio>();
@@ -27,9 +32,9 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
 
   // The cross-promotion: its downloads may be cached in the data folder, but never over the
   // files the program keeps there itself.
-  engine.add_service(engine::open_local_data_folder(
-      data_dir, {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
-                 "analytics_device_id", "analytics.jsonl", kGlyphCacheName, kGlyphCacheAside}));
+  if (!backends.data_folder)
+    backends.data_folder = engine::open_local_data_folder(data_dir, reserved_data_files());
+  engine.add_service(std::move(backends.data_folder));
   if (backends.http) engine.add_service(std::move(backends.http));
   if (backends.gif) engine.add_service(std::move(backends.gif));
   if (!backends.url_opener) backends.url_opener = std::make_unique<engine::RecordingUrlOpener>();

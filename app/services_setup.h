@@ -1,12 +1,14 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/device/url_opener.h"
 #include "platform/device/vibration.h"
 #include "platform/gif/gif_decoder.h"
 #include "platform/net/http_client.h"
+#include "platform/storage/data_folder.h"
 
 namespace engine {
 class Engine;
@@ -28,7 +30,12 @@ struct ServiceBackends {
   std::unique_ptr<engine::GifDecoder> gif;
   /// Links are only recorded when null.
   std::unique_ptr<engine::UrlOpener> url_opener;
+  /// Where the promotion pictures are cached; the data folder itself when null.
+  std::unique_ptr<engine::DataFolder> data_folder;
 };
+
+/// The files the program keeps in its data folder, which a download may never take the name of.
+std::vector<std::string> reserved_data_files();
 
 /// Gives the engine its platform services: the caller's backends, analytics to analytics.jsonl
 /// in the data folder, the local ad network, the review prompt and the data folder the

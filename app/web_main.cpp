@@ -20,6 +20,7 @@
 #include "platform/ads/local_ad_network.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/gif/stb_gif_decoder.h"
 #include "platform/input/pointer_input.h"
 #include "platform/input/window_pointer.h"
 #include "platform/prefs/preference_store.h"
@@ -29,12 +30,19 @@
 #include "platform/ui/ui_draw.h"
 #include "platform/web/local_storage_store.h"
 #include "platform/web/web_audio.h"
+#include "platform/web/web_cache_folder.h"
+#include "platform/web/web_http_client.h"
+#include "platform/web/web_late_content.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_url_opener.h"
 #include "platform/web/web_vibration.h"
 
 // clang-format off
 EM_JS(void, qf_page_status, (const char* text), {
   if (Module.setStatus) Module.setStatus(UTF8ToString(text));
+});
+EM_JS(void, qf_page_first_frame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
 });
 // clang-format on
 
@@ -45,6 +53,9 @@ constexpr double kFixedFrame = 1.0 / 60.0;
 constexpr const char* kContent = "/content";
 // The analytics log has no lasting home in a page; it lives in memory for the session.
 constexpr const char* kDataDir = "/data";
+// The promotion pictures' cache, kept in IndexedDB by the page.
+constexpr const char* kCacheDir = "/cache";
+constexpr const char* kLateList = "/late_files.json";
 
 class WebApp {
  public:
@@ -69,14 +80,21 @@ class WebApp {
 
     auto store = engine::open_local_storage_store("quiverfall.", &error);
     if (!store) {
-      // The game still plays; the record lasts only as long as the page.
+      // The game still plays, and says that the record lasts only as long as the page.
       engine::log_warning(error + "; the record is kept only until the page closes");
-      store = std::make_unique<engine::MemoryPreferenceStore>();
+      store = std::make_unique<engine::SessionOnlyStore>(error);
     }
     engine_->set_prefs(std::move(store));
+    // Before the start scene: the holder counts the maps, and most are still to come.
+    engine_->add_service(engine::open_web_late_content(kLateList));
     ServiceBackends backends;
     backends.audio = engine::open_web_audio();
     backends.vibration = std::make_unique<engine::WebVibration>();
+    backends.http = engine::open_web_http_client();
+    backends.gif = engine::make_stb_gif_decoder();
+    backends.url_opener = std::make_unique<engine::WebUrlOpener>();
+    if (!ensure_dir(kCacheDir, error)) return fail(error);
+    backends.data_folder = engine::open_web_cache_folder(kCacheDir, reserved_data_files());
     if (!install_services(*engine_, options_, kDataDir, std::move(backends), error))
       return fail(error);
     engine_->set_pointer(&pointer_);
@@ -185,6 +203,14 @@ class WebApp {
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
     renderer_->end_frame();
+    if (!first_frame_done_) {
+      first_frame_done_ = true;
+      // One line a test can time; then the rest of the content may use the network.
+      std::cout << "quiverfall: first frame at " << static_cast<long long>(emscripten_get_now())
+                << " ms" << std::endl;
+      engine::WebLateContent::start_fetching();
+      qf_page_first_frame();
+    }
   }
 
   bool fail(const std::string& message) {
@@ -201,6 +227,7 @@ class WebApp {
   std::unique_ptr<engine::UiPainter> painter_;
   engine::SceneDrawer drawer_;
   bool warmed_up_ = false;
+  bool first_frame_done_ = false;
   std::unique_ptr<Autoplayer> autoplay_;
   RunReporter reporter_;
   std::chrono::steady_clock::time_point last_;

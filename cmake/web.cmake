@@ -29,7 +29,7 @@ file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/sdl/.*")
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
   ".*/platform/(prefs/sqlite_store|render/gl/image_file|render/gl/sdl_ttf_font_face)\\.cpp$")
-# curl and giflib are desktop backends: in the browser the cross-promotion feed stays absent.
+# curl and giflib are desktop backends: the browser fetches with fetch() and decodes with stb.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
   ".*/platform/(net/curl_http_client|gif/giflib_decoder)\\.cpp$")
 add_library(qf_platform STATIC ${PLATFORM_SOURCES})
@@ -55,20 +55,46 @@ get_target_property(app_sources qf_app SOURCES)
 list(FILTER app_sources EXCLUDE REGEX ".*/app/(app|process_usage)\\.cpp$")
 set_target_properties(qf_app PROPERTIES SOURCES "${app_sources}")
 
+# The first download carries what the start screen and the first map need; the other maps, the
+# music and the skin pictures stay plain files beside the page, fetched after the first frame
+# (scripts/web_content.mjs says which). The font is cut down to the characters the game shows.
+set(QF_WEB_PACKAGE ${CMAKE_BINARY_DIR}/web-package)
+file(GLOB_RECURSE QF_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+find_program(QF_NODE NAMES node nodejs REQUIRED)
+# Debian's python3 has Debian's fontTools (python3-fonttools); another python on the PATH may not.
+find_program(QF_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_custom_command(
+  OUTPUT ${QF_WEB_PACKAGE}/late_files.json ${QF_WEB_PACKAGE}/fonts/DejaVuSans-Bold.ttf
+  COMMAND ${QF_NODE} ${CMAKE_SOURCE_DIR}/scripts/web_content.mjs ${CMAKE_SOURCE_DIR}/content
+          ${QF_WEB_PACKAGE} ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QF_WEB_PACKAGE}/fonts
+  COMMAND ${QF_SYSTEM_PYTHON} -m fontTools.subset ${QF_WEB_FONT}
+          --text-file=${QF_WEB_PACKAGE}/font_text.txt --no-hinting --drop-tables+=FFTM
+          --output-file=${QF_WEB_PACKAGE}/fonts/DejaVuSans-Bold.ttf
+  COMMAND ${CMAKE_COMMAND} -E remove ${QF_WEB_PACKAGE}/font_text.txt
+  DEPENDS ${QF_CONTENT_FILES} ${CMAKE_SOURCE_DIR}/scripts/web_content.mjs ${QF_WEB_FONT}
+  COMMENT "Splitting the content into the first download and the rest")
+add_custom_target(web_content DEPENDS ${QF_WEB_PACKAGE}/late_files.json)
+
 add_executable(quiverfall app/web_main.cpp)
 target_link_libraries(quiverfall PRIVATE qf_app)
+add_dependencies(quiverfall web_content)
 set_target_properties(quiverfall PROPERTIES SUFFIX ".js")
 target_link_options(quiverfall PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=['callMain']
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${QF_WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
-set_property(TARGET quiverfall APPEND PROPERTY LINK_DEPENDS ${QF_WEB_FONT})
+  -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/web/page_runtime.js"
+  "SHELL:--preload-file ${QF_WEB_PACKAGE}@/")
+set_property(TARGET quiverfall APPEND PROPERTY LINK_DEPENDS ${QF_WEB_PACKAGE}/late_files.json
+  ${CMAKE_SOURCE_DIR}/platform/web/page_runtime.js)
 
-# The page, its manifest and service worker go next to the program.
+# The page, its manifest and service worker go next to the program, and every large file gets
+# its gzip and brotli copies.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 add_custom_command(TARGET quiverfall POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_FILES} $<TARGET_FILE_DIR:quiverfall>
-  COMMENT "Copying the page")
+  COMMAND ${QF_NODE} ${CMAKE_SOURCE_DIR}/scripts/web_compress.mjs $<TARGET_FILE_DIR:quiverfall>
+  COMMENT "Copying the page, compressing the site")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/storage/late_content.h"
 #include "run/arrow_papa_controller.h"
 #include "services/ads/iron_manager.h"
 #include "services/analytics/td_scenes.h"
@@ -75,6 +77,17 @@ void GameController::init_map() {
     wanted = record->realy_level;
   else
     engine::log_warning("game: no player record; loading the first level");
+  // A level still on its way is waited for, not skipped: the player plays the map they are at.
+  const std::string file = engine().templates().file_of(kMapPrefix + std::to_string(wanted));
+  if (engine::content_arriving(engine(), file, engine::Want::PlayerWaits)) {
+    if (!level_arriving_) {
+      level_arriving_ = true;
+      engine::log_info("game: level " + std::to_string(wanted) + " is still downloading");
+      start_sequence(wait_for_level(file));
+    }
+    return;
+  }
+  level_arriving_ = false;
 
   // The record's level first, then every other shipped level in order: a broken or missing
   // level never locks the game while another one can be played.
@@ -105,7 +118,18 @@ void GameController::init_map() {
   if (ArrowPapaController* swarm = arrow_papa.get()) swarm->init_arrow_papa();
 }
 
+engine::Sequence GameController::wait_for_level(std::string file) {
+  const std::function<bool()> come = [this, file] {
+    return !engine::content_arriving(engine(), file, engine::Want::Nothing);
+  };
+  co_await engine::until(come);
+  level_arriving_ = false;
+  init_map();
+}
+
 void GameController::start_game() {
+  // The finished map is still standing while the next one downloads: no run on it.
+  if (level_arriving_) return;
   game_started.emit();
   start_run_ = start_sequence(active_arrow());
 }

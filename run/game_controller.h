@@ -40,6 +40,9 @@ class GameController : public engine::Component {
   void init_map();
   /// No level at all could be loaded: the game cannot go on.
   bool no_level() const { return no_level_; }
+  /// The record's level is still being downloaded (the browser build): init_map() runs again
+  /// once it has come, and no run starts until then.
+  bool level_arriving() const { return level_arriving_; }
   void start_game();
   /// Between start_game() and the swarm setting off (the start delay).
   bool run_starting() const;
@@ -60,6 +63,9 @@ class GameController : public engine::Component {
 
  private:
   bool no_level_ = false;
+  bool level_arriving_ = false;
+  /// Waits for the level file being downloaded, then loads the level.
+  engine::Sequence wait_for_level(std::string file);
   /// Instantiates one level by index; null (error logged, nothing left behind) when it fails.
   MapHelper* load_level(std::int32_t level);
   /// The player record's holder, found on first use and kept while it lives.

@@ -148,6 +148,8 @@ void GameUIController::update_level() {
 void GameUIController::on_click_start() {
   play_sound("click");
   if (!can_start_game) return;
+  // The map is still downloading (the page says so): the tap waits for it.
+  if (GameController* game = this->game(); game && game->level_arriving()) return;
   coin_video_time = true;
   arrow_video_time = true;
   if (btn_start) btn_start->set_active(false);

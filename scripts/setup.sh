@@ -8,13 +8,13 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libglm-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
-  libcurl4-openssl-dev libgif-dev
+  libcurl4-openssl-dev libgif-dev libstb-dev
   libfontconfig1-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl1 libgl-dev clang-format python3 dpkg-dev file lintian
 )
 web_packages=(
   emscripten node-acorn libstb-dev nlohmann-json3-dev libglm-dev fonts-dejavu-core
-  chromium nodejs cmake ninja-build
+  chromium nodejs cmake ninja-build python3-fonttools
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = "--web" ]; then packages=("${web_packages[@]}"); fi

@@ -1,12 +1,21 @@
-// Offline play: every file the game loads is kept in a cache as it comes in. Online, the
-// network answers first (a new build is seen at once); offline, the cache does.
+// Offline play: the page's files and every file of content that comes after the first frame
+// are kept in a cache. Online, the network answers first (a new build is seen at once; the
+// server's ETag makes an unchanged file cost a few bytes); offline, the cache does.
 "use strict";
 const CACHE = "quiverfall";
 const SHELL = ["./", "index.html", "quiverfall.js", "quiverfall.wasm", "quiverfall.data",
-               "manifest.webmanifest", "icon-192.png", "icon-512.png"];
+               "manifest.webmanifest", "icon-192.png", "icon-512.png", "late_files.json"];
+
+async function keepAll() {
+  const cache = await caches.open(CACHE);
+  await cache.addAll(SHELL);
+  // The maps, music and pictures the first download leaves out.
+  const list = await (await cache.match("late_files.json")).json();
+  await cache.addAll(list.map((f) => f.path.slice(1)));
+}
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SHELL)).then(() => self.skipWaiting()));
+  event.waitUntil(keepAll().then(() => self.skipWaiting()));
 });
 self.addEventListener("activate", (event) => event.waitUntil(self.clients.claim()));
 

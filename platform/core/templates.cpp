@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/storage/late_content.h"
 
 namespace engine {
 namespace {
@@ -321,7 +322,8 @@ void TemplateLibrary::mount(std::string prefix, std::string dir) {
 bool TemplateLibrary::exists(const std::string& resource) const {
   if (cache_.count(resource)) return true;
   std::ifstream in(file_of(resource));
-  return in.good();
+  // A file the platform is still fetching counts as there: it is read once it has come.
+  return in.good() || content_arriving(engine_, file_of(resource), Want::Nothing);
 }
 
 const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::string* error) {

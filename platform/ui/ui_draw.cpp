@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/storage/late_content.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_frame.h"
 #include "platform/ui/ui_text_fit.h"
@@ -122,7 +123,10 @@ TextureId UiPainter::texture(Engine& engine, std::string_view resource) {
   auto it = textures_.find(resource);
   if (it != textures_.end()) return it->second;
   const std::string name(resource);
-  const TextureId id = renderer_.load_texture(engine.content_path(name + ".png"));
+  const std::string path = engine.content_path(name + ".png");
+  // Not yet downloaded: drawn in its colour until it comes, and asked for first.
+  if (content_arriving(engine, path, Want::First)) return 0;
+  const TextureId id = renderer_.load_texture(path);
   if (!id) log_warning("ui: no picture '" + name + "'; drawing its colour only");
   textures_.emplace(name, id);  // a missing picture is reported once
   return id;

@@ -9,9 +9,8 @@
 // clang-format off
 EM_JS(int, qf_storage_usable, (), {
   try {
-    const probe = "quiverfall.probe";
-    localStorage.setItem(probe, "1");
-    localStorage.removeItem(probe);
+    // Only a read: a full storage still holds the record, and the game must load it.
+    localStorage.getItem("quiverfall.probe");
     return 1;
   } catch (e) {
     return 0;

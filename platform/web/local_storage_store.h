@@ -21,6 +21,20 @@ class LocalStorageStore : public PreferenceStore {
   std::string prefix_;
 };
 
+/// For a page that may not keep anything: the record lives in memory for the visit, and the
+/// store says it can never be written, so the game tells the player that progress is not saved.
+class SessionOnlyStore : public MemoryPreferenceStore {
+ public:
+  explicit SessionOnlyStore(std::string why) : why_(std::move(why)) {}
+  bool read_only(std::string* why) const override {
+    if (why) *why = why_;
+    return true;
+  }
+
+ private:
+  std::string why_;
+};
+
 /// nullptr with `error` set when the page cannot use localStorage (private mode in some
 /// browsers, storage switched off).
 std::unique_ptr<PreferenceStore> open_local_storage_store(const std::string& prefix,

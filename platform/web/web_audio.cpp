@@ -44,6 +44,21 @@ EM_JS(void, qf_audio_decode, (int id, const std::uint8_t* bytes, int size), {
     function() { console.warn("audio: the browser cannot decode clip " + id); });
 });
 
+// A clip still being downloaded (the music) is decoded when it comes; 0 when none is coming.
+EM_JS(int, qf_audio_decode_late, (int id, const char* path), {
+  const name = UTF8ToString(path);
+  if (!Module.qfLate || !Module.qfLate.isLate(name)) return 0;
+  Module.qfLate.whenHere(name, function(bytes) {
+    const audio = Module.qfAudio;
+    audio.context.decodeAudioData(bytes.slice().buffer).then(function(buffer) {
+        audio.buffers[id] = buffer;
+        audio.startLoop();
+      },
+      function() { console.warn("audio: the browser cannot decode " + name); });
+  });
+  return 1;
+});
+
 EM_JS(void, qf_audio_play, (int id, float volume), {
   const audio = Module.qfAudio;
   const buffer = audio && audio.buffers[id];
@@ -94,6 +109,14 @@ double wav_seconds(const std::string& b) {
 std::shared_ptr<AudioClip> WebAudio::load_clip(const std::string& name, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->id = next_id_;
+    // Its length is known only once it has come; until then the clip plays as silence.
+    if (qf_audio_decode_late(clip->id, path.c_str())) {
+      ++next_id_;
+      return clip;
+    }
     log_warning("audio: no clip file " + path);
     return nullptr;
   }

@@ -28,6 +28,8 @@ class FixtureHttpServer {
     Mode mode = Mode::Normal;
     std::string location;  // for Redirect
     std::string content_type = "application/octet-stream";
+    /// More header lines, each ending in "\r\n" (a CORS header for a browser).
+    std::string headers;
   };
 
   FixtureHttpServer() : FixtureHttpServer(0) {}
@@ -165,8 +167,8 @@ class FixtureHttpServer {
                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;
       case Mode::Normal:
-        send_all(fd, "HTTP/1.1 " + std::to_string(reply.status) +
-                         " X\r\nContent-Type: " + reply.content_type +
+        send_all(fd, "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" + reply.headers +
+                         "Content-Type: " + reply.content_type +
                          "\r\nContent-Length: " + std::to_string(reply.body.size()) +
                          "\r\nConnection: close\r\n\r\n" + reply.body);
         break;

@@ -49,17 +49,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = "/googleAd/DaruVoze/";
+  // The game in a browser may read the answers from any page (the feed holds nothing private).
+  const std::string cors = "Access-Control-Allow-Origin: *\r\n";
+  const auto normal = qf_test::FixtureHttpServer::Mode::Normal;
   server.set(folder + "DaruVoze.php?gamename=mushanpolan",
-             {200, answer.str(), qf_test::FixtureHttpServer::Mode::Normal, "", "application/json"});
+             {200, answer.str(), normal, "", "application/json", cors});
   // Two pictures of four frames, a quarter second each, in different colours.
   server.set(folder + "shield_rush.gif",
-             {200, qf_test::as_text(qf_test::make_animated_gif(48, 48, 4, 25)),
-              qf_test::FixtureHttpServer::Mode::Normal, "", "image/gif"});
+             {200, qf_test::as_text(qf_test::make_animated_gif(48, 48, 4, 25)), normal, "",
+              "image/gif", cors});
   server.set(folder + "lantern_hop.gif",
              {200,
               qf_test::as_text(qf_test::make_animated_gif(
                   48, 48, 4, 25, {0x8E44AD, 0x16A085, 0xD35400, 0x2C3E50})),
-              qf_test::FixtureHttpServer::Mode::Normal, "", "image/gif"});
+              normal, "", "image/gif", cors});
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   std::cout << "promo_server: serving " << server.base() << std::endl;

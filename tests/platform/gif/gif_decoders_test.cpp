@@ -1,12 +1,24 @@
 #include <gtest/gtest.h>
 
+// Both decoders, the desktop's (giflib) and the browser's (stb_image), meet the same files with
+// the same frames and the same refusals.
+#include <functional>
+
 #include "platform/gif/giflib_decoder.h"
+#include "platform/gif/stb_gif_decoder.h"
 #include "support/gif_fixtures.h"
 
 namespace {
 
-TEST(GiflibDecoder, AnimatedGifGivesWholeDistinctFramesWithTheirDelays) {
-  auto decoder = engine::make_giflib_decoder();
+struct Maker {
+  const char* name;
+  std::function<std::unique_ptr<engine::GifDecoder>()> make;
+};
+
+class GifDecoders : public ::testing::TestWithParam<Maker> {};
+
+TEST_P(GifDecoders, AnimatedGifGivesWholeDistinctFramesWithTheirDelays) {
+  auto decoder = GetParam().make();
   const auto bytes = qf_test::make_animated_gif(12, 6, 3, 25);
   engine::GifImage image;
   std::string error;
@@ -28,8 +40,8 @@ TEST(GiflibDecoder, AnimatedGifGivesWholeDistinctFramesWithTheirDelays) {
   EXPECT_EQ(image.frames[0].delay_seconds, 0.0f);
 }
 
-TEST(GiflibDecoder, HostileFilesAreRefusedWithAReason) {
-  auto decoder = engine::make_giflib_decoder();
+TEST_P(GifDecoders, HostileFilesAreRefusedWithAReason) {
+  auto decoder = GetParam().make();
   const auto good = qf_test::make_animated_gif(64, 64, 4, 10);
   engine::GifLimits few_frames;
   few_frames.max_frames = 3;
@@ -61,5 +73,10 @@ TEST(GiflibDecoder, HostileFilesAreRefusedWithAReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, GifDecoders,
+                         ::testing::Values(Maker{"giflib", engine::make_giflib_decoder},
+                                           Maker{"stb", engine::make_stb_gif_decoder}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
