@@ -129,7 +129,7 @@ class GlRenderer final : public Renderer {
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
   std::vector<SkyVertex> sky_vertices_;  // what sky_vbo_ holds
-  CameraView sky_built_for_;              // the view it was built for
+  CameraView sky_built_for_;             // the view it was built for
   bool sky_built_ = false;
   std::vector<TextVertex> text_vertices_;
   std::vector<UiVertex> ui_vertices_;
