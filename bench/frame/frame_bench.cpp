@@ -363,12 +363,17 @@ bool camera_of(engine::World& world, glm::ivec2 viewport, engine::CameraView& vi
   if (!camera) return false;
   view.viewport = viewport;
   camera_world = camera->transform().local_to_world();
-  view.set_perspective(camera_world, camera->fov_degrees, camera->near_plane, camera->far_plane);
+  const float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
+  view.set_perspective(camera_world, camera->vertical_fov_for(aspect), camera->near_plane,
+                       camera->far_plane);
   view.sky_top = camera->sky_top;
   view.sky_bottom = camera->sky_bottom;
   view.fog_color = camera->fog_color;
   view.fog_start = camera->fog_start;
   view.fog_end = camera->fog_end;
+  // The same ground as the swarm's frame, so that both draw the same sky.
+  view.ground_color = camera->ground_color;
+  view.ground_height = camera->ground_height;
   return true;
 }
 
