@@ -46,10 +46,10 @@ void GameController::on_application_pause(bool paused) {
   IronManager::application_pause(engine(), paused);
 }
 
-MapHelper* GameController::load_level(std::int32_t level) {
+MapHelper* GameController::load_level(std::int32_t level, engine::Transform* parent) {
   std::string error;
   const std::string resource = kMapPrefix + std::to_string(level);
-  engine::GameObject* created = engine().templates().instantiate(resource, nullptr, &error);
+  engine::GameObject* created = engine().templates().instantiate(resource, parent, &error);
   // A level is built once per load: its text is read again next time rather than kept for
   // every level played.
   engine().templates().unload(resource);
@@ -64,6 +64,42 @@ MapHelper* GameController::load_level(std::int32_t level) {
                       " has no MapHelper on its root; level not used");
     world().destroy_immediate(*created);
   }
+  return map;
+}
+
+void GameController::prepare_map(std::int32_t level) {
+  stop_sequence(preparing_);
+  preparing_ = start_sequence(build_prepared(level));
+}
+
+engine::Sequence GameController::build_prepared(std::int32_t level) {
+  if (MapHelper* old = prepared_.get()) world().destroy(old->game_object());
+  prepared_ = nullptr;
+  // The text first: reading and parsing a level is half of building it.
+  std::string error;
+  const std::string resource = kMapPrefix + std::to_string(level);
+  if (!engine().templates().load(resource, &error)) co_return;  // init_map reports it
+  co_await engine::next_frame();
+  if (!shelf_) {
+    engine::GameObject& shelf = world().create_object("PreparedMap");
+    shelf.set_active(false);
+    shelf_ = &shelf.transform();
+  }
+  prepared_ = load_level(level, shelf_.get());
+  prepared_level_ = level;
+}
+
+MapHelper* GameController::take_prepared(std::int32_t level) {
+  stop_sequence(preparing_);
+  MapHelper* map = prepared_.get();
+  prepared_ = nullptr;
+  if (!map) return nullptr;
+  if (prepared_level_ != level) {
+    world().destroy(map->game_object());
+    return nullptr;
+  }
+  // Off the shelf it is active for the first time: it wakes now, as a level built here would.
+  map->transform().set_parent(nullptr, true);
   return map;
 }
 
@@ -92,7 +128,8 @@ void GameController::init_map() {
   // The record's level first, then every other shipped level in order: a broken or missing
   // level never locks the game while another one can be played.
   const std::int32_t count = holder() ? std::max(holder()->all_, 1) : 1;
-  MapHelper* map = load_level(wanted);
+  MapHelper* map = take_prepared(wanted);
+  if (!map) map = load_level(wanted);
   std::int32_t level = wanted;
   for (std::int32_t i = 0; !map && i < count; ++i) {
     if (i == wanted) continue;

@@ -38,6 +38,14 @@ class GameController : public engine::Component {
   /// naming its file, and the first level that loads is played instead (the record then points
   /// at it, so that what is reported is what was played).
   void init_map();
+  /// Builds level `level` out of sight (under an inactive shelf: nothing of it wakes, draws or
+  /// moves), so that the next init_map() that wants it only has to put it in place. The result
+  /// screens call it while they stand; the text is read in one frame and the objects built in
+  /// the next, so that neither frame is a hitch. A level asked for again replaces the one built.
+  void prepare_map(std::int32_t level);
+  /// The level built by prepare_map() and not used yet, or -1; and its map, or null.
+  std::int32_t prepared_level() const { return prepared_ ? prepared_level_ : -1; }
+  MapHelper* prepared_map() const { return prepared_.get(); }
   /// No level at all could be loaded: the game cannot go on.
   bool no_level() const { return no_level_; }
   /// The record's level is still being downloaded (the browser build): init_map() runs again
@@ -67,7 +75,14 @@ class GameController : public engine::Component {
   /// Waits for the level file being downloaded, then loads the level.
   engine::Sequence wait_for_level(std::string file);
   /// Instantiates one level by index; null (error logged, nothing left behind) when it fails.
-  MapHelper* load_level(std::int32_t level);
+  MapHelper* load_level(std::int32_t level, engine::Transform* parent = nullptr);
+  engine::Sequence build_prepared(std::int32_t level);
+  /// The prepared level for `level` taken off its shelf, or null (any other one is dropped).
+  MapHelper* take_prepared(std::int32_t level);
+  engine::Ref<MapHelper> prepared_;
+  std::int32_t prepared_level_ = -1;
+  engine::Ref<engine::Transform> shelf_;
+  engine::SequenceHandle preparing_;
   /// The player record's holder, found on first use and kept while it lives.
   Holder* holder();
   engine::Ref<Holder> holder_;

@@ -72,7 +72,9 @@ void MissioinSuccessHelper::init_self() {
   if (d.realy_level >= holder->all_ || d.realy_level < 0) d.realy_level = 0;
   d.save();
 
-  const GameController* gc = GameController::instance;
+  GameController* gc = GameController::instance;
+  // The next map is built while this screen stands, not in the frame that leaves it.
+  if (gc) gc->prepare_map(d.realy_level);
   coin = gc ? reward_for(gc->Magnification(), gc->Residual()) : 0;
   if (default_get_text) default_get_text->text = std::to_string(coin);
   if (reward_text) reward_text->text = std::to_string(coin);

@@ -3,6 +3,7 @@
 #include "data/holder.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
+#include "run/game_controller.h"
 #include "screens/game_ui_controller.h"
 #include "services/analytics/td_scenes.h"
 
@@ -13,6 +14,8 @@ void MissionFailedHelper::on_layer_in_stage() {
   const PlayerData* record = Holder::record();
   const int map = record ? record->realy_level : 0;
   TdScenes::Instance(world()).event_custom("Map_" + std::to_string(map), "失败", "1");
+  // The map is built again while this screen stands, not in the frame that leaves it.
+  if (GameController* game = GameController::instance) game->prepare_map(map);
 }
 
 void MissionFailedHelper::on_click_restart() {

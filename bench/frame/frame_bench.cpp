@@ -2,8 +2,12 @@
 // the same instance count drawn by the same renderer. Prints one JSON line per run so that runs
 // (before and after a change, one machine against another) can be compared line by line.
 //
-//   quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] [--content DIR]
+//   quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] [--content DIR]
 //                          [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]
+//
+// --count N flies a swarm of N arrows instead of the game's cap of shown arrows. Past the most
+// the swarm's rings hold, the rest are drawn as further layers of the same rings, each one an
+// arrow's length behind the one before.
 //
 // --antialias on, --no-culling and --no-lod turn the renderer's savings off one by one, so that
 // what each is worth can be measured in the same run.
@@ -11,13 +15,17 @@
 // on to stderr, to find what allocates in the steady state.
 //
 // In a window the swarm frame and the box frame alternate, so that both see the same machine
-// load. Headless, the game steps on a simulated clock with the null renderer: what is left is the
-// game's own cost per frame. Every frame steps 1/60 s of game time, so runs repeat exactly.
+// load. Then come the hitches: the frame that enters the game scene and the frames of a few map
+// changes (the success screen's way back to the track, the next map built), each against the
+// median of the 30 frames around it. Headless, the game steps on a simulated clock with the null
+// renderer: what is left is the game's own cost per frame. Every frame steps 1/60 s of game time,
+// so runs repeat exactly.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,11 +49,13 @@
 #include "platform/render/mesh.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/warm_up.h"
 #include "platform/scene/mesh_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/ui/ui_draw.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
+#include "screens/game_ui_controller.h"
 
 namespace {
 
@@ -96,6 +106,7 @@ struct Args {
   engine::WindowOptions::Antialias antialias = engine::WindowOptions::Antialias::Auto;
   bool culling = true;
   bool lod = true;
+  int count = 0;  // arrows in the swarm; 0: the game's own cap
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -123,6 +134,9 @@ bool parse_args(int argc, char** argv, Args& a) {
       a.culling = false;
     } else if (arg == "--no-lod") {
       a.lod = false;
+    } else if (arg == "--count" && has_value) {
+      a.count = std::atoi(argv[++i]);
+      if (a.count < 1 || a.count > 1'000'000) return false;
     } else {
       return false;
     }
@@ -130,11 +144,33 @@ bool parse_args(int argc, char** argv, Args& a) {
   return true;
 }
 
-/// The game scene with the swarm at its cap of shown arrows, flying map 2, steered back and forth.
+/// A hitch: the longest of a few frames against the median of the 30 frames around them.
+struct Hitch {
+  double worst_ms = 0.0, median_ms = 0.0;
+  double ratio() const { return median_ms > 0.0 ? worst_ms / median_ms : 0.0; }
+  nlohmann::json json() const {
+    return {{"worst_ms", worst_ms}, {"median_ms", median_ms}, {"ratio", ratio()}};
+  }
+  /// `around` holds the frames around it; [first, first + count) are the ones that may hitch.
+  static Hitch of(const std::vector<double>& around, std::size_t first, std::size_t count) {
+    Hitch h;
+    for (std::size_t i = first; i < std::min(first + count, around.size()); ++i)
+      h.worst_ms = std::max(h.worst_ms, around[i]);
+    h.median_ms = Samples::quantile(around, 0.5);
+    return h;
+  }
+};
+
+/// The game scene with the swarm at its cap of shown arrows (or `--count`), flying map 2,
+/// steered back and forth.
 class SwarmSection {
  public:
-  SwarmSection(const Args& args, engine::Renderer& renderer)
-      : args_(args), pointer_(args.width, args.height), renderer_(renderer), painter_(renderer) {
+  SwarmSection(const Args& args, engine::Renderer& renderer, std::function<void()> present)
+      : args_(args),
+        pointer_(args.width, args.height),
+        renderer_(renderer),
+        painter_(renderer),
+        present_(std::move(present)) {
     engine::EngineConfig config;
     config.content_root = args.content;
     eng_ = std::make_unique<engine::Engine>(config);
@@ -145,20 +181,32 @@ class SwarmSection {
     eng_->set_renderer(&renderer_);
   }
 
+  /// Enters the game scene as the game does after PLAY (the start screen's warm-up frame drawn
+  /// before), timing that frame and the ones after it; then sets up the swarm section.
   bool start(std::string& error) {
     if (!eng_->templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error)) return false;
     if (!eng_->templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr,
                                        &error))
       return false;
     step();
+    engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
+    for (int i = 0; i < 10; ++i) timed_step();
     if (auto* holder = KestrelQuiverfall::Holder::instance)
       holder->player_data.realy_level = kLargestSwarmMap;
+    std::vector<double> entry;
+    Clock::time_point t0 = Clock::now();
     if (!eng_->scenes().load_now("QuiverfallGame", &error)) return false;
     step();
+    entry.push_back(ms_since(t0));
+    for (int i = 0; i < 30; ++i) entry.push_back(timed_step());
+    entry_ = Hitch::of(entry, 0, 2);
     GameController* game = GameController::Instance();
     if (!game || !game->arrow_papa) return error = "no game controller in the game scene", false;
     KestrelQuiverfall::ArrowPapaController& swarm = *game->arrow_papa;
-    swarm.increase_arrow(swarm.show_arrow_full_number + 500);
+    if (args_.count > 0)
+      swarm.show_arrow_full_number =
+          std::min(args_.count, KestrelQuiverfall::ArrowPapaController::kRingCapacity);
+    fill(swarm);
     game->start_game();
     for (int i = 0; i < 40; ++i) step();
     pointer_.down(static_cast<float>(args_.width) * 0.5f, static_cast<float>(args_.height) * 0.6f);
@@ -177,12 +225,37 @@ class SwarmSection {
       if (GameController* game = GameController::Instance(); game && game->arrow_papa) {
         KestrelQuiverfall::ArrowPapaController& swarm = *game->arrow_papa;
         swarm.init_arrow_papa();
-        swarm.increase_arrow(swarm.show_arrow_full_number + 500);
+        fill(swarm);
         swarm.active_arrow(game->map_helper->path->path);
       }
     }
   }
 
+  /// Wins the run on the current map, lets the success screen stand, and goes back to the track
+  /// of the next map as its claim does; the frames at the way back against the 30 around them.
+  bool change_map(Hitch& change, Hitch& success_screen) {
+    GameController* game = GameController::Instance();
+    auto* ui = KestrelQuiverfall::GameUIController::instance;
+    if (!game || !game->arrow_papa || !ui) return false;
+    game->arrow_papa->arrow_exhausted(true);
+    std::vector<double> shown;
+    for (int i = 0; i < 90; ++i) shown.push_back(timed_step());
+    std::vector<double> around(shown.end() - 15, shown.end());
+    if (ui->success_layer) ui->success_layer->game_object().set_active(false);
+    Clock::time_point t0 = Clock::now();
+    ui->back_to_track();
+    step();
+    present_();
+    around.push_back(ms_since(t0));
+    for (int i = 0; i < 14; ++i) around.push_back(timed_step());
+    change = Hitch::of(around, 15, 3);
+    // The success screen's own frames, past its first (which opens it), the next map's build
+    // among them.
+    success_screen = Hitch::of(shown, 1, shown.size() - 1);
+    return true;
+  }
+
+  const Hitch& entry() const { return entry_; }
   int shown_arrows() const {
     GameController* game = GameController::Instance();
     return game && game->arrow_papa ? game->arrow_papa->shown_arrow_count() : 0;
@@ -190,9 +263,49 @@ class SwarmSection {
   engine::World& world() { return eng_->world(); }
 
  private:
+  double timed_step() {
+    const Clock::time_point t0 = Clock::now();
+    step();
+    present_();
+    return ms_since(t0);
+  }
+
+  /// As many arrows as the section flies, shown up to the swarm's cap.
+  void fill(KestrelQuiverfall::ArrowPapaController& swarm) {
+    swarm.increase_arrow(std::max(args_.count, swarm.show_arrow_full_number) + 500);
+  }
+
+  /// Arrows past what the rings hold: more layers of the shown ones, each an arrow's length
+  /// further back along the swarm's flight.
+  void draw_extra_arrows() {
+    GameController* game = GameController::Instance();
+    engine::Transform* core =
+        game && game->arrow_papa ? game->arrow_papa->arrow_core.get() : nullptr;
+    const int shown = core ? core->child_count() : 0;
+    if (shown == 0 || args_.count <= shown) return;
+    extra_.clear();
+    engine::MeshId mesh = 0;
+    for (int i = 0; i < shown; ++i) {
+      auto* arrow = core->child(i)->game_object().get_component<engine::MeshRenderer>();
+      if (!arrow || !arrow->enabled()) continue;
+      if (mesh == 0) mesh = renderer_.mesh(arrow->model);
+      extra_.push_back(arrow->transform().local_to_world());
+    }
+    if (extra_.empty()) return;
+    const glm::vec3 back = -glm::normalize(glm::vec3(core->local_to_world()[2]));
+    const int wanted = args_.count - shown;
+    for (int e = 0; e < wanted; ++e) {
+      glm::mat4 world = extra_[static_cast<std::size_t>(e) % extra_.size()];
+      const float layer = static_cast<float>(1 + e / static_cast<int>(extra_.size()));
+      world[3] += glm::vec4(back * (1.1f * layer), 0.0f);
+      renderer_.draw_mesh(mesh, world);
+    }
+  }
+
   void draw() {
     const glm::ivec2 viewport(args_.width, args_.height);
     drawer_.begin_and_draw(eng_->world(), renderer_, viewport);
+    draw_extra_arrows();
     painter_.draw(*eng_, viewport.x, viewport.y);
     renderer_.end_frame();
   }
@@ -202,7 +315,10 @@ class SwarmSection {
   engine::Renderer& renderer_;
   engine::SceneDrawer drawer_;
   engine::UiPainter painter_;
+  std::function<void()> present_;
   std::unique_ptr<engine::Engine> eng_;
+  std::vector<glm::mat4> extra_;
+  Hitch entry_;
   float x_ = 0.5f;
   float step_x_ = 0.01f;
   long frames_ = 0;
@@ -247,12 +363,17 @@ bool camera_of(engine::World& world, glm::ivec2 viewport, engine::CameraView& vi
   if (!camera) return false;
   view.viewport = viewport;
   camera_world = camera->transform().local_to_world();
-  view.set_perspective(camera_world, camera->fov_degrees, camera->near_plane, camera->far_plane);
+  const float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
+  view.set_perspective(camera_world, camera->vertical_fov_for(aspect), camera->near_plane,
+                       camera->far_plane);
   view.sky_top = camera->sky_top;
   view.sky_bottom = camera->sky_bottom;
   view.fog_color = camera->fog_color;
   view.fog_start = camera->fog_start;
   view.fog_end = camera->fog_end;
+  // The same ground as the swarm's frame, so that both draw the same sky.
+  view.ground_color = camera->ground_color;
+  view.ground_height = camera->ground_height;
   return true;
 }
 
@@ -268,7 +389,7 @@ int main(int argc, char** argv) {
   Args args;
   if (!parse_args(argc, argv, args))
     return fail(
-        "usage: quiverfall_frame_bench [--headless] [--frames N] [--screen WxH] "
+        "usage: quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] "
         "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]");
   engine::set_log_verbose(false);
 
@@ -299,7 +420,10 @@ int main(int argc, char** argv) {
     renderer->set_mid_pixels(0.0f);
   }
 
-  SwarmSection swarm(args, *renderer);
+  engine::SdlWindow* shown_window = window.get();
+  SwarmSection swarm(args, *renderer, [shown_window] {
+    if (shown_window) shown_window->swap();
+  });
   std::string error;
   if (!swarm.start(error)) return fail(error);
   if (window) window->swap();
@@ -345,15 +469,31 @@ int main(int argc, char** argv) {
   }
   std::sort(shown.begin(), shown.end());
 
+  // Map changes last, so that they do not disturb the section: from map 2 on to the next ones.
+  nlohmann::json changes = nlohmann::json::array();
+  double worst_change = 0.0, worst_success = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    Hitch change, success;
+    if (!swarm.change_map(change, success)) break;
+    changes.push_back({{"map_change", change.json()}, {"success_screen", success.json()}});
+    worst_change = std::max(worst_change, change.ratio());
+    worst_success = std::max(worst_success, success.ratio());
+  }
+
   nlohmann::json line = {{"bench", "frame"},
                          {"mode", window ? "window" : "headless"},
                          {"screen", std::to_string(args.width) + "x" + std::to_string(args.height)},
                          {"map", kLargestSwarmMap},
                          {"frames", args.frames},
                          {"shown_arrows", shown.empty() ? 0 : shown[shown.size() / 2]},
+                         {"count", args.count},
                          {"renderer_ready_ms", renderer_ready_ms},
                          {"section_ready_ms", section_ready_ms},
-                         {"swarm", swarm_samples.summary()}};
+                         {"swarm", swarm_samples.summary()},
+                         {"first_game_frame", swarm.entry().json()},
+                         {"map_changes", changes},
+                         {"worst_map_change_ratio", worst_change},
+                         {"worst_success_screen_ratio", worst_success}};
   if (window) {
     line["boxes"] = box_samples.summary();
     const double box_median = Samples::quantile(box_samples.ms, 0.5);

@@ -136,4 +136,21 @@ void build_sky_gradient(const CameraView& cam, std::vector<SkyVertex>& out) {
   if (previous_y > last_y) emit(last_y, last, previous_y, previous);
 }
 
+bool same_sky_gradient(const CameraView& a, const CameraView& b) {
+  // Followed by a camera rig, the view's up axis and height wobble in their last bits from frame
+  // to frame; far below what moves a colour by a step of 255.
+  constexpr float kClose = 1e-5f;
+  const glm::vec3 up_a(a.view[1]), up_b(b.view[1]);
+  const float height_a = a.eye().y - a.ground_height, height_b = b.eye().y - b.ground_height;
+  const auto& la = a.lighting;
+  const auto& lb = b.lighting;
+  return glm::all(glm::lessThanEqual(glm::abs(up_a - up_b), glm::vec3(kClose))) &&
+         std::abs(height_a - height_b) <= kClose * std::max(1.0f, std::abs(height_a)) &&
+         a.projection == b.projection && a.sky_top == b.sky_top && a.sky_bottom == b.sky_bottom &&
+         a.fog_color == b.fog_color && a.ground_color == b.ground_color &&
+         a.fog_start == b.fog_start && a.fog_end == b.fog_end &&
+         la.sun_direction == lb.sun_direction && la.sun_color == lb.sun_color &&
+         la.sky_light == lb.sky_light;
+}
+
 }  // namespace engine

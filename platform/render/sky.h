@@ -31,4 +31,10 @@ bool sun_may_show(const CameraView& cam);
 /// cleared first and keeps its room from frame to frame.
 void build_sky_gradient(const CameraView& cam, std::vector<SkyVertex>& out);
 
+/// Whether `a` and `b` give the same gradient on screen, so that the one built for `a` can be
+/// drawn again for `b`. The picture depends on where world up points in the camera's own space,
+/// the eye's height over the ground, the projection and the colours: not on where the camera is
+/// nor on how it turns about the vertical, so a run along a winding track builds it once.
+bool same_sky_gradient(const CameraView& a, const CameraView& b);
+
 }  // namespace engine

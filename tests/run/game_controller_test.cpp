@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "level/road_helper.h"
 #include "platform/core/log.h"
@@ -106,6 +107,53 @@ TEST(GameRun, LevelLoadResetsThePotAndReplacesTheLevel) {
   EXPECT_FALSE(old_handle.alive()) << "the finished level is destroyed";
   EXPECT_EQ(run.swarm().transform().position(), game.map_helper->path->path.front());
   EXPECT_EQ(run.core().child_count(), 2);
+}
+
+// The result screens build the next level while they stand: it waits out of sight without
+// waking, and init_map puts that very level in place. One built for another map is dropped.
+TEST(GameRun, APreparedLevelWaitsOutOfSightAndIsTheOneInitMapPutsInPlace) {
+  RunFixture run;
+  run.play_scene(2, 0);
+  auto& game = run.game();
+  engine::World& world = run.engine().world();
+  game.prepare_map(1);
+  EXPECT_EQ(game.prepared_level(), -1) << "the text is read first, the objects a frame later";
+  run.frames(2);
+  ASSERT_EQ(game.prepared_level(), 1);
+  EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u) << "only the live level";
+  KestrelQuiverfall::MapHelper* waiting = game.prepared_map();
+  ASSERT_NE(waiting, nullptr);
+  engine::Transform* shelf = waiting->transform().parent();
+  ASSERT_NE(shelf, nullptr);
+  EXPECT_FALSE(shelf->game_object().active_in_hierarchy());
+  const engine::ObjectHandle prepared = engine::handle_of(waiting->game_object());
+  EXPECT_TRUE(waiting->path->path.empty()) << "nothing of it has woken";
+
+  run.record().realy_level = 1;
+  game.clean_arrow();
+  game.init_map();
+  EXPECT_EQ(game.prepared_level(), -1);
+  ASSERT_TRUE(prepared.alive());
+  EXPECT_EQ(&game.map_helper->game_object(), prepared.get())
+      << "the level built before, not a new one";
+  EXPECT_EQ(game.map_helper->game_object().name(), "Map_1");
+  EXPECT_EQ(game.map_helper->transform().parent(), nullptr);
+  ASSERT_FALSE(game.map_helper->path->path.empty()) << "woken when put in place";
+  run.frame();
+  EXPECT_EQ(run.swarm().transform().position(), game.map_helper->path->path.front());
+  EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u) << "the old level is gone";
+
+  // Prepared for map 2, but the record wants map 0: map 0 is built and the other dropped.
+  game.prepare_map(2);
+  run.frames(2);
+  ASSERT_EQ(game.prepared_level(), 2);
+  run.record().realy_level = 0;
+  game.clean_arrow();
+  game.init_map();
+  EXPECT_EQ(game.map_helper->game_object().name(), "Map_0");
+  run.frame();
+  EXPECT_EQ(shelf->child_count(), 0);
+  EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u);
 }
 
 TEST(GameRun, ARecordPastTheLastLevelStillGetsALevel) {

@@ -128,7 +128,9 @@ class GlRenderer final : public Renderer {
   GLint unlit_location_ = -1;
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
-  std::vector<SkyVertex> sky_vertices_;
+  std::vector<SkyVertex> sky_vertices_;  // what sky_vbo_ holds
+  CameraView sky_built_for_;             // the view it was built for
+  bool sky_built_ = false;
   std::vector<TextVertex> text_vertices_;
   std::vector<UiVertex> ui_vertices_;
   std::vector<UiRun> ui_runs_;

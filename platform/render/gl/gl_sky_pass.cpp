@@ -15,13 +15,19 @@ int GlRenderer::draw_sky(const FrameList& frame, const glm::mat4& view_proj) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   if (!sun_may_show(cam)) {
-    // No sun on screen: the colours at the mesh's corners are the picture.
-    build_sky_gradient(cam, sky_vertices_);
+    // No sun on screen: the colours at the mesh's corners are the picture, built again only
+    // when the view's pitch, height or colours change (a theme, the podium's swing).
     glUseProgram(sky_mesh_program_);
     glBindVertexArray(sky_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky_vertices_.size() * sizeof(SkyVertex)),
-                 sky_vertices_.data(), GL_STREAM_DRAW);
+    if (!sky_built_ || !same_sky_gradient(cam, sky_built_for_)) {
+      build_sky_gradient(cam, sky_vertices_);
+      glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(sky_vertices_.size() * sizeof(SkyVertex)),
+                   sky_vertices_.data(), GL_STATIC_DRAW);
+      sky_built_for_ = cam;
+      sky_built_ = true;
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky_vertices_.size()));
     glEnable(GL_CULL_FACE);
     return 1;

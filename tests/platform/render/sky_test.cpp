@@ -3,6 +3,7 @@
 #include "platform/render/sky.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,54 @@ TEST(Sky, TheGradientCoversTheScreenOnceWithTheExactColoursAtItsCorners) {
   }
   // Rows crowd where the colours change fast: more of them than a plain grid of quarters.
   EXPECT_GT(mesh.size() / (6 * 8), 8u);
+}
+
+// The gradient is kept from frame to frame while the picture it gives stays the same: a camera
+// that moves along the track or turns with it about the vertical draws the mesh built before.
+TEST(Sky, TheGradientIsKeptForAViewThatTurnsOrMovesButNotForOneThatPitches) {
+  const CameraView base = run_camera();
+  std::vector<SkyVertex> built, again;
+  build_sky_gradient(base, built);
+  auto turned = [](float yaw_degrees, glm::vec3 move, float pitch_down) {
+    CameraView cam;
+    cam.viewport = {540, 960};
+    const glm::vec3 eye = glm::vec3(0, 6, -8) + move;
+    const glm::vec3 ahead = glm::normalize(glm::vec3(0, -6 - pitch_down, 20));
+    const float a = glm::radians(yaw_degrees);
+    const glm::vec3 dir(ahead.x * std::cos(a) + ahead.z * std::sin(a), ahead.y,
+                        -ahead.x * std::sin(a) + ahead.z * std::cos(a));
+    cam.look_at(eye, eye + dir * 10.0f, 60.0f, 0.3f, 500.0f);
+    return cam;
+  };
+  struct Case {
+    const char* what;
+    CameraView cam;
+    bool same;
+  };
+  CameraView other_fog = base;
+  other_fog.fog_color.g -= 0.1f;
+  CameraView other_lens = base;
+  other_lens.look_at({0, 6, -8}, {0, 0, 12}, 50.0f, 0.3f, 500.0f);
+  const Case cases[] = {
+      {"itself", base, true},
+      {"turned about the vertical and moved along the ground", turned(73.0f, {40, 0, 90}, 0), true},
+      {"higher over the ground", turned(0.0f, {0, 2, 0}, 0), false},
+      {"pitched further down", turned(0.0f, {}, 3.0f), false},
+      {"another theme's fog", other_fog, false},
+      {"another lens", other_lens, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(same_sky_gradient(base, c.cam), c.same);
+    if (!c.same) continue;
+    // Kept means the picture is the one a fresh build would give.
+    build_sky_gradient(c.cam, again);
+    ASSERT_EQ(again.size(), built.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      EXPECT_NEAR(again[i].ndc.y, built[i].ndc.y, 1e-4f);
+      EXPECT_NEAR(glm::distance(again[i].color, built[i].color), 0.0f, 1.0f / 255.0f);
+    }
+  }
 }
 
 TEST(Sky, GroundBelowTheHorizonFadesIntoTheFogWithDistance) {
