@@ -1,6 +1,10 @@
 #include "platform/storage/data_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -50,6 +54,11 @@ bool DataFolder::write_replacing(const std::string& name, std::span<const std::u
   return write_checked(name, bytes, error);
 }
 
+bool DataFolder::remove(const std::string& name, std::string& error) {
+  if (std::string why = refusal(name); !why.empty()) return error = why, false;
+  return remove_checked(name, error);
+}
+
 namespace {
 
 class LocalDataFolder final : public DataFolder {
@@ -74,6 +83,11 @@ class LocalDataFolder final : public DataFolder {
   bool write_checked(const std::string& name, std::span<const std::uint8_t> bytes,
                      std::string& error) override {
     return write_file_whole(path_of(name), bytes, error);
+  }
+
+  bool remove_checked(const std::string& name, std::string& error) override {
+    if (::unlink(path_of(name).c_str()) == 0 || errno == ENOENT) return true;
+    return error = std::string("cannot delete: ") + std::strerror(errno), false;
   }
 
  private:
