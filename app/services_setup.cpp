@@ -12,8 +12,8 @@
 namespace KestrelQuiverfall {
 
 std::vector<std::string> reserved_data_files() {
-  return {"prefs.sqlite",        "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
-          "analytics_device_id", "analytics.jsonl",      kGlyphCacheName,    kGlyphCacheAside};
+  return {"prefs.sqlite*", "analytics_device_id", "analytics.jsonl*", kGlyphCacheName,
+          kGlyphCacheAside};
 }
 
 bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,

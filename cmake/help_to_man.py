@@ -35,7 +35,7 @@ def main():
     rest_at = len(lines)
     for i in range(options_at + 1, len(lines)):
         line = lines[i]
-        row = re.match(r"^  (-\S+(?: [A-Z|a-z]+)?)\s{2,}(.*)$", line)
+        row = re.match(r"^  (-\S+(?: [^\s-]\S*)?)\s{2,}(.*)$", line)
         if row:
             options.append([row.group(1), [row.group(2)]])
         elif line.startswith("   ") and options:

@@ -51,6 +51,10 @@ void DataModel::clean() {
 }
 
 bool DataModel::overwrite_from_text(const std::string& text, std::string& error) {
+  if (text.size() > kMaxRecordBytes) {
+    error = "longer than " + std::to_string(kMaxRecordBytes) + " bytes";
+    return false;
+  }
   const nlohmann::json value = parse_saved_text(text);
   if (value.is_discarded()) {
     error = "not valid JSON";
@@ -61,6 +65,7 @@ bool DataModel::overwrite_from_text(const std::string& text, std::string& error)
 
 void DataModel::load_from_pref() {
   load_failed_ = false;
+  repair_note_ = engine::StoreRepair::none;
   const std::string key = pref_key();
   if (!store_) {
     init_with_first_time();  // its save says once that nothing will be kept
@@ -72,9 +77,13 @@ void DataModel::load_from_pref() {
                       "; progress is kept only until the game closes");
     set_saving_fails(true);
   }
+  // A store rebuilt from its backup on opening: the player hears of it even when the record
+  // reads back well.
+  const engine::StoreRepair store_repair = store_->repair(nullptr);
   const std::optional<std::string> text = store_->get_string(key);
   if (!text && store_->has_key(key)) {
     // The store has a record it could not hand over: starting afresh here would bury it.
+    if (restore_from(store_->backup_string(key), "cannot be read from the store")) return;
     load_failed_ = true;
     engine::log_error("data: the saved record " + key +
                       " cannot be read from the store; playing on with the values in memory and "
@@ -84,19 +93,43 @@ void DataModel::load_from_pref() {
   if (!text || text->empty()) {
     init_with_first_time();
     save();
+    if (store_repair != engine::StoreRepair::none) repair_note_ = engine::StoreRepair::lost;
     return;
   }
   std::string error;
-  if (overwrite_from_text(*text, error)) return;
+  if (overwrite_from_text(*text, error)) {
+    repair_note_ = store_repair;
+    return;
+  }
 
-  load_failed_ = true;
+  // Fetched before anything is written: every save replaces the backup.
+  const std::optional<std::string> backup = store_->backup_string(key);
   const std::string copy_key = keep_unreadable_copy(*text);
-  engine::log_error("data: the saved record " + key + " cannot be read (" + error + ", " +
-                    std::to_string(text->size()) +
-                    " bytes); playing on with first-time values, the text stays " +
-                    "as it is until the next change" +
-                    (!copy_key.empty() ? " and a copy is kept under " + copy_key
-                                       : "; no copy could be kept under " + recovery_key()));
+  const std::string kept = !copy_key.empty() ? "a copy is kept under " + copy_key
+                                             : "no copy could be kept under " + recovery_key();
+  const std::string why =
+      "cannot be read (" + error + ", " + std::to_string(text->size()) + " bytes); " + kept;
+  if (backup != text && restore_from(backup, why)) return;
+  load_failed_ = true;
+  repair_note_ = engine::StoreRepair::lost;
+  engine::log_error("data: the saved record " + key + " " + why +
+                    "; no backup reads either, so playing on with first-time values, the text "
+                    "stays as it is until the next change");
+}
+
+bool DataModel::restore_from(const std::optional<std::string>& backup, const std::string& why) {
+  std::string error = "there is no backup";
+  if (!backup || !overwrite_from_text(*backup, error)) {
+    if (backup)
+      engine::log_error("data: the backup of " + pref_key() + " cannot be read either (" + error +
+                        ")");
+    return false;
+  }
+  engine::log_error("data: the saved record " + pref_key() + " " + why +
+                    "; the last good record came back from the store's backup");
+  repair_note_ = engine::StoreRepair::restored;
+  save();
+  return true;
 }
 
 bool DataModel::import_text(const std::string& text, const std::string& what) {

@@ -7,10 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/signal.h"
-
-namespace engine {
-class PreferenceStore;
-}
+#include "platform/prefs/preference_store.h"
 
 namespace KestrelQuiverfall {
 
@@ -27,9 +24,15 @@ class DataModel {
   virtual void init_with_first_time() = 0;
   virtual void init_with_fire_base() = 0;
   /// Reads the record from the store, or starts a new player when there is none. A stored text
-  /// that cannot be read is reported, copied under recovery_key() and left as it is until the
-  /// next save; the record keeps the values it had.
+  /// that cannot be read (or is longer than kMaxRecordBytes) is reported and copied under
+  /// recovery_key(); the record then comes back from the store's backup copy and is saved, or,
+  /// when that cannot be read either, keeps the values it had (and the text stays as it is
+  /// until the next save). repair_note() says which.
   virtual void load_from_pref();
+
+  /// A longer stored text is refused as unreadable: a record is about a kilobyte, and a grown
+  /// one would cost the start its time.
+  static constexpr std::size_t kMaxRecordBytes = engine::kMaxStoredTextBytes;
 
   /// Overwrites the record from a JSON text and saves; false (logged, nothing changed) when the
   /// text does not fit the record.
@@ -46,8 +49,12 @@ class DataModel {
   std::string pref_key() const { return "KestrelMossvale" + type_name(); }
   /// Where a copy of an unreadable stored text is kept so that it can be recovered by hand.
   std::string recovery_key() const { return pref_key() + ".unreadable"; }
-  /// True when the last load found a stored text it could not read.
+  /// True when the last load found a stored text it could not read and no backup to bring back.
   bool load_failed() const { return load_failed_; }
+  /// What the last load had to repair, for the player to be told once: `restored` when the
+  /// progress came back from a backup, `lost` when it had to start afresh. Until acknowledged.
+  engine::StoreRepair repair_note() const { return repair_note_; }
+  void acknowledge_repair() { repair_note_ = engine::StoreRepair::none; }
   /// True while the store refuses to keep the record (a read-only or full disk): progress made
   /// now is kept only in memory.
   bool saving_fails() const { return saving_fails_; }
@@ -78,8 +85,12 @@ class DataModel {
   /// Copies an unreadable stored text to the first side key that is free or already holds it:
   /// an older copy is never overwritten. The key used, or "" when no copy could be kept.
   std::string keep_unreadable_copy(const std::string& text);
+  /// Reads the record from the store's backup copy (fetched before any write replaced it) and
+  /// saves it; false when there is none that reads.
+  bool restore_from(const std::optional<std::string>& backup, const std::string& why);
   engine::PreferenceStore* store_ = nullptr;
   bool load_failed_ = false;
+  engine::StoreRepair repair_note_ = engine::StoreRepair::none;
   bool warned_no_store_ = false;
   bool saving_fails_ = false;
 };

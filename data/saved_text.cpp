@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/core/json_read.h"
+
 namespace KestrelQuiverfall {
 namespace {
 
@@ -178,12 +180,7 @@ std::string mend_json_text(std::string_view s) {
 }
 
 nlohmann::json parse_saved_text(std::string_view text, int max_depth) {
-  const std::string mended = mend_json_text(text);
-  const nlohmann::json::parser_callback_t keep_shallow =
-      [max_depth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        return depth <= max_depth;
-      };
-  return nlohmann::json::parse(mended, keep_shallow, /*allow_exceptions=*/false);
+  return engine::parse_json_dropping_deep(mend_json_text(text), max_depth);
 }
 
 }  // namespace KestrelQuiverfall

@@ -76,7 +76,13 @@ void register_screens_components(engine::Registry& registry) {
       .handler("hide_ui", &GameUIController::hide_ui)
       .handler("show_ui", &GameUIController::show_ui);
 
-  registry.add<SaveNoticeHelper>("SaveNoticeHelper").field("notice", &SaveNoticeHelper::notice);
+  registry.add<SaveNoticeHelper>("SaveNoticeHelper")
+      .field("notice", &SaveNoticeHelper::notice)
+      .field("repair_notice", &SaveNoticeHelper::repair_notice)
+      .field("repair_text", &SaveNoticeHelper::repair_text)
+      .field("repaired_words", &SaveNoticeHelper::repaired_words)
+      .field("lost_words", &SaveNoticeHelper::lost_words)
+      .field("repair_seconds", &SaveNoticeHelper::repair_seconds);
 
   registry.add<LoginController>("LoginController")
       .handler("on_click_start", &LoginController::on_click_start);

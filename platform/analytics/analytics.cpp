@@ -79,7 +79,8 @@ struct JsonLinesAnalytics::File {
   std::ofstream out;
 };
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : path_(std::move(path)) {}
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path, std::uintmax_t max_bytes)
+    : path_(std::move(path)), max_bytes_(max_bytes) {}
 JsonLinesAnalytics::~JsonLinesAnalytics() = default;
 
 std::string JsonLinesAnalytics::device_id() {
@@ -107,24 +108,47 @@ std::string JsonLinesAnalytics::device_id() {
   return device_id_;
 }
 
+bool JsonLinesAnalytics::open_file() {
+  file_ = std::make_unique<File>();
+  file_->out.open(path_, std::ios::app | std::ios::binary);
+  if (!file_->out) {
+    failed_ = true;
+    log_error("analytics: cannot open " + path_ + "; reports are dropped");
+    return false;
+  }
+  std::error_code ec;
+  bytes_ = std::filesystem::file_size(path_, ec);
+  if (ec) bytes_ = 0;
+  return true;
+}
+
 void JsonLinesAnalytics::write(nlohmann::ordered_json record) {
   if (failed_) return;
-  if (!file_) {
-    file_ = std::make_unique<File>();
-    file_->out.open(path_, std::ios::app | std::ios::binary);
-    if (!file_->out) {
-      failed_ = true;
-      log_error("analytics: cannot open " + path_ + "; reports are dropped");
-      return;
-    }
-  }
+  if (!file_ && !open_file()) return;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
       std::chrono::system_clock::now().time_since_epoch());
   nlohmann::ordered_json line;
   line["time"] = static_cast<long long>(now.count());
   for (auto it = record.begin(); it != record.end(); ++it) line[it.key()] = it.value();
-  file_->out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  const std::string text =
+      line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+  if (bytes_ > 0 && bytes_ + text.size() > max_bytes_) {
+    // One old file is kept: the reports of a long while, but never a disk's worth.
+    file_.reset();
+    std::error_code ec;
+    std::filesystem::rename(path_, path_ + ".1", ec);
+    if (ec) log_warning("analytics: cannot move " + path_ + " aside: " + ec.message());
+    if (!open_file()) return;
+    if (ec) {
+      // Still the old file: rather a new start than a log without end.
+      file_->out.close();
+      file_->out.open(path_, std::ios::trunc | std::ios::binary);
+      bytes_ = 0;
+    }
+  }
+  file_->out << text;
   file_->out.flush();
+  bytes_ += text.size();
   if (!file_->out) {
     failed_ = true;
     log_error("analytics: cannot write to " + path_ + "; reports are dropped");

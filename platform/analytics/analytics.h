@@ -2,6 +2,7 @@
 // The analytics SDK as a platform service: start, the anonymous profile, custom events, level
 // (mission) reports and ad-revenue (charge) reports. Fire and forget: a backend's own failures
 // are logged, never returned. Register one with engine.add_service; with none, nothing is sent.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,10 +74,13 @@ class RecordingAnalytics : public AnalyticsRecordSink {
 
 /// The desktop backend: appends one JSON line per record, with its time in whole seconds since
 /// 1970, to a file (analytics.jsonl in the data folder). The device id is made once and kept in
-/// "analytics_device_id" beside the file.
+/// "analytics_device_id" beside the file. A file that reaches `max_bytes` is renamed to
+/// "<path>.1" (replacing the one kept before) and a new one begun, so the log never takes more
+/// than about twice that.
 class JsonLinesAnalytics : public AnalyticsRecordSink {
  public:
-  explicit JsonLinesAnalytics(std::string path);
+  static constexpr std::uintmax_t kDefaultMaxBytes = 1024 * 1024;
+  explicit JsonLinesAnalytics(std::string path, std::uintmax_t max_bytes = kDefaultMaxBytes);
   ~JsonLinesAnalytics() override;
   std::string device_id() override;
   const std::string& path() const { return path_; }
@@ -85,7 +89,10 @@ class JsonLinesAnalytics : public AnalyticsRecordSink {
   void write(nlohmann::ordered_json record) override;
 
  private:
+  bool open_file();
   std::string path_;
+  std::uintmax_t max_bytes_;
+  std::uintmax_t bytes_ = 0;  // in the file being written
   std::string device_id_;
   struct File;
   std::unique_ptr<File> file_;

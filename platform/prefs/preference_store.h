@@ -1,11 +1,23 @@
 #pragma once
 // The key-value preference store the player record lives in.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace engine {
+
+/// The longest text a store keeps under one key: a longer one is refused on the way in, and one
+/// found on the way out means the store was damaged (a record is about a kilobyte).
+inline constexpr std::size_t kMaxStoredTextBytes = 256 * 1024;
+
+/// What opening the store had to do to a store it found damaged.
+enum class StoreRepair {
+  none,      // it opened as it was
+  restored,  // the damaged store was set aside and its values came back from the backup
+  lost,      // the damaged store was set aside and no backup could be read: it starts empty
+};
 
 class PreferenceStore {
  public:
@@ -22,6 +34,17 @@ class PreferenceStore {
     (void)why;
     return false;
   }
+  /// The text the backup copy holds for `key` (the value of the last save that went through),
+  /// or nullopt when there is no backup or it does not hold the key.
+  virtual std::optional<std::string> backup_string(const std::string& key) {
+    (void)key;
+    return std::nullopt;
+  }
+  /// What the open had to repair; `detail`, when given, names the file set aside and why.
+  virtual StoreRepair repair(std::string* detail) const {
+    (void)detail;
+    return StoreRepair::none;
+  }
 };
 
 /// In-memory store for tests that do not care about the disk.
@@ -35,14 +58,26 @@ class MemoryPreferenceStore : public PreferenceStore {
   }
   bool set_string(const std::string& key, const std::string& value) override {
     values[key] = value;
+    backups[key] = value;  // as a disk store's backup copy would after the save
     ++writes;
     return true;
   }
+  std::optional<std::string> backup_string(const std::string& key) override {
+    auto it = backups.find(key);
+    if (it == backups.end()) return std::nullopt;
+    return it->second;
+  }
   std::map<std::string, std::string> values;
+  std::map<std::string, std::string> backups;
   int writes = 0;
 };
 
 /// Opens (creating if needed) the SQLite store at `path`; nullptr and `error` set on failure.
+/// After every save the store's values are also written whole to "<path>.backup". A store file
+/// that is damaged (not a database, malformed, unreadable, a value past kMaxStoredTextBytes,
+/// emptied while a backup exists) or a journal that is not one is moved aside whole, never
+/// deleted, as "<path>.damaged-<time>", and a new store is made from the backup (repair()).
+/// A healthy database that holds other data is refused and left as it is.
 /// One process at a time: while a store is open on `path` (by this or another process), a
 /// second open is refused with an error that says so. A store in a folder or file that cannot
 /// be written is opened for reading only (`read_only()` names why), so the record still loads.

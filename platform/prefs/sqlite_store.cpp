@@ -9,6 +9,12 @@
 // through a power cut or OS crash: in WAL mode it fsyncs the log on every commit. WAL then
 // costs one append and one fsync per save, where DELETE+FULL writes a journal, the database
 // and the folder entry with several fsyncs, which matters when the game saves on the main loop.
+// The log is folded back into the database after every save: a phone kills a game rather than
+// closing it, so waiting for a clean exit (or 1000 pages) let it grow to megabytes, and on a
+// nearly full disk the next win no longer fitted.
+//
+// After each save the values are also written to a backup file (store_backup.h); a store that
+// will not open is set aside whole (store_aside.h) and rebuilt from that copy.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -25,6 +31,8 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/prefs/store_aside.h"
+#include "platform/prefs/store_backup.h"
 
 namespace engine {
 namespace {
@@ -125,14 +133,33 @@ class FolderLock {
 class SqliteStore : public PreferenceStore {
  public:
   SqliteStore(Database db, std::string path, Statement get, Statement has, Statement set,
-              FolderLock lock, std::string read_only_why)
+              Statement all, FolderLock lock, std::string read_only_why)
       : db_(std::move(db)),
         path_(std::move(path)),
         get_(std::move(get)),
         has_(std::move(has)),
         set_(std::move(set)),
+        all_(std::move(all)),
         lock_(std::move(lock)),
         read_only_why_(std::move(read_only_why)) {}
+
+  void set_repair(StoreRepair repair, std::string detail) {
+    repair_ = repair;
+    repair_detail_ = std::move(detail);
+  }
+  StoreRepair repair(std::string* detail) const override {
+    if (detail) *detail = repair_detail_;
+    return repair_;
+  }
+
+  std::optional<std::string> backup_string(const std::string& key) override {
+    std::string error;
+    const auto values = read_store_backup(path_, error);
+    if (!values) return std::nullopt;
+    auto it = values->find(key);
+    if (it == values->end()) return std::nullopt;
+    return it->second;
+  }
 
   bool read_only(std::string* why) const override {
     if (why) *why = read_only_why_;
@@ -170,14 +197,61 @@ class SqliteStore : public PreferenceStore {
       log_error("prefs: cannot save '" + key + "': " + read_only_why_);
       return false;
     }
-    Use use(set_.get());
-    // A lone statement in autocommit mode is one transaction: the row is replaced whole or
-    // not at all.
-    if (!bind_text(set_.get(), 1, key) || !bind_text(set_.get(), 2, value) ||
-        sqlite3_step(set_.get()) != SQLITE_DONE) {
-      log_error("prefs: cannot save '" + key + "' to " + path_ + ": " + db_error(db_.get()));
+    if (value.size() > kMaxStoredTextBytes) {
+      log_error("prefs: cannot save '" + key + "': the text is " + std::to_string(value.size()) +
+                " bytes, more than the " + std::to_string(kMaxStoredTextBytes) +
+                " a value may take");
       return false;
     }
+    {
+      Use use(set_.get());
+      // A lone statement in autocommit mode is one transaction: the row is replaced whole or
+      // not at all.
+      if (!bind_text(set_.get(), 1, key) || !bind_text(set_.get(), 2, value) ||
+          sqlite3_step(set_.get()) != SQLITE_DONE) {
+        log_error("prefs: cannot save '" + key + "' to " + path_ + ": " + db_error(db_.get()));
+        return false;
+      }
+    }
+    fold_journal();
+    keep_backup();
+    return true;
+  }
+
+  /// Every key and value, for the backup.
+  std::optional<std::map<std::string, std::string>> all_values() {
+    Use use(all_.get());
+    std::map<std::string, std::string> values;
+    int rc;
+    while ((rc = sqlite3_step(all_.get())) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all_.get(), 0));
+      const int key_bytes = sqlite3_column_bytes(all_.get(), 0);
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(all_.get(), 1));
+      const int value_bytes = sqlite3_column_bytes(all_.get(), 1);
+      values[std::string(key ? key : "", static_cast<std::size_t>(key_bytes))] =
+          std::string(value ? value : "", static_cast<std::size_t>(value_bytes));
+    }
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return values;
+  }
+
+  /// Writes `values` in one transaction (a store rebuilt from its backup), then backs up.
+  bool put_all(const std::map<std::string, std::string>& values, std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!run_plain("BEGIN IMMEDIATE", error)) return false;
+    for (const auto& [key, value] : values) {
+      Use use(set_.get());
+      if (!bind_text(set_.get(), 1, key) || !bind_text(set_.get(), 2, value) ||
+          sqlite3_step(set_.get()) != SQLITE_DONE) {
+        error = db_error(db_.get());
+        std::string ignored;
+        run_plain("ROLLBACK", ignored);
+        return false;
+      }
+    }
+    if (!run_plain("COMMIT", error)) return false;
+    fold_journal();
+    keep_backup();
     return true;
   }
 
@@ -186,14 +260,49 @@ class SqliteStore : public PreferenceStore {
     log_error("prefs: cannot read '" + key + "' from " + path_ + ": " + db_error(db_.get()));
   }
 
+  bool run_plain(const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : db_error(db_.get());
+    sqlite3_free(message);
+    return false;
+  }
+
+  // Folds the log back into the database and empties it. A failure (a reader elsewhere) only
+  // leaves the log for the next save to fold; the saved value is safe in it either way.
+  void fold_journal() {
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+      log_warning("prefs: cannot fold the journal of " + path_ + " back: " + db_error(db_.get()));
+  }
+
+  // The save itself went through; a backup that cannot be written (a full disk) keeps the
+  // previous one, which is still a good record, and is said once until it works again.
+  void keep_backup() {
+    std::string error = "cannot list the values";
+    const auto values = all_values();
+    if (values && write_store_backup(path_, *values, error)) {
+      backup_failing_ = false;
+      return;
+    }
+    if (!backup_failing_)
+      log_warning("prefs: cannot update the backup " + backup_path_of(path_) + ": " + error);
+    backup_failing_ = true;
+  }
+
   std::mutex mutex_;  // the statements are shared; a save from a worker thread must not interleave
   Database db_;
   std::string path_;
   Statement get_;
   Statement has_;
   Statement set_;  // null when read-only
+  Statement all_;
   FolderLock lock_;
   std::string read_only_why_;
+  StoreRepair repair_ = StoreRepair::none;
+  std::string repair_detail_;
+  bool backup_failing_ = false;
 };
 
 // A read-only data folder that holds no store yet: nothing to read, nothing can be written.
@@ -217,45 +326,99 @@ class UnwritableEmptyStore : public PreferenceStore {
 
 // ---- opening -----------------------------------------------------------------------------
 
+// What a look at an existing file found.
+enum class Refusal {
+  none,         // a store (or an empty database)
+  foreign,      // a healthy database that holds other data: not ours to move
+  damaged,      // not a database, malformed or holding what no save writes: set aside
+  unreachable,  // the disk or the locks would not let us look: nothing can be said
+};
+
+struct StoreCheck {
+  Refusal refusal = Refusal::none;
+  std::string why;
+  bool has_table = false;
+};
+
+// Whether an error SQLite gave means the file could not be reached rather than that it is bad.
+bool is_unreachable(sqlite3* db) {
+  switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+StoreCheck failed(sqlite3* db, std::string why) {
+  return {is_unreachable(db) ? Refusal::unreachable : Refusal::damaged, std::move(why), false};
+}
+
 // Reads the schema without writing anything: a file that is not ours is refused before the
-// first byte is changed. Empty string when the file is a store (or empty), else the reason.
-std::string check_is_store(sqlite3* db) {
+// first byte is changed.
+StoreCheck check_store(sqlite3* db) {
   std::string error;
   Statement objects = prepare(db, "SELECT type, name FROM sqlite_schema", &error);
-  if (!objects) return error;  // SQLITE_NOTADB surfaces here, at the first read of the header
-  bool has_prefs = false;
+  if (!objects) return failed(db, error);  // SQLITE_NOTADB surfaces here, at the first read
+  StoreCheck result;
   int rc;
   while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
-    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
+    const auto* type_text = sqlite3_column_text(objects.get(), 0);
+    const auto* name_text = sqlite3_column_text(objects.get(), 1);
+    const std::string type = type_text ? reinterpret_cast<const char*>(type_text) : "";
+    const std::string name = name_text ? reinterpret_cast<const char*>(name_text) : "";
     if (type == "table" && name == "prefs")
-      has_prefs = true;
+      result.has_table = true;
     else if (!(type == "index" && name == "sqlite_autoindex_prefs_1"))
-      return "it holds other data (" + type + " '" + name + "')";
+      return {Refusal::foreign, "it holds other data (" + type + " '" + name + "')", false};
   }
-  if (rc != SQLITE_DONE) return db_error(db);
+  if (rc != SQLITE_DONE) return failed(db, db_error(db));
 
-  if (has_prefs) {
+  if (result.has_table) {
     Statement columns =
         prepare(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", &error);
-    if (!columns) return error;
+    if (!columns) return failed(db, error);
     std::string shape;
     while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
       shape += std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0))) +
                ":" + std::to_string(sqlite3_column_int(columns.get(), 1)) + " ";
-    if (rc != SQLITE_DONE) return db_error(db);
-    if (shape != "key:1 value:0 ") return "its prefs table has other columns (" + shape + ")";
+    if (rc != SQLITE_DONE) return failed(db, db_error(db));
+    if (shape != "key:1 value:0 ")
+      return {Refusal::foreign, "its prefs table has other columns (" + shape + ")", false};
   }
 
   // A damaged page deep in the table would otherwise read as a missing key later, and the
   // game would start a blank record over the player's one.
   Statement check = prepare(db, "PRAGMA quick_check", &error);
-  if (!check) return error;
+  if (!check) return failed(db, error);
   rc = sqlite3_step(check.get());
-  if (rc != SQLITE_ROW) return db_error(db);
+  if (rc != SQLITE_ROW) return failed(db, db_error(db));
   const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-  if (verdict != "ok") return "it is damaged (" + verdict + ")";
-  return {};
+  if (verdict != "ok") return {Refusal::damaged, "it is damaged (" + verdict + ")", false};
+
+  if (result.has_table) {
+    // No save writes a value this long: one that is there was grown by damage, and reading it
+    // would cost the start its time and memory.
+    const std::string sql = "SELECT key FROM prefs WHERE length(CAST(value AS BLOB)) > " +
+                            std::to_string(kMaxStoredTextBytes) + " LIMIT 1";
+    Statement large = prepare(db, sql.c_str(), &error);
+    if (!large) return failed(db, error);
+    rc = sqlite3_step(large.get());
+    if (rc == SQLITE_ROW)
+      return {Refusal::damaged,
+              "its value '" +
+                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(large.get(), 0))) +
+                  "' is longer than " + std::to_string(kMaxStoredTextBytes) + " bytes",
+              false};
+    if (rc != SQLITE_DONE) return failed(db, db_error(db));
+  }
+  return result;
 }
 
 // Runs a statement that has no parameters and returns the first column of its first row.
@@ -287,20 +450,10 @@ std::string unwritable_reason(const std::string& path, const std::filesystem::pa
 
 // " is not a preference store: ..." only when the file really is something else; a file the
 // disk would not hand over is named as such, so the player is not told their save is foreign.
-std::string describe_refusal(sqlite3* db, const std::string& why) {
-  switch (sqlite3_errcode(db) & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-      return " cannot be read: " + why;
-    default:
-      return " is not a preference store: " + why;
-  }
+std::string describe_refusal(const StoreCheck& check) {
+  return (check.refusal == Refusal::unreachable ? " cannot be read: "
+                                                : " is not a preference store: ") +
+         check.why;
 }
 
 // "file:" URI of a path, for the read-only flags that only a URI can carry.
@@ -336,15 +489,16 @@ std::unique_ptr<PreferenceStore> open_read_only(const std::string& path, const s
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    const std::string refused = check_is_store(db.get());
-    if (!refused.empty()) {
+    const StoreCheck check = check_store(db.get());
+    if (check.refusal != Refusal::none) {
       // The log's side files cannot be made here: read the file as it stands instead.
       const int code = sqlite3_errcode(db.get()) & 0xff;
       if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) {
-        last = refused;
+        last = check.why;
         continue;
       }
-      *error = "prefs: " + path + describe_refusal(db.get(), refused);
+      // Nothing can be moved aside where nothing can be written: the store stays as it is.
+      *error = "prefs: " + path + describe_refusal(check);
       return nullptr;
     }
     // A file that is an empty database (no table yet) reads as a store without keys.
@@ -353,8 +507,9 @@ std::unique_ptr<PreferenceStore> open_read_only(const std::string& path, const s
     Statement has = prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", &ignored);
     log_error("prefs: " + path + " opened for reading only: " + why);
     if (!get || !has) return std::make_unique<UnwritableEmptyStore>(why);
+    Statement all = prepare(db.get(), "SELECT key, value FROM prefs", &ignored);
     return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
-                                         nullptr, FolderLock(), why);
+                                         nullptr, std::move(all), FolderLock(), why);
   }
   *error = "prefs: cannot read " + path + " (" + why + "): " + last;
   return nullptr;
@@ -374,6 +529,56 @@ void install_kill_at_commit(sqlite3* db) {
   if (!n || !*n) return;
   kill_at_commit = std::atoi(n);
   if (kill_at_commit > 0) sqlite3_commit_hook(db, count_commit, nullptr);
+}
+
+// Opens the file for reading and writing, creating it when there is none.
+Database open_writable(const std::string& path, std::string* error) {
+  sqlite3* raw = nullptr;
+  const int open_rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  if (open_rc != SQLITE_OK) {
+    *error = "prefs: cannot open " + path + ": " + (raw ? db_error(raw) : sqlite3_errstr(open_rc));
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  install_kill_at_commit(db.get());
+  return db;
+}
+
+// Makes a checked database the store: its journal, its table, its statements.
+std::unique_ptr<SqliteStore> set_up(Database db, const std::string& path, FolderLock lock,
+                                    std::string* error) {
+  std::string mode;
+  if (!run(db.get(), "PRAGMA journal_mode=WAL", &mode, error) ||
+      !run(db.get(), "PRAGMA synchronous=FULL", nullptr, error) ||
+      !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+           nullptr, error)) {
+    *error = "prefs: cannot set up " + path + ": " + *error;
+    return nullptr;
+  }
+  if (mode != "wal")
+    // A folder without shared-memory support: the rollback journal is just as safe against a
+    // kill, only slower per save.
+    log_warning("prefs: " + path +
+                " cannot use a write-ahead log; saving with a rollback journal (" + mode + ")");
+
+  Statement get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1", error);
+  Statement has = get ? prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", error) : nullptr;
+  Statement set = has ? prepare(db.get(),
+                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                error)
+                      : nullptr;
+  Statement all = set ? prepare(db.get(), "SELECT key, value FROM prefs", error) : nullptr;
+  if (!all) {
+    *error = "prefs: cannot prepare statements on " + path + ": " + *error;
+    return nullptr;
+  }
+  return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
+                                       std::move(set), std::move(all), std::move(lock),
+                                       std::string());
 }
 
 }  // namespace
@@ -408,57 +613,87 @@ std::unique_ptr<PreferenceStore> open_sqlite_store(const std::string& path, std:
     return open_read_only(path, read_only_why, error);
   }
 
-  sqlite3* raw = nullptr;
-  const int open_rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Database db(raw);
-  if (open_rc != SQLITE_OK) {
-    *error = "prefs: cannot open " + path + ": " + (raw ? db_error(raw) : sqlite3_errstr(open_rc));
-    return nullptr;
-  }
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-  install_kill_at_commit(db.get());
-
-  if (std::string why = check_is_store(db.get()); !why.empty()) {
-    *error = "prefs: " + path + describe_refusal(db.get(), why);
-    return nullptr;
-  }
-  // Before the first write: a second copy must not so much as switch the journal.
+  // Before anything is read or moved: a second copy must not so much as switch the journal.
   FolderLock lock;
   if (!FolderLock::take(path, lock, *error)) {
     *error = "prefs: " + *error;
     return nullptr;
   }
 
-  std::string mode;
-  if (!run(db.get(), "PRAGMA journal_mode=WAL", &mode, error) ||
-      !run(db.get(), "PRAGMA synchronous=FULL", nullptr, error) ||
-      !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-           nullptr, error)) {
-    *error = "prefs: cannot set up " + path + ": " + *error;
-    return nullptr;
+  StoreRepair repair = StoreRepair::none;
+  std::string repair_detail;
+  if (journal_is_garbage(path)) {
+    // Every save is folded into the database, so the store itself still holds them all.
+    std::string move_error;
+    const std::string aside = set_journal_aside(path, move_error);
+    if (aside.empty()) {
+      *error = "prefs: the journal of " + path + " is damaged and " + move_error;
+      return nullptr;
+    }
+    repair = StoreRepair::restored;
+    repair_detail = "the journal " + path + "-wal was not one; it is kept as " + aside;
+    log_error("prefs: " + repair_detail);
   }
-  if (mode != "wal")
-    // A folder without shared-memory support: the rollback journal is just as safe against a
-    // kill, only slower per save.
-    log_warning("prefs: " + path +
-                " cannot use a write-ahead log; saving with a rollback journal (" + mode + ")");
 
-  Statement get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1", error);
-  Statement has = get ? prepare(db.get(), "SELECT 1 FROM prefs WHERE key = ?1", error) : nullptr;
-  Statement set = has ? prepare(db.get(),
-                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                error)
-                      : nullptr;
-  if (!set) {
-    *error = "prefs: cannot prepare statements on " + path + ": " + *error;
+  Database db = open_writable(path, error);
+  if (!db) return nullptr;
+  StoreCheck check = check_store(db.get());
+  if (check.refusal == Refusal::foreign || check.refusal == Refusal::unreachable) {
+    *error = "prefs: " + path + describe_refusal(check);
     return nullptr;
   }
+
+  std::string backup_error;
+  const auto backup = read_store_backup(path, backup_error);
+  const bool has_backup = backup && !backup->empty();
+  // A store emptied or deleted while its backup stayed lost its values as surely as a damaged
+  // one; a first start has neither.
+  const bool rebuild = check.refusal == Refusal::damaged || (!check.has_table && has_backup);
+  if (rebuild) {
+    if (check.refusal == Refusal::none) check = {Refusal::damaged, "it holds no values", false};
+    db.reset();
+    std::string aside;
+    if (exists) {
+      std::string move_error;
+      aside = set_store_aside(path, move_error);
+      if (aside.empty()) {
+        *error = "prefs: " + path + describe_refusal(check) + ", and " + move_error;
+        return nullptr;
+      }
+      if (!backup && std::filesystem::exists(backup_path_of(path), ec)) {
+        // Kept beside the store it belonged to: the first save would otherwise replace it.
+        std::filesystem::rename(backup_path_of(path), aside + ".backup", ec);
+      }
+    }
+    repair = has_backup ? StoreRepair::restored : StoreRepair::lost;
+    repair_detail =
+        (exists ? path + describe_refusal(check) + "; it is kept as " + aside
+                : "there was no store at " + path) +
+        (has_backup ? "; its values come back from the backup "
+                    : "; no backup could be read (" + backup_error + "), so it starts empty") +
+        (has_backup ? backup_path_of(path) : std::string());
+    log_error("prefs: " + repair_detail);
+    db = open_writable(path, error);
+    if (!db) return nullptr;
+    if (check = check_store(db.get()); check.refusal != Refusal::none) {
+      *error = "prefs: a new store at " + path + describe_refusal(check);
+      return nullptr;
+    }
+  }
+
+  auto store = set_up(std::move(db), path, std::move(lock), error);
+  if (!store) return nullptr;
+  if (rebuild && has_backup) {
+    if (std::string put_error; !store->put_all(*backup, put_error)) {
+      // The backup stays as it is for the next start to try again.
+      *error =
+          "prefs: cannot write the backup's values into the new store " + path + ": " + put_error;
+      return nullptr;
+    }
+  }
+  store->set_repair(repair, repair_detail);
   log_debug("prefs: opened " + path);
-  return std::make_unique<SqliteStore>(std::move(db), path, std::move(get), std::move(has),
-                                       std::move(set), std::move(lock), std::string());
+  return store;
 }
 
 }  // namespace engine

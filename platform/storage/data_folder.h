@@ -35,6 +35,8 @@ class DataFolder : public Engine::ServiceBase {
   /// old file, so a reader (or a crash) sees either the old bytes or the new ones.
   bool write_replacing(const std::string& name, std::span<const std::uint8_t> bytes,
                        std::string& error);
+  /// Deletes the file (a cached copy found damaged); true when it is gone or was never there.
+  bool remove(const std::string& name, std::string& error);
   /// Where the file lives, for log lines.
   virtual std::string path_of(const std::string& name) const = 0;
 
@@ -47,13 +49,15 @@ class DataFolder : public Engine::ServiceBase {
                                                                 std::string& error) = 0;
   virtual bool write_checked(const std::string& name, std::span<const std::uint8_t> bytes,
                              std::string& error) = 0;
+  virtual bool remove_checked(const std::string& name, std::string& error) = 0;
 
  private:
   std::vector<std::string> reserved_;
 };
 
 /// A folder on the local file system (the desktop's per-user data folder). `reserved`: file
-/// names the program itself keeps there.
+/// names the program itself keeps there; one that ends in '*' keeps every name beginning with the
+/// rest.
 std::unique_ptr<DataFolder> open_local_data_folder(const std::string& dir,
                                                    std::vector<std::string> reserved);
 

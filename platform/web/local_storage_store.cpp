@@ -40,6 +40,10 @@ EM_JS(int, qf_storage_set, (const char* key, const char* value), {
 // clang-format on
 
 namespace engine {
+namespace {
+// Not a key the game uses: its keys are type names.
+constexpr const char* kBackupSuffix = "#backup";
+}  // namespace
 
 bool LocalStorageStore::has_key(const std::string& key) { return get_string(key).has_value(); }
 
@@ -58,9 +62,23 @@ bool LocalStorageStore::set_string(const std::string& key, const std::string& va
     log_error("prefs: cannot store " + key + ": the text holds a NUL character");
     return false;
   }
-  if (qf_storage_set((prefix_ + key).c_str(), value.c_str())) return true;
-  log_error("prefs: the browser refused to store " + key + " (storage full or switched off)");
-  return false;
+  if (value.size() > kMaxStoredTextBytes) {
+    log_error("prefs: cannot store " + key + ": the text is longer than a value may be");
+    return false;
+  }
+  if (!qf_storage_set((prefix_ + key).c_str(), value.c_str())) {
+    log_error("prefs: the browser refused to store " + key + " (storage full or switched off)");
+    return false;
+  }
+  // The second copy: what the record comes back from when the first one no longer reads. Its
+  // failure costs nothing that was just saved.
+  if (!qf_storage_set((prefix_ + key + kBackupSuffix).c_str(), value.c_str()))
+    log_warning("prefs: the browser refused the backup of " + key);
+  return true;
+}
+
+std::optional<std::string> LocalStorageStore::backup_string(const std::string& key) {
+  return get_string(key + kBackupSuffix);
 }
 
 std::unique_ptr<PreferenceStore> open_local_storage_store(const std::string& prefix,

@@ -14,8 +14,10 @@ class LocalStorageStore : public PreferenceStore {
   explicit LocalStorageStore(std::string prefix) : prefix_(std::move(prefix)) {}
   bool has_key(const std::string& key) override;
   std::optional<std::string> get_string(const std::string& key) override;
-  /// False with a "prefs:" line when the browser refuses (storage full, or switched off).
+  /// False with a "prefs:" line when the browser refuses (storage full, or switched off). A
+  /// value that was stored is also copied to a second item, the backup (backup_string()).
   bool set_string(const std::string& key, const std::string& value) override;
+  std::optional<std::string> backup_string(const std::string& key) override;
 
  private:
   std::string prefix_;

@@ -104,6 +104,14 @@ bool GifNet::CreateModelFile(const std::string& name, const std::vector<std::uin
   return folder->write_replacing(name, info, error);
 }
 
+bool GifNet::cached_copy_decodes(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  if (!engine::looks_like_gif(bytes)) return error = "it is not a GIF file", false;
+  auto* decoder = engine().service<engine::GifDecoder>();
+  if (!decoder) return true;  // nothing can tell here; the players judge it when shown
+  engine::GifImage probe;
+  return decoder->decode(bytes, PromoSettings::get(engine().content_root()).gif, probe, error);
+}
+
 std::shared_ptr<const IronGifInfo> GifNet::GetGifInfo(int id) const {
   if (_gifs.empty()) return nullptr;
   if (id < 0 || static_cast<std::size_t>(id) >= _gifs.size()) return _gifs[0];
@@ -123,13 +131,29 @@ engine::Sequence GifNet::DownloadImgAndGif(IronGifInfo iron, bool /*isGif*/) {
   std::optional<std::vector<std::uint8_t>> bytes;
   std::string error;
   bool store = storable;
+  bool fetch = true;
   if (storable && folder->exists(iron.Img) && eng.prefs()->get_string(iron.Img) == iron.Md5) {
-    store = false;
     engine::log_debug("promo: 本地" + shown);
     bytes = folder->read(iron.Img, settings.image.max_body_bytes, error);
-  } else if (auto* http = eng.service<engine::HttpClient>(); !http) {
+    if (bytes && cached_copy_decodes(*bytes, error)) {
+      store = false;
+      fetch = false;
+    } else {
+      // A torn or damaged copy would be used as long as its version text matches, and the
+      // tile would stay blank for good: it goes, and the image is fetched again.
+      engine::log_warning("promo: the cached \"" + shown + "\" is damaged (" + error +
+                          "); fetching it again");
+      std::string why;
+      if (!folder->remove(iron.Img, why))
+        engine::log_error("promo: cannot delete the damaged \"" + shown + "\": " + why);
+      bytes.reset();
+      error.clear();
+    }
+  }
+  auto* http = fetch ? eng.service<engine::HttpClient>() : nullptr;
+  if (fetch && !http) {
     error = "there is no HTTP client on this platform";
-  } else {
+  } else if (fetch) {
     engine::log_debug("promo: 网络" + shown);
     const std::string address = IronManager::DaruVozeUrl() + url_part(iron.Img);
     auto result = http->get(address, settings.image);

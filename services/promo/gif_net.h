@@ -4,6 +4,7 @@
 // same name; a cached copy is used while the stored text still equals the server's. Names come
 // from the server, so only a plain file name is ever stored; any other is fetched and used, not
 // stored. A changed image replaces the cached file whole before its new version text is stored.
+// A cached copy that no longer decodes is deleted and fetched again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class GifNet : public engine::Component {
   std::shared_ptr<const IronGifInfo> GetGifInfo(int id) const;
   void GifFinish();
 
+  /// True when a cached copy is a GIF that decodes within the caps; else `error` says why.
+  bool cached_copy_decodes(const std::vector<std::uint8_t>& bytes, std::string& error);
   /// Empty when `name` can be a cache file and a preference key; else why not.
   std::string cache_refusal(const std::string& name);
   int downloads_outstanding() const { return _gifNum; }

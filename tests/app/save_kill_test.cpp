@@ -4,6 +4,8 @@
 // holds a whole record.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "tests/app/program_runner.h"
@@ -42,9 +44,14 @@ TEST(SaveUnderKill, TheStoredRecordIsWholeAfterEveryKill) {
   const std::string script = write_tap_script(dir);
   const std::string data = dir.str("data");
   const std::string db = data + "/prefs.sqlite";
-  const fs::path wal = db + "-wal";
-  // A dozen commits in the log: the first boot's two saves and then taps being saved.
-  constexpr std::uintmax_t kSavingWal = 32 + 12 * (4096 + 24);
+  // Every save replaces the backup beside the store with a new file: a few new ones since the
+  // round began mean the taps are being saved (the journal itself is emptied after each save).
+  const std::string backup = db + ".backup";
+  const auto backup_file = [&backup] {
+    struct stat st {};
+    return ::stat(backup.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  constexpr int kSavesSeen = 3;
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -66,11 +73,13 @@ TEST(SaveUnderKill, TheStoredRecordIsWholeAfterEveryKill) {
           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
     } else {
       const auto give_up = qf_test::hang_deadline(std::chrono::minutes(2));
-      std::error_code ec;
-      while (std::chrono::steady_clock::now() < give_up &&
-             !(fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal))
+      int saves_seen = 0;
+      for (ino_t last = backup_file();
+           saves_seen < kSavesSeen && std::chrono::steady_clock::now() < give_up;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (fs::exists(wal, ec) && fs::file_size(wal, ec) >= kSavingWal) ++rounds_killed_while_saving;
+        if (const ino_t now = backup_file(); now != last) ++saves_seen, last = now;
+      }
+      if (saves_seen >= kSavesSeen) ++rounds_killed_while_saving;
       std::this_thread::sleep_for(
           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 200000)(random)));
     }

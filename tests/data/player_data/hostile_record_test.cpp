@@ -1,6 +1,7 @@
 // Saved records that a careless or curious player has edited: each of the record's fields in
 // turn holds a hostile value, and the game must start, keep every other field, repair that one
-// with a log line naming it, and save a record that reads back the same.
+// with a log line naming it, and save a record that reads back the same. A text too large to
+// be a record at all is refused whole and the last good record comes back from the backup.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -176,6 +177,9 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
       qf_test::LogCapture log;
       qf_test::GameFixture game;
       game.prefs->values[kKey] = text;
+      // The last good save's copy: what a record too large to read at all comes back from.
+      game.prefs->backups[kKey] = record.dump();
+      const bool too_large = text.size() > PlayerData::kMaxRecordBytes;
       std::string error;
       ASSERT_TRUE(game.engine().scenes().load_now("Start", &error)) << error;
       Holder& holder = *Holder::instance;
@@ -196,7 +200,11 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
       const auto strict =
           deep ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
       const bool taken_as_is = !deep && !strict.is_discarded() && differing(loaded, strict).empty();
-      if (!taken_as_is && field != "realy_level") {  // a map past the last: the holder says so
+      if (too_large) {
+        EXPECT_TRUE(log.any_containing("longer than")) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(loaded.repair_note(), engine::StoreRepair::restored);
+      } else if (!taken_as_is &&
+                 field != "realy_level") {  // a map past the last: the holder says so
         EXPECT_TRUE(log.any_containing("\"" + field_path(field) + "\""))
             << ::testing::PrintToString(log.lines);
       }

@@ -1,13 +1,16 @@
 // The SQLite preference store on real files: values come back byte for byte (also after a
-// reopen), a file that is not a store is refused and left exactly as it was, and a save the
-// disk refuses is reported without losing what was saved before.
+// reopen), a damaged store is set aside whole and rebuilt from its backup, a database of other
+// data is refused and left exactly as it was, and a save the disk refuses is reported without
+// losing what was saved before.
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -100,38 +103,168 @@ TEST_F(SqliteStore, OverwriteKeepsOnlyTheLatestValue) {
   EXPECT_EQ(store->get_string("other"), "untouched");
 }
 
-TEST_F(SqliteStore, AFileThatIsNotAStoreIsRefusedAndLeftUntouched) {
-  // A real store with a large value, cut short: the header is fine, its pages are gone.
-  const fs::path good = dir_ / "good.sqlite";
-  {
-    auto store = open(good);
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(store->set_string("record", std::string(60 * 1024, 'r')));
-  }
-  const std::string store_bytes = read_bytes(good);
-  ASSERT_GT(store_bytes.size(), 16384u);
+// The files beside `path` whose names begin with "<store>.damaged-".
+std::vector<fs::path> set_aside(const fs::path& path) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(path.parent_path()))
+    if (entry.path().filename().string().rfind(path.filename().string() + ".damaged-", 0) == 0)
+      found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
-  std::string noise(4096, '\0');
+// A store damaged on the disk opens anyway: the damaged files are kept aside byte for byte, the
+// values of the last save come back from the backup, and repair() says so.
+TEST_F(SqliteStore, ADamagedStoreIsSetAsideWholeAndRebuiltFromItsBackup) {
+  const std::string record = R"({"coin":120,"level":7})";
+  std::string noise(12 * 1024, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i)
     noise[i] = static_cast<char>((i * 2654435761u) >> 13);
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"text", "{\"coins\": 12}  this is the player's old JSON save, not a database\n"},
-      {"noise", noise},
-      {"fake_header", std::string("SQLite format 3\0", 16) + noise},
-      {"truncated_store", store_bytes.substr(0, store_bytes.size() / 3)},
+  struct Case {
+    const char* name;
+    std::string (*damage)(const std::string& store, const std::string& noise);
+    const char* damaged_side;  // "" for the store file itself
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    const fs::path path = dir_ / (std::string(name) + ".sqlite");
-    write_bytes(path, bytes);
+  const Case cases[] = {
+      {"random bytes", [](const std::string&, const std::string& n) { return n; }, ""},
+      {"cut in half",
+       [](const std::string& s, const std::string&) { return s.substr(0, s.size() / 2); }, ""},
+      {"cut to 100 bytes",
+       [](const std::string& s, const std::string&) { return s.substr(0, 100); }, ""},
+      {"empty file", [](const std::string&, const std::string&) { return std::string(); }, ""},
+      {"old JSON save",
+       [](const std::string&, const std::string&) {
+         return std::string("{\"coins\": 12} not a database\n");
+       },
+       ""},
+      {"fake header",
+       [](const std::string&, const std::string& n) {
+         return std::string("SQLite format 3\0", 16) + n;
+       },
+       ""},
+      {"garbage journal",
+       [](const std::string&, const std::string& n) { return n.substr(0, 5000); }, "-wal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name / "prefs.sqlite";
+    {
+      auto store = open(path);
+      ASSERT_NE(store, nullptr);
+      ASSERT_TRUE(store->set_string("other", "kept too"));
+      ASSERT_TRUE(store->set_string("record", record));
+      EXPECT_EQ(store->repair(nullptr), engine::StoreRepair::none);
+    }
+    ASSERT_TRUE(fs::exists(path.string() + ".backup"));
+    const fs::path damaged = path.string() + c.damaged_side;
+    const std::string bytes = c.damage(read_bytes(path), noise);
+    write_bytes(damaged, bytes);
+
+    LogCapture log;
     std::string error;
-    EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
-    EXPECT_EQ(error.rfind("prefs: " + path.string() + " is not a preference store: ", 0), 0u)
-        << error;
-    EXPECT_EQ(read_bytes(path), bytes) << "the refused file was changed";
-    for (const char* side : {"-wal", "-shm", "-journal"})
-      EXPECT_FALSE(fs::exists(path.string() + side)) << "left a " << side << " file beside it";
+    auto store = engine::open_sqlite_store(path.string(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    std::string detail;
+    EXPECT_EQ(store->repair(&detail), engine::StoreRepair::restored);
+    EXPECT_TRUE(log.has_line_starting("prefs: ")) << detail;
+    EXPECT_EQ(store->get_string("record"), record);
+    EXPECT_EQ(store->get_string("other"), "kept too");
+    const std::vector<fs::path> aside = set_aside(path);
+    bool kept = false;
+    for (const fs::path& p : aside)
+      kept = kept || (p.string().ends_with(c.damaged_side) && read_bytes(p) == bytes);
+    EXPECT_TRUE(kept) << "the damaged file was not kept aside as it was: "
+                      << ::testing::PrintToString(aside);
+    ASSERT_TRUE(store->set_string("record", "after"));
+    store.reset();
+    auto again = open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->repair(nullptr), engine::StoreRepair::none) << "repaired once, then healthy";
+    EXPECT_EQ(again->get_string("record"), "after");
   }
+}
+
+TEST_F(SqliteStore, WithTheBackupUnreadableTooTheStoreStartsEmptyAndSaysSo) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", "progress"));
+  }
+  write_bytes(path, std::string(3000, 'x'));
+  write_bytes(path.string() + ".backup", "{\"record\": cut sho");
+  LogCapture log;
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->repair(nullptr), engine::StoreRepair::lost);
+  EXPECT_FALSE(store->has_key("record"));
+  const std::vector<fs::path> aside = set_aside(path);
+  ASSERT_EQ(aside.size(), 2u) << ::testing::PrintToString(aside);
+  EXPECT_EQ(read_bytes(aside[0]), std::string(3000, 'x'));
+  EXPECT_EQ(read_bytes(aside[1]), "{\"record\": cut sho") << "the unreadable backup is kept too";
+}
+
+// A value no save could have written (a grown record: a million skins) would cost the start
+// seconds to read: the store holding it is damaged like any other and set aside.
+TEST_F(SqliteStore, AValueLongerThanAnySaveWritesMarksTheStoreDamaged) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  {
+    auto store = open(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->set_string("record", "good"));
+    EXPECT_FALSE(store->set_string("record", std::string(engine::kMaxStoredTextBytes + 1, 'x')))
+        << "a save this long is refused on the way in";
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::string grown = "{\"skins\":[";
+  for (int i = 0; i < 1000000; ++i) grown += i ? ",{}" : "{}";
+  grown += "]}";
+  const std::string sql = "UPDATE prefs SET value = '" + grown + "' WHERE key = 'record'";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  LogCapture log;
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->repair(nullptr), engine::StoreRepair::restored);
+  EXPECT_EQ(store->get_string("record"), "good");
+  EXPECT_EQ(set_aside(path).size(), 1u);
+}
+
+TEST_F(SqliteStore, AHealthyDatabaseOfOtherDataIsRefusedAndLeftUntouched) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE photos(x); INSERT INTO photos VALUES(1)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string bytes = read_bytes(path);
+  std::string error;
+  EXPECT_EQ(engine::open_sqlite_store(path.string(), &error), nullptr);
+  EXPECT_EQ(error.rfind("prefs: " + path.string() + " is not a preference store: ", 0), 0u)
+      << error;
+  EXPECT_EQ(read_bytes(path), bytes);
+  EXPECT_TRUE(set_aside(path).empty());
+}
+
+// The journal is folded back after every save: a thousand saves leave the folder as small as
+// the first one did (it grew to megabytes when the log was folded only at a clean exit).
+TEST_F(SqliteStore, AThousandSavesKeepTheFolderSmall) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  auto store = open(path);
+  ASSERT_NE(store, nullptr);
+  std::string record(1024, 'r');
+  for (int i = 0; i < 1000; ++i) {
+    record[static_cast<std::size_t>(i) % record.size()] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(store->set_string("record", record));
+  }
+  std::uintmax_t total = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) total += entry.file_size();
+  EXPECT_LT(total, 256u * 1024u);
+  EXPECT_LE(fs::file_size(path.string() + "-wal"), 64u * 1024u);
+  EXPECT_EQ(store->backup_string("record"), record);
 }
 
 TEST_F(SqliteStore, PathsThatCannotHoldAStoreGiveAnError) {

@@ -186,6 +186,35 @@ TEST(JsonLinesAnalytics, AppendsOneTimedLinePerReportAndKeepsTheDeviceId) {
       << "the app id is a key";
 }
 
+// The log stops growing: past its limit it becomes the one old file kept, and a new one begins,
+// also across a restart.
+TEST(JsonLinesAnalytics, AFullLogIsKeptAsTheOneOldFileAndANewOneBegun) {
+  TempDir dir;
+  const auto file = dir.path / "analytics.jsonl";
+  constexpr std::uintmax_t kLimit = 4096;
+  for (int session = 0; session < 3; ++session) {
+    engine::JsonLinesAnalytics sink(file.string(), kLimit);
+    for (int i = 0; i < 300; ++i) sink.mission_begin(std::to_string(session * 1000 + i));
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(std::filesystem::exists(file.string() + ".1"));
+  EXPECT_LE(std::filesystem::file_size(file), kLimit);
+  EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), kLimit);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    files += entry.path().filename().string().rfind("analytics.jsonl", 0) == 0;
+  EXPECT_EQ(files, 2) << "one old file kept, no more";
+  // Every line whole, the newest last.
+  const auto lines = read_lines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()["mission"], "2299");
+  const auto old_lines = read_lines(file.string() + ".1");
+  ASSERT_FALSE(old_lines.empty());
+  EXPECT_EQ(std::stoi(old_lines.back()["mission"].get<std::string>()) + 1,
+            std::stoi(lines.front()["mission"].get<std::string>()))
+      << "the old file ends where the new one begins";
+}
+
 TEST(JsonLinesAnalytics, UnwritablePlaceDropsReportsWithOneError) {
   TempDir dir;
   int errors = 0;

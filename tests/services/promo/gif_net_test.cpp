@@ -1,4 +1,5 @@
 // The cross-promotion end to end: the real GifNet and facade against a fixture server.
+#include <fstream>
 #include <set>
 
 #include "promo_fixture.h"
@@ -97,6 +98,37 @@ TEST_F(CrossPromotionTest, SecondLaunchUsesTheCacheAndAChangedVersionReplacesThe
   EXPECT_EQ(server.hits(kImagePath + "b.gif"), 1);
   EXPECT_EQ(read_file(area.data / "a.gif"), as_text(new_a));
   EXPECT_EQ(third.prefs->get_string("a.gif"), "v2");
+  EXPECT_TRUE(area.outside_data().empty());
+}
+
+// A cached copy cut short (a kill while the disk wrote it, a bad block) still has its version
+// text: it is found out, deleted and fetched again, and the tile shows its picture.
+TEST_F(CrossPromotionTest, ATornCachedImageIsFetchedAgain) {
+  {
+    PromoLaunch first(area.data, server.base());
+    first.start();
+    ASSERT_TRUE(first.run_until([&] { return first.images_ready(); }));
+  }
+  const std::string whole = read_file(area.data / "a.gif");
+  const std::vector<std::string> damages = {whole.substr(0, whole.size() / 2), whole.substr(0, 10),
+                                            std::string(400, 'x')};
+  int fetched = 1;
+  for (const std::string& torn : damages) {
+    SCOPED_TRACE(torn.size());
+    std::ofstream(area.data / "a.gif", std::ios::binary | std::ios::trunc) << torn;
+    PromoLaunch next(area.data, server.base());
+    next.start();
+    ASSERT_TRUE(next.run_until([&] { return next.images_ready(); }));
+    EXPECT_EQ(server.hits(kImagePath + "a.gif"), ++fetched);
+    EXPECT_EQ(server.hits(kImagePath + "b.gif"), 1) << "a sound copy is still used";
+    EXPECT_TRUE(next.log.any_containing("is damaged"));
+    EXPECT_EQ(read_file(area.data / "a.gif"), whole) << "the cache holds the whole file again";
+    next.game.run_for(0.2);
+    for (GifPlayer* player : next.players) {
+      ASSERT_TRUE(player->_ironGifInfo);
+      EXPECT_FALSE(player->_sprites.empty()) << player->_ironGifInfo->Img;
+    }
+  }
   EXPECT_TRUE(area.outside_data().empty());
 }
 
