@@ -207,4 +207,31 @@ TEST(LayoutCheck, AClosedShopLeavesNothingThatTakesTheStartTap) {
   }
 }
 
+// A desktop window, a wide strip and a tiny window keep the portrait layout in a centred column:
+// the player finds every button and plays a run through, as on a phone.
+TEST(LayoutCheck, AutoplayPlaysOnLandscapeAndTinyWindows) {
+  const TempDir dir;
+  const std::string content = session_content(dir);
+  std::vector<std::unique_ptr<Process>> runs;
+  const std::vector<std::string> shapes = {"1920x1080", "4000x1000", "16x16"};
+  for (const std::string& shape : shapes) {
+    fs::create_directories(dir.path() / shape);
+    runs.push_back(std::make_unique<Process>(
+        std::vector<std::string>{"--headless", "--autoplay", "--runs", "2", "--content", content,
+                                 "--data-dir", (dir.path() / shape / "data").string(), "--screen",
+                                 shape},
+        dir.path() / shape));
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(shapes[i]);
+    const ProgramRun run = runs[i]->wait(std::chrono::minutes(3));
+    ASSERT_FALSE(run.timed_out) << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    int ends = 0;
+    for (const std::string& line : run.out_lines())
+      ends += line.find("\"run_end\"") != std::string::npos;
+    EXPECT_EQ(ends, 2) << run.out << run.err;
+  }
+}
+
 }  // namespace
