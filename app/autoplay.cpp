@@ -45,6 +45,9 @@ namespace {
 /// Where an interface element's centre is on the screen, in pixels from the top-left corner.
 bool element_pixel(engine::GameObject& object, const engine::PointerInput& pointer,
                    glm::vec2& out) {
+  // Laid out for this screen first: before the first frame a canvas still has its reference
+  // size, and on any other shape the element would be looked for in the wrong place.
+  engine::ui_layout(object.engine(), pointer.screen_width(), pointer.screen_height());
   engine::UiFrame frame;
   engine::Canvas* canvas = nullptr;
   if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas)

@@ -11,6 +11,7 @@
 #include "platform/input/pointer_input.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_frame.h"
+#include "platform/ui/ui_layout.h"
 
 namespace KestrelQuiverfall {
 namespace {
@@ -136,6 +137,7 @@ void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
 
 bool locate_ui_target(engine::World& world, const PointerEvent& e, int screen_width,
                       int screen_height, glm::vec2& out) {
+  engine::ui_layout(world.engine(), screen_width, screen_height);
   const size_t slash = e.target.find('/');
   const std::string root = e.target.substr(0, slash);
   const std::string rest = slash == std::string::npos ? std::string() : e.target.substr(slash + 1);

@@ -169,10 +169,17 @@ void GameUIController::on_click_shop() {
 void GameUIController::hide_ui() {
   can_start_game = false;
   engine::Engine& eng = engine();
-  slide(eng, btn_set.get(), 0.0f, kSlideUp);
-  slide(eng, btn_shop.get(), kSlideSide, 0.0f);
-  slide(eng, btn_arrow.get(), -kSlideUpgrade, 0.0f);
-  slide(eng, btn_coin.get(), kSlideUpgrade, 0.0f);
+  // Past the window's edge, not only the safe column's: over an inset or a side band the
+  // buttons would still show.
+  slid_ = {0.0f, 0.0f};
+  if (const auto* canvas = get_component<engine::Canvas>()) {
+    const engine::UiBox safe = canvas->safe_box();
+    slid_ = {std::max(safe.min.x, canvas->area().x - safe.max.x), canvas->area().y - safe.max.y};
+  }
+  slide(eng, btn_set.get(), 0.0f, kSlideUp + slid_.y);
+  slide(eng, btn_shop.get(), kSlideSide + slid_.x, 0.0f);
+  slide(eng, btn_arrow.get(), -kSlideUpgrade - slid_.x, 0.0f);
+  slide(eng, btn_coin.get(), kSlideUpgrade + slid_.x, 0.0f);
   set_shown(item_tips.get(), false);
   set_shown(item_hand.get(), false);
   if (UpgradeAnimationHelper* anim = world().find_first<UpgradeAnimationHelper>())
@@ -182,11 +189,11 @@ void GameUIController::hide_ui() {
 void GameUIController::show_ui() {
   update_level();
   engine::Engine& eng = engine();
-  slide(eng, btn_set.get(), 0.0f, -kSlideUp);
-  slide(eng, btn_shop.get(), -kSlideSide, 0.0f);
-  slide(eng, btn_arrow.get(), kSlideUpgrade, 0.0f);
+  slide(eng, btn_set.get(), 0.0f, -kSlideUp - slid_.y);
+  slide(eng, btn_shop.get(), -kSlideSide - slid_.x, 0.0f);
+  slide(eng, btn_arrow.get(), kSlideUpgrade + slid_.x, 0.0f);
   const engine::Ref<GameUIController> self(this);
-  engine::Tween last = slide(eng, btn_coin.get(), -kSlideUpgrade, 0.0f);
+  engine::Tween last = slide(eng, btn_coin.get(), -kSlideUpgrade - slid_.x, 0.0f);
   if (last) {
     last.on_complete([self] {
       if (self) self->on_show_ui_finished();
@@ -199,6 +206,11 @@ void GameUIController::show_ui() {
   set_shown(item_tips.get(), true);
   set_shown(item_hand.get(), true);
   if (btn_start) btn_start->set_active(true);
+}
+
+void GameUIController::set_tips_shown(bool shown) {
+  set_shown(item_tips.get(), shown);
+  set_shown(item_hand.get(), shown);
 }
 
 void GameUIController::on_show_ui_finished() {

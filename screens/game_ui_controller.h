@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
@@ -54,6 +56,8 @@ class GameUIController : public engine::Component {
   void on_click_shop();
   void hide_ui();
   void show_ui();
+  /// The steering tip and its hand; a panel over the main screen hides them while it is open.
+  void set_tips_shown(bool shown);
   /// After a result layer has slid out: the buttons come back, the finished level goes and the
   /// current one loads.
   void back_to_track();
@@ -83,6 +87,9 @@ class GameUIController : public engine::Component {
   /// The balance the coin label shows, and the count-up it belongs to (a newer one wins).
   int shown_coin_ = 0;
   int count_up_round_ = 0;
+  // How far the last hide_ui slid the buttons (canvas units), so that show_ui brings them back
+  // exactly: the plain distances plus the canvas's margins around its safe column.
+  glm::vec2 slid_{0.0f};
 };
 
 }  // namespace KestrelQuiverfall

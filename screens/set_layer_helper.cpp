@@ -9,8 +9,8 @@ namespace KestrelQuiverfall {
 namespace {
 // Colour alone does not say on or off to everyone: the knob sits right for on, left for off,
 // and the word on the free side says it.
-constexpr float kKnobX = 45.0f;
-constexpr float kWordX = 38.0f;
+constexpr float kKnobX = 62.0f;
+constexpr float kWordX = 55.0f;
 
 void show_switch(engine::UiImage* face, const std::string& sprite, bool on) {
   if (!face) return;

@@ -202,6 +202,8 @@ void ShopLayerHelper::on_click_enemy() {
 void ShopLayerHelper::set_dot(std::int32_t page, std::int32_t face) {
   engine::Transform* papa = arrow_page_count_papa.get();
   engine::Transform* dot = papa ? papa->find(std::to_string(page)) : nullptr;
+  // The dot is drawn by its "Dot" child inside a larger touch area, when it has one.
+  if (engine::Transform* drawn = dot ? dot->find("Dot") : nullptr) dot = drawn;
   if (auto* image = dot ? dot->game_object().get_component<engine::UiImage>() : nullptr)
     image->sprite = page_count_fram[static_cast<std::size_t>(face)];
 }
@@ -294,8 +296,13 @@ void ShopLayerHelper::on_click_close() {
 }
 
 void ShopLayerHelper::on_shop_open() {
-  if (GameUIController* ui = this->ui()) ui->can_start_game = false;
+  if (GameUIController* ui = this->ui()) {
+    ui->can_start_game = false;
+    ui->set_tips_shown(false);
+  }
   if (stage_camera) stage_camera->set_active(true);
+  // The record says which skin is on: its tile says so from the first look.
+  equipment_skin();
   on_click_arrow();
 }
 
@@ -304,7 +311,10 @@ void ShopLayerHelper::on_shop_in_stage() {
 }
 
 void ShopLayerHelper::on_shop_out_stage() {
-  if (GameUIController* ui = this->ui()) ui->can_start_game = true;
+  if (GameUIController* ui = this->ui()) {
+    ui->can_start_game = true;
+    ui->set_tips_shown(true);
+  }
   if (stage_camera) stage_camera->set_active(false);
   set_offset(0.0f);
 }

@@ -27,7 +27,7 @@ class ShopLayerHelper : public engine::Component {
   /// What every caller of update_stage passes: show the browsed skin.
   static constexpr std::int32_t kBrowsed = INT_MAX;
   /// Width of one page of six tiles, canvas units.
-  static constexpr float kPageWidth = 883.0f;
+  static constexpr float kPageWidth = 960.0f;
 
   engine::Ref<engine::GameObject> arrow_group;
   engine::Ref<engine::GameObject> enemy_group;

@@ -55,10 +55,10 @@ CLAIM_VIDEO = pixel(0, -100)     # SuccessLayer/Panel/Doub
 RESTART = pixel(0, -150)         # FailedLayer/Panel/Restart
 UPGRADE_ARROW = pixel(-250, -650)  # BtnArrow
 UPGRADE_COIN = pixel(250, -650)    # BtnCoin
-SETTINGS = pixel(440, 700)         # BtnSet
-SOUND_SWITCH = pixel(200, 140)     # SetLayer/Panel/SoundRow/Switch (panel slid in to 0)
-VIBRATE_SWITCH = pixel(200, 10)    # SetLayer/Panel/VibrateRow/Switch
-PANEL_CLOSE = pixel(0, -280)       # SetLayer/Panel/Close
+SETTINGS = pixel(430, 680)         # BtnSet
+SOUND_SWITCH = pixel(200, 230)     # SetLayer/Panel/SoundRow/Switch (panel slid in to 0)
+VIBRATE_SWITCH = pixel(200, 60)    # SetLayer/Panel/VibrateRow/Switch
+PANEL_CLOSE = pixel(0, -330)       # SetLayer/Panel/Close
 
 
 # ---- maps -------------------------------------------------------------------------------------------

@@ -36,6 +36,7 @@ struct Report {
   const Renderer* renderer;
   glm::vec2 screen;
   float scale = 1.0f;
+  UiBox column;                  // the canvas's safe column
   std::vector<Painted> painted;  // plain images drawn so far, painter's order
   nlohmann::json controls = nlohmann::json::array();
   nlohmann::json texts = nlohmann::json::array();
@@ -64,6 +65,21 @@ bool within(const GameObject& object, const GameObject& ancestor) {
   return &object == &ancestor || object.transform().is_child_of(ancestor.transform());
 }
 
+// Whether `hit` belongs to a layer spanning the whole safe column that `control` is not part of:
+// a panel open over it.
+bool under_panel(const GameObject& hit, const GameObject& control, const UiBox& column) {
+  for (const Transform* t = &hit.transform(); t && !t->game_object().get_component<Canvas>();
+       t = t->parent()) {
+    UiFrame f;
+    if (!ui_frame_of(t->game_object(), f, nullptr)) return false;
+    const UiBox b = f.box();
+    if (b.min.x <= column.min.x + 0.5f && b.min.y <= column.min.y + 0.5f &&
+        b.max.x >= column.max.x - 0.5f && b.max.y >= column.max.y - 0.5f)
+      return !within(control, t->game_object());
+  }
+  return false;
+}
+
 void walk(Report& r, const Transform& t, const UiFrame& parent, UiBox clip, bool clipped) {
   const GameObject& o = t.game_object();
   if (!o.active_self()) return;
@@ -84,20 +100,26 @@ void walk(Report& r, const Transform& t, const UiFrame& parent, UiBox clip, bool
     }
     const UiButton* button = o.get_component<UiButton>();
     if (shown && button && button->enabled() && button->interactable) {
-      // A tap at nine points over the control: how many reach it (or what it holds).
-      int reached = 0;
+      // A tap at nine points over the control: how many reach it (or what it holds). One under
+      // a panel that covers the whole screen at every point is not in play while it is open.
+      int reached = 0, covered = 0;
       for (float fy : {0.2f, 0.5f, 0.8f})
         for (float fx : {0.2f, 0.5f, 0.8f}) {
           const glm::vec2 p = box.min + box.size() * glm::vec2(fx, fy);
           const UiHit hit = ui_hit_test(r.engine, p * r.scale);
-          reached += hit.object && within(*hit.object, o);
+          if (hit.object && within(*hit.object, o))
+            ++reached;
+          else if (hit.object && under_panel(*hit.object, o, r.column))
+            ++covered;
         }
-      nlohmann::json c;
-      c["path"] = path_of(o);
-      c["rect"] = r.pixels(box);
-      c["size"] = {box.size().x, box.size().y};
-      c["reached"] = reached;
-      r.controls.push_back(std::move(c));
+      if (covered < 9) {
+        nlohmann::json c;
+        c["path"] = path_of(o);
+        c["rect"] = r.pixels(box);
+        c["size"] = {box.size().x, box.size().y};
+        c["reached"] = reached;
+        r.controls.push_back(std::move(c));
+      }
     }
     const UiText* text = o.get_component<UiText>();
     if (shown && text && text->enabled() && !text->text.empty()) {
@@ -159,6 +181,7 @@ nlohmann::json ui_report(Engine& engine, const Renderer* renderer, int screen_wi
   }
   for (Canvas* c : canvases) {
     r.scale = c->scale();
+    r.column = c->safe_box();
     walk(r, c->transform(), ui_canvas_frame(*c), UiBox{}, false);
   }
   out["controls"] = std::move(r.controls);

@@ -24,7 +24,22 @@ TEST_F(ShopTest, OpensOnTheEquippedSkinWithTwoPages) {
   EXPECT_NE(content("1"), nullptr);
   EXPECT_EQ(content("2"), nullptr);
   EXPECT_EQ(shop->arrow_count->game_object().get_component<engine::UiRectTransform>()->size.x,
-            1766.0f);
+            2 * ShopLayerHelper::kPageWidth);
+}
+
+// After a relaunch the record alone says which skin is on: its tile, and only its tile, says
+// EQUIPPED from the shop's first look, before any tap.
+TEST_F(ShopTest, TheRecordsSkinIsMarkedEquippedWhenTheShopOpens) {
+  open_game([](KestrelQuiverfall::PlayerData& d) {
+    d.skins[7].unlock = true;
+    d.choice_arrow = 7;
+  });
+  open_shop();
+  for (int k = 0; k < 12; ++k) {
+    engine::GameObject* mark = content(std::to_string(k / 6) + "/" + std::to_string(k) + "/choice");
+    ASSERT_NE(mark, nullptr) << k;
+    EXPECT_EQ(mark->active_self(), k == 7) << k;
+  }
 }
 
 }  // namespace
@@ -218,7 +233,7 @@ TEST_F(ShopFlow, HoldingAnArrowTurnsTheReadyStageOnly) {
 
 TEST_F(ShopFlow, DotsFollowThePageAndPageToRefusesAMissingPage) {
   auto dot = [&](int p) {
-    return shop->arrow_page_count_papa->find(std::to_string(p))
+    return shop->arrow_page_count_papa->find(std::to_string(p) + "/Dot")
         ->game_object()
         .get_component<engine::UiImage>()
         ->sprite;
@@ -324,10 +339,10 @@ TEST(ShopTables, TablesTooSmallTooLargeOrAnEquippedSkinOutsideOpenSafely) {
   };
   const std::vector<Case> cases = {
       {"five skins", 5, 0, 0, 0.0f, 0},
-      {"eleven skins", 11, 0, 1, 883.0f, 0},
-      {"fourteen skins", 14, 13, 2, 1766.0f, 0},
-      {"equipped skin 40", 12, 40, 2, 1766.0f, 0},
-      {"equipped skin -1", 12, -1, 2, 1766.0f, 0},
+      {"eleven skins", 11, 0, 1, 960.0f, 0},
+      {"fourteen skins", 14, 13, 2, 1920.0f, 0},
+      {"equipped skin 40", 12, 40, 2, 1920.0f, 0},
+      {"equipped skin -1", 12, -1, 2, 1920.0f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
