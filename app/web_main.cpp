@@ -47,6 +47,8 @@ EM_JS(void, qf_page_status, (const char* text), {
 EM_JS(void, qf_page_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+// Frames drawn so far, for the page (and a test) to see the frame budget at work.
+EM_JS(void, qf_page_drew, (), { Module.qfFramesDrawn = (Module.qfFramesDrawn || 0) + 1; });
 // clang-format on
 
 namespace KestrelQuiverfall {
@@ -235,6 +237,7 @@ class WebApp {
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
     renderer_->end_frame();
+    qf_page_drew();
     if (!first_frame_done_) {
       first_frame_done_ = true;
       // One line a test can time; then the rest of the content may use the network.

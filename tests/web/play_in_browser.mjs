@@ -367,15 +367,27 @@ try {
     writeFileSync(shotPath.replace(/\.png$/, "-promo.png"), promoShot);
     say(`promoted games: colours seen ${[...seen[0]]} and ${[...seen[1]]}`);
     if (!(seen[0].size > 1 && seen[1].size > 1)) fail("the promoted games are not shown animated");
-    await tap(MORE_AT[0], MORE_AT[1]);
-    let opened = [];
-    for (let i = 0; i < 50 && !opened.length; ++i) {
-      await sleep(100);
-      opened = await evaluate("window.__opened");
+    // A tap may meet the screen mid-slide; a second and a third one are what a player would do.
+    let opened = [], taps = 0;
+    while (!opened.length && taps < 3) {
+      await tap(MORE_AT[0], MORE_AT[1]);
+      ++taps;
+      for (let i = 0; i < 30 && !opened.length; ++i) {
+        await sleep(100);
+        opened = await evaluate("window.__opened");
+      }
     }
-    say(`MORE asked to open ${JSON.stringify(opened)}`);
+    say(`MORE (${taps} tap${taps > 1 ? "s" : ""}) asked to open ${JSON.stringify(opened)}`);
     if (!opened.length || opened[0][0] !== answer.Moreurl) fail(`MORE did not ask to open ${answer.Moreurl}`);
     if (!/noopener/.test(opened[0][2]) || opened[0][1] !== "_blank") fail("MORE's link does not open in a new tab with noopener");
+    // The pictures are kept in the browser: the next visit reads them from there.
+    lines.length = 0;
+    await page("Page.reload", {});
+    await waitFor("first frame with the feed again", (l) => l.startsWith("quiverfall: first frame at"), 90);
+    await sleep(1000);
+    await tap(0.5, 0.667);
+    for (const name of ["shield_rush.gif", "lantern_hop.gif"])
+      say(await waitFor(`${name} from the cache`, (l) => l.includes("promo: 本地" + name), 30));
   } else {
     say("no promo_server given: the feed is not tried");
   }
@@ -409,6 +421,7 @@ try {
 
   // 8. A slow phone: the CPU four times slower, a 9 Mbit/s network with 40 ms of latency, nothing
   // cached. The first frame still comes; its time is what a player waits.
+  await page("Emulation.setDeviceMetricsOverride", { ...PHONE, deviceScaleFactor: 3, mobile: true });
   await page("Emulation.setCPUThrottlingRate", { rate: 4 });
   await page("Network.setCacheDisabled", { cacheDisabled: true });
   await page("Network.emulateNetworkConditions", { offline: false, latency: 40,
@@ -417,9 +430,22 @@ try {
   await page("Page.navigate", { url: (await newSite()) + "index.html" });
   const slow = await waitFor("first frame on a slow phone", (l) => l.startsWith("quiverfall: first frame at"), 300);
   say(`slow phone (CPU 4x slower, 9 Mbit/s, 40 ms): first frame ${startsAt(slow)} ms after the page began`);
+  // A phone at ratio 3 is drawn at 2 at most, and the start screen, where nothing moves, at 30
+  // frames a second at most.
+  await sleep(2000);
+  const canvasWidth = await evaluate("document.getElementById('canvas').width");
+  say(`canvas at device ratio 3: ${canvasWidth} pixels across for ${PHONE.width} CSS pixels`);
+  if (canvasWidth > PHONE.width * 2) fail("the canvas is drawn at more than 2 pixels per CSS pixel");
+  const drawn0 = await evaluate("Module.qfFramesDrawn"), t0rest = Date.now();
+  await sleep(3000);
+  const restRate = ((await evaluate("Module.qfFramesDrawn")) - drawn0) / ((Date.now() - t0rest) / 1000);
+  say(`start screen at rest: ${restRate.toFixed(1)} frames a second`);
+  if (!(restRate > 0) || restRate > 32) fail("the start screen at rest is not drawn at 30 frames a second or fewer");
   await page("Emulation.setCPUThrottlingRate", { rate: 1 });
   await page("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await page("Network.setCacheDisabled", { cacheDisabled: false });
+  await page("Emulation.setDeviceMetricsOverride", { ...PHONE, mobile: true });
+  say(lines.filter((l) => l.startsWith("window: drawing at")).join("; ") || "the render ratio stayed");
 
   // 9. Autoplay with the desktop's seed on a fresh record ends as the desktop's headless run did.
   const desktop = process.env.QF_DESKTOP_RUN_END;
