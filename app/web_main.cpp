@@ -25,8 +25,10 @@
 #include "platform/input/window_pointer.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/scene_draw.h"
 #include "platform/render/warm_up.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/web/local_storage_store.h"
 #include "platform/web/web_audio.h"
@@ -36,6 +38,7 @@
 #include "platform/web/web_page.h"
 #include "platform/web/web_url_opener.h"
 #include "platform/web/web_vibration.h"
+#include "run/game_controller.h"
 
 // clang-format off
 EM_JS(void, qf_page_status, (const char* text), {
@@ -44,12 +47,16 @@ EM_JS(void, qf_page_status, (const char* text), {
 EM_JS(void, qf_page_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+// Frames drawn so far, for the page (and a test) to see the frame budget at work.
+EM_JS(void, qf_page_drew, (), { Module.qfFramesDrawn = (Module.qfFramesDrawn || 0) + 1; });
 // clang-format on
 
 namespace KestrelQuiverfall {
 namespace {
 
 constexpr double kFixedFrame = 1.0 / 60.0;
+// Menus where nothing moves draw at most 30 times a second (a little early is still on time).
+constexpr double kRestFrame = 1.0 / 30.0 - 0.004;
 constexpr const char* kContent = "/content";
 // The analytics log has no lasting home in a page; it lives in memory for the session.
 constexpr const char* kDataDir = "/data";
@@ -128,11 +135,27 @@ class WebApp {
   }
 
   void frame() {
-    pump_events();
     const auto now = std::chrono::steady_clock::now();
     const double elapsed = std::chrono::duration<double>(now - last_).count();
+    // Nothing moves: the animation frame passes undrawn, and its input waits for the next one.
+    const bool still = at_rest();
+    if (!paused_ && still && elapsed < kRestFrame) {
+      drew_last_ = false;
+      return;
+    }
+    pump_events();
     last_ = now;
-    if (paused_) return;
+    if (paused_) {
+      drew_last_ = false;
+      return;
+    }
+    // Only frames drawn back to back at full rate tell whether the display keeps up.
+    if (drew_last_ && !still && scaler_.observe(elapsed)) {
+      page_.set_render_ratio(scaler_.ratio());
+      engine::log_info("window: drawing at " + std::to_string(scaler_.ratio()).substr(0, 4) +
+                       " pixels per CSS pixel");
+    }
+    drew_last_ = !still;
     if (!autoplay_ && !options_.frames) {
       step(elapsed, true);
       return;
@@ -159,6 +182,17 @@ class WebApp {
       engine_->frame(dt);
     reporter_.observe();
     ++frame_;
+  }
+
+  /// A menu or panel where nothing moves: no run, no finger down, no tween, no video.
+  bool at_rest() const {
+    if (autoplay_ || options_.frames || page_.touch_down || page_.pointer_down) return false;
+    if (engine_->tweens().moving() > 0) return false;
+    if (const GameController* game = GameController::instance;
+        game && (game->is_gaming || game->run_starting()))
+      return false;
+    const auto* ads = engine_->service<engine::LocalAdNetwork>();
+    return !(ads && ads->showing());
   }
 
   void pump_events() {
@@ -203,6 +237,7 @@ class WebApp {
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
     renderer_->end_frame();
+    qf_page_drew();
     if (!first_frame_done_) {
       first_frame_done_ = true;
       // One line a test can time; then the rest of the content may use the network.
@@ -228,6 +263,8 @@ class WebApp {
   engine::SceneDrawer drawer_;
   bool warmed_up_ = false;
   bool first_frame_done_ = false;
+  engine::RenderScaler scaler_;
+  bool drew_last_ = false;  // the previous animation frame was drawn at full rate
   std::unique_ptr<Autoplayer> autoplay_;
   RunReporter reporter_;
   std::chrono::steady_clock::time_point last_;

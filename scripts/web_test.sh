@@ -2,10 +2,15 @@
 # Builds the browser target and plays it in headless Chromium at a phone's size with touch
 # events (tests/web/play_in_browser.mjs). The screenshot of the run goes to build-web/run.png.
 # When the desktop program is built, its headless autoplay of the first map is the reference
-# the browser's autoplay must match.
+# the browser's autoplay must match. The promotion feed comes from the desktop tree's
+# promo_server (built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/web.sh --build-only
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+ninja -C build promo_server
 if [ -x build/quiverfall ]; then
   data=$(mktemp -d)
   QF_DESKTOP_RUN_END=$(build/quiverfall --headless --autoplay --runs 1 --seed 1 --data-dir "$data" |
@@ -13,4 +18,5 @@ if [ -x build/quiverfall ]; then
   rm -rf "$data"
   export QF_DESKTOP_RUN_END
 fi
-node --experimental-websocket tests/web/play_in_browser.mjs build-web build-web/run.png
+node --experimental-websocket tests/web/play_in_browser.mjs build-web build-web/run.png \
+  "$PWD/build/promo_server"

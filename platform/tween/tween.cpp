@@ -248,6 +248,11 @@ size_t TweenManager::count() const {
       std::count_if(items_.begin(), items_.end(), [](const auto& it) { return !it->dead; }));
 }
 
+size_t TweenManager::moving() const {
+  return static_cast<size_t>(std::count_if(
+      items_.begin(), items_.end(), [](const auto& it) { return !it->dead && !it->paused; }));
+}
+
 Tween& Tween::ease(Ease e) {
   if (auto* item = manager_ ? manager_->find(id_) : nullptr) item->ease = e;
   return *this;

@@ -84,6 +84,8 @@ class TweenManager {
   void update(double game_dt, double real_dt);
   void kill_all();
   size_t count() const;
+  /// Tweens that are moving something now (not paused): nothing moves on screen when it is 0.
+  size_t moving() const;
 
  private:
   friend class Tween;

@@ -2,6 +2,7 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -127,6 +128,11 @@ bool WebPage::open() {
   return true;
 }
 
+double WebPage::device_ratio() const {
+  const double ratio = emscripten_get_device_pixel_ratio();
+  return ratio > 0 ? ratio : 1.0;
+}
+
 glm::vec2 WebPage::to_pixels(double css_x, double css_y) const {
   return {static_cast<float>(css_x * ratio_), static_cast<float>(css_y * ratio_)};
 }
@@ -134,10 +140,11 @@ glm::vec2 WebPage::to_pixels(double css_x, double css_y) const {
 void WebPage::fit_canvas() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(canvas_.c_str(), &w, &h);
-  const double ratio = emscripten_get_device_pixel_ratio();
+  const double device = device_ratio();
+  const double ratio = std::clamp(wanted_ratio_, std::min(1.0, device), device);
   if (w == css_size_.x && h == css_size_.y && ratio == ratio_ && size_.x > 0) return;
   css_size_ = {w, h};
-  ratio_ = ratio > 0 ? ratio : 1.0;
+  ratio_ = ratio;
   const int pw = std::max(1, static_cast<int>(std::lround(w * ratio_)));
   const int ph = std::max(1, static_cast<int>(std::lround(h * ratio_)));
   emscripten_set_canvas_element_size(canvas_.c_str(), pw, ph);

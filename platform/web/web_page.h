@@ -1,8 +1,9 @@
 #pragma once
 // The browser page as the game's window: a WebGL2 context on the page's canvas, which fills the
-// screen at the device pixel ratio, and the page's touches, mouse, keys and visibility turned
-// into WindowEvents. Touch first: the first finger down is the pointer until it lifts; the
-// others are ignored, and neither the page nor the browser scrolls or zooms under them.
+// screen at the device pixel ratio (at most the ratio the frame budget allows), and the page's
+// touches, mouse, keys and visibility turned into WindowEvents. Touch first: the first finger down
+// is the pointer until it lifts; the others are ignored, and neither the page nor the browser
+// scrolls or zooms under them.
 #include <deque>
 #include <string>
 
@@ -30,6 +31,11 @@ class WebPage {
   bool poll(WindowEvent& event);
   /// Size of the drawing buffer in pixels (the renderer's viewport).
   glm::ivec2 drawable_size() const { return size_; }
+  /// Pixels drawn per CSS pixel: `ratio`, but never more than the device's own ratio; the next
+  /// poll resizes the canvas (and reports Resized) when that changes its size.
+  void set_render_ratio(double ratio) { wanted_ratio_ = ratio; }
+  /// The device's pixels per CSS pixel.
+  double device_ratio() const;
 
   // Called by the page's event handlers (they only see the public side).
   void push(const WindowEvent& event) { events_.push_back(event); }
@@ -47,6 +53,7 @@ class WebPage {
   glm::ivec2 size_{0};
   glm::dvec2 css_size_{0.0};
   double ratio_ = 1.0;
+  double wanted_ratio_ = 2.0;
   std::deque<WindowEvent> events_;
 };
 

@@ -1,5 +1,5 @@
-// A GIF file from outside, through the giflib decoder: whole frames within the caps, or a
-// refusal with an error and nothing kept.
+// A GIF file from outside, through both decoders (giflib on the desktop, stb_image in the
+// browser): whole frames within the caps, or a refusal with an error and nothing kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +8,11 @@
 #include <string>
 
 #include "platform/gif/giflib_decoder.h"
+#include "platform/gif/stb_gif_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::unique_ptr<engine::GifDecoder> decoder = engine::make_giflib_decoder();
+namespace {
+
+int check(engine::GifDecoder* decoder, const std::uint8_t* data, std::size_t size) {
   engine::GifLimits limits;
   limits.max_width = 256;
   limits.max_height = 256;
@@ -30,4 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& f : image.frames)
     if (f.rgba.size() != bytes) std::abort();
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::unique_ptr<engine::GifDecoder> giflib = engine::make_giflib_decoder();
+  static const std::unique_ptr<engine::GifDecoder> stb = engine::make_stb_gif_decoder();
+  check(giflib.get(), data, size);
+  return check(stb.get(), data, size);
 }

@@ -130,11 +130,14 @@ TEST_F(Tweens, PauseKillAndCompletion) {
       tweens().move(p.transform(), {4, 0, 0}, 1.0f).on_complete([&] { ++killed_completions; });
 
   quarter();
+  EXPECT_EQ(tweens().moving(), 2u);
   paused.pause();
   EXPECT_TRUE(paused.paused());
   EXPECT_TRUE(paused.active());
   killed.kill();
   EXPECT_FALSE(killed.active());
+  EXPECT_EQ(tweens().moving(), 0u) << "a paused tween moves nothing";
+  EXPECT_EQ(tweens().count(), 1u);
   const float p_x = p.transform().position().x;
   quarter(4);
   EXPECT_FLOAT_EQ(o.transform().position().x, 1.0f) << "paused: stays";
