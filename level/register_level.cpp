@@ -25,6 +25,12 @@
 namespace KestrelQuiverfall {
 namespace {
 
+// The most a gate adds or multiplies by, a squad's hit points and its coins: far above any map,
+// far below where a count or a balance (32 bits) would run out when they meet.
+constexpr double kMaxLevelNumber = 1000000.0;
+// Seconds a map gives: above zero (a sweep of 0 s would never move).
+constexpr double kMaxSeconds = 3600.0;
+
 template <class T>
 void add_skin(engine::Registry& registry, const char* name) {
   registry.add<T>(name).field("player", &BaseArrow::player);
@@ -41,8 +47,9 @@ static void register_track(engine::Registry& registry) {
       .field("repeat_type", &KestrelPathMove::repeat_type)
       .field("move_type", &KestrelPathMove::move_type)
       .field("is_move", &KestrelPathMove::is_move)
-      .field("move_speed", &KestrelPathMove::move_speed)
-      .field("judge_distance", &KestrelPathMove::judge_distance);
+      .field("move_speed", &KestrelPathMove::move_speed, engine::above(0, engine::kWorldExtent))
+      .field("judge_distance", &KestrelPathMove::judge_distance,
+             engine::above(0, engine::kWorldExtent));
 
   registry.add<MapHelper>("MapHelper")
       .field("end_target", &MapHelper::end_target)
@@ -79,11 +86,11 @@ namespace {
 template <class T>
 void add_gate(engine::Registry& registry, const char* name) {
   registry.add<T>(name)
-      .field("full_offset", &BasePortal::full_offset)
+      .field("full_offset", &BasePortal::full_offset, engine::between(0, engine::kWorldExtent))
       .field("son", &BasePortal::son)
       .field("type", &BasePortal::type)
-      .field("magnification", &BasePortal::magnification)
-      .field("time", &BasePortal::time)
+      .field("magnification", &BasePortal::magnification, engine::between(0, kMaxLevelNumber))
+      .field("time", &BasePortal::time, engine::above(0, kMaxSeconds))
       .field("tips", &BasePortal::tips)
       .field("partner", &BasePortal::partner);
 }
@@ -91,9 +98,9 @@ void add_gate(engine::Registry& registry, const char* name) {
 template <class T>
 void add_squad(engine::Registry& registry, const char* name) {
   registry.add<T>(name)
-      .field("hp", &BaseEnemy::hp)
-      .field("default_coin", &BaseEnemy::default_coin)
-      .field("increase_zoom", &BaseEnemy::increase_zoom)
+      .field("hp", &BaseEnemy::hp, engine::between(1, kMaxLevelNumber))
+      .field("default_coin", &BaseEnemy::default_coin, engine::between(0, kMaxLevelNumber))
+      .field("increase_zoom", &BaseEnemy::increase_zoom, engine::between(0, kMaxLevelNumber))
       .field("particle_player", &BaseEnemy::particle_player)
       .field("player", &BaseEnemy::player)
       .field("arrow_location", &BaseEnemy::arrow_location);
@@ -116,7 +123,7 @@ static void register_objects(engine::Registry& registry) {
   add_squad<EnemyLieutenants>(registry, "EnemyLieutenants");
 
   registry.add<Podium>("Podium")
-      .field("magnification", &Podium::magnification)
+      .field("magnification", &Podium::magnification, engine::above(0, kMaxLevelNumber))
       .field("enemy_papa", &Podium::enemy_papa)
       .field("fireworks_effects", &Podium::fireworks_effects)
       .field("text_papa", &Podium::text_papa);

@@ -7,6 +7,7 @@
 //       .field("enemy_papa", &Podium::enemy_papa)     // Ref<Transform>: a path in the template
 //       .handler("on_item_in_stage", &X::on_item_in_stage);  // animation events call it by name
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -20,6 +21,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/field_range.h"
 #include "platform/core/game_object.h"
 
 namespace engine {
@@ -62,6 +64,17 @@ class TypeBuilder {
     type_.fields[name] = [member](Component& c, const nlohmann::json& value, FieldContext& ctx,
                                   std::string& error) {
       return FieldTraits<M>::parse(value, static_cast<T&>(c).*member, ctx, error);
+    };
+    return *this;
+  }
+  /// A number field (or a list of numbers) whose template values must lie in `range`.
+  template <class C, class M>
+  TypeBuilder& field(const std::string& name, M C::*member, FieldRange range) {
+    static_assert(std::is_base_of_v<C, T>, "field belongs to another type");
+    type_.fields[name] = [member, range](Component& c, const nlohmann::json& value,
+                                         FieldContext& ctx, std::string& error) {
+      M& target = static_cast<T&>(c).*member;
+      return FieldTraits<M>::parse(value, target, ctx, error) && check_range(target, range, error);
     };
     return *this;
   }
@@ -140,7 +153,10 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static bool parse(const nlohmann::json& v, T& out, FieldContext&, std::string& error) {
     if (!v.is_number()) return error = "expected a number", false;
-    out = v.get<T>();
+    // 1e308 is a double but no float: it would arrive as infinity.
+    const T converted = static_cast<T>(v.get<double>());
+    if (!std::isfinite(converted)) return error = "number out of range", false;
+    out = converted;
     return true;
   }
 };
@@ -170,7 +186,8 @@ bool parse_floats(const nlohmann::json& v, float* out, std::string& error) {
     return error = "expected an array of " + std::to_string(N) + " numbers", false;
   for (int i = 0; i < N; ++i) {
     if (!v[static_cast<size_t>(i)].is_number()) return error = "expected numbers", false;
-    out[i] = v[static_cast<size_t>(i)].get<float>();
+    out[i] = static_cast<float>(v[static_cast<size_t>(i)].get<double>());
+    if (!std::isfinite(out[i])) return error = "number out of range", false;
   }
   return true;
 }

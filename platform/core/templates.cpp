@@ -157,7 +157,9 @@ class Build : public FieldContext {
     glm::vec3 v;
     std::string e;
     for (auto it = tr.begin(); it != tr.end(); ++it) {
-      if (!FieldTraits<glm::vec3>::parse(it.value(), v, self, e))
+      // Positions stay inside the world; rotations and scales need only be finite numbers.
+      if (!FieldTraits<glm::vec3>::parse(it.value(), v, self, e) ||
+          (it.key() == "position" && !check_range(v, within_world(), e)))
         return fail(error, file, &object, "transform '" + it.key() + "': " + e), false;
       if (it.key() == "position")
         object.transform().set_local_position(v);

@@ -53,6 +53,66 @@ TEST(BrokenContent, AHolderThatCountsNoMapsIsRefusedWithItsFile) {
   }
 }
 
+// Every number a template gives has a range the game can play with; one outside it fails the
+// build like any broken template, naming the file, the object and the field.
+TEST(BrokenContent, NumbersOutsideWhatTheGameCanPlayAreErrorsNamingTheField) {
+  qf_test::GameFixture game;
+  qf_test::LogCapture log;
+  struct Case {
+    const char* prefab;     // under Quiverfall/Prefabs/
+    const char* component;  // the component the value goes to ("" for the transform)
+    const char* field;
+    const char* value;
+  } cases[] = {
+      {"enemy/EnemySoldier", "EnemySoldier", "hp", "-5"},
+      {"enemy/EnemySoldier", "EnemySoldier", "hp", "0"},
+      {"enemy/EnemySergeant", "EnemySergeant", "hp", "2147483647"},
+      {"enemy/EnemyLieutenants", "EnemyLieutenants", "default_coin", "-1000"},
+      {"enemy/EnemySoldier", "EnemySoldier", "increase_zoom", "-1"},
+      {"gate/IncreasePortalStatic", "IncreasePortalStatic", "magnification", "-3"},
+      {"gate/MultiplyPortalStatic", "MultiplyPortalStatic", "magnification", "2000000000"},
+      {"gate/ReducePortalDynamic", "ReducePortalDynamic", "time", "0"},
+      {"gate/ReducePortalDynamic", "ReducePortalDynamic", "time", "-2"},
+      {"gate/DivisionPortalDynamic", "DivisionPortalDynamic", "full_offset", "1e308"},
+      {"gate/IncreasePortalStatic", "", "position", "[0,0,1e308]"},
+      {"gate/IncreasePortalStatic", "", "position", "[0,0,1e30]"},
+      {"swarm/Swarm", "ArrowPapaController", "sprint_time", "0"},
+      {"swarm/Swarm", "ArrowPapaController", "arrow_spacing", "-1000000000"},
+      {"swarm/Swarm", "ArrowPapaController", "arrow_spacing", "0"},
+      {"swarm/Swarm", "ArrowPapaController", "full_count", "0"},
+      {"podium/Podium", "Podium", "magnification", "0"},
+  };
+  const auto probe = [](const char* prefab) {
+    nlohmann::json entry = {{"name", "Probe"},
+                            {"template", std::string("Quiverfall/Prefabs/") + prefab}};
+    return entry;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefab) + " " + c.field + " = " + c.value);
+    nlohmann::json entry = probe(c.prefab);
+    const nlohmann::json value = nlohmann::json::parse(c.value);
+    if (*c.component)
+      entry["components"] = {{{"component", c.component}, {c.field, value}}};
+    else
+      entry["transform"] = {{c.field, value}};
+    std::string error;
+    EXPECT_EQ(
+        game.engine().templates().instantiate_entry(entry, "levels/Probe.json", nullptr, &error),
+        nullptr);
+    EXPECT_NE(error.find("levels/Probe.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("Probe"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.field), std::string::npos) << error;
+  }
+  // The same templates as they are build: the ranges take what a map gives.
+  for (const char* prefab : {"enemy/EnemySoldier", "gate/ReducePortalDynamic", "swarm/Swarm"}) {
+    std::string error;
+    EXPECT_NE(game.engine().templates().instantiate_entry(probe(prefab), "levels/Probe.json",
+                                                          nullptr, &error),
+              nullptr)
+        << error;
+  }
+}
+
 // A game scene that cannot be built: an autoplayed headless session stops with an error and a
 // non-zero exit instead of waiting for ever on the start screen.
 TEST(BrokenContent, AHeadlessSessionWhoseSceneCannotStartExitsNonZero) {
