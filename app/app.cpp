@@ -44,6 +44,7 @@
 #include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_url_opener.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui/asset_warmer.h"
 #include "platform/ui/ui_draw.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
@@ -220,6 +221,10 @@ class App {
     if (window_ && !warmed_up_ && engine_->time().frame > 0) {
       engine::draw_warm_up_frame(*renderer_, viewport);
       warmed_up_ = true;
+      warmer_.start(*engine_);
+    } else if (warmed_up_) {
+      // Then one model or picture a frame, so that the game scene's first frame loads none.
+      warmer_.step(*engine_, *renderer_, *painter_);
     }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
@@ -329,6 +334,7 @@ class App {
   StartupReport startup_;
   bool stop_after_run_ = false;
   bool warmed_up_ = false;
+  engine::AssetWarmer warmer_;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";
