@@ -47,6 +47,7 @@
 #include "platform/sdl/sdl_rumble.h"
 #include "platform/sdl/sdl_url_opener.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui/asset_warmer.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_report.h"
 #include "platform/ui/ui_safe_area.h"
@@ -238,6 +239,10 @@ class App {
     if (window_ && !warmed_up_ && engine_->time().frame > 0) {
       engine::draw_warm_up_frame(*renderer_, viewport);
       warmed_up_ = true;
+      warmer_.start(*engine_);
+    } else if (warmed_up_) {
+      // Then one model or picture a frame, so that the game scene's first frame loads none.
+      warmer_.step(*engine_, *renderer_, *painter_);
     }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
@@ -368,6 +373,7 @@ class App {
   StartupReport startup_;
   bool stop_after_run_ = false;
   bool warmed_up_ = false;
+  engine::AssetWarmer warmer_;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";

@@ -70,6 +70,20 @@ engine::GameObject* find_path(engine::World& world, const std::string& root,
 }  // namespace
 
 struct Autoplayer::State {
+  struct Ahead {
+    engine::Transform* aim;
+    long long count;
+    float z;
+  };
+  struct Side {
+    engine::Transform* aim;
+    glm::vec3 root;  // where the gate or squad stands, its row's place
+    long long count;
+  };
+  std::vector<Ahead> ahead;
+  std::vector<glm::vec3> taken;
+  std::vector<Side> sides;
+
   engine::Engine& engine;
   engine::ScriptedPointer& pointer;
   Options options;
@@ -126,40 +140,33 @@ struct Autoplayer::State {
   /// count less its hit points, and nothing (the run is lost) when it takes the last arrow.
   engine::Transform* choose_side(ArrowPapaController& papa) {
     engine::Transform& swarm = papa.transform();
-    struct Ahead {
-      engine::Transform* aim;
-      long long count;
-      float z;
-    };
-    std::vector<Ahead> ahead;
+    // The lists are kept from frame to frame: a player looking ahead costs no allocation.
+    ahead.clear();
+    taken.clear();
+    sides.clear();
     const long long n = papa.we_have_arrow_number();
     // A row is done once one of its sides was taken: a gate pair closes both its gates, but a
     // squad beside a gate does not close the gate, and no player turns back for it.
-    std::vector<glm::vec3> taken;
-    struct Side {
-      engine::Transform* aim;
-      glm::vec3 root;  // where the gate or squad stands, its row's place
-      long long count;
-    };
-    std::vector<Side> sides;
-    for (BasePortal* gate : engine.world().find_all<BasePortal>()) {
+    engine.world().for_each<BasePortal>([&](BasePortal& portal) {
+      BasePortal* gate = &portal;
       if (gate->Click()) {
         taken.push_back(gate->transform().position());
-        continue;
+        return;
       }
       if (engine::Transform* sensor = gate->son ? gate->son->find("ban1") : nullptr)
         sides.push_back({sensor, gate->transform().position(),
                          gate_result(static_cast<int>(gate->type), gate->magnification, n)});
-    }
-    for (BaseEnemy* squad : engine.world().find_all<BaseEnemy>()) {
-      if (squad->on_podium()) continue;
+    });
+    engine.world().for_each<BaseEnemy>([&](BaseEnemy& enemy) {
+      BaseEnemy* squad = &enemy;
+      if (squad->on_podium()) return;
       if (squad->hp <= 0 || !squad->my_checker || !squad->my_checker->enabled()) {
         taken.push_back(squad->transform().position());
-        continue;
+        return;
       }
       sides.push_back(
           {&squad->transform(), squad->transform().position(), n > squad->hp ? n - squad->hp : -1});
-    }
+    });
     for (const Side& side : sides) {
       bool done = false;
       for (const glm::vec3& t : taken) done = done || glm::distance(t, side.root) < 4.0f;

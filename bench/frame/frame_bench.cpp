@@ -52,6 +52,7 @@
 #include "platform/render/warm_up.h"
 #include "platform/scene/mesh_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui/asset_warmer.h"
 #include "platform/ui/ui_draw.h"
 #include "run/arrow_papa_controller.h"
 #include "run/game_controller.h"
@@ -189,8 +190,15 @@ class SwarmSection {
                                        &error))
       return false;
     step();
+    // As the game does while its start screen stands: the warm-up frame, then one model or
+    // picture a frame.
     engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
-    for (int i = 0; i < 10; ++i) timed_step();
+    engine::AssetWarmer warmer;
+    warmer.start(*eng_);
+    for (std::size_t i = 0; i < warmer.total() + 10; ++i) {
+      warmer.step(*eng_, renderer_, painter_);
+      timed_step();
+    }
     if (auto* holder = KestrelQuiverfall::Holder::instance)
       holder->player_data.realy_level = kLargestSwarmMap;
     std::vector<double> entry;

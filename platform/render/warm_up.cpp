@@ -19,7 +19,12 @@ void draw_warm_up_frame(Renderer& renderer, glm::ivec2 viewport) {
   renderer.draw_mesh(cube, speck, glm::vec4(1.0f), kDrawShadow);
   renderer.draw_mesh(cube, speck, glm::vec4(1.0f, 1.0f, 1.0f, 0.5f));
   renderer.draw_shadow(glm::vec3(0.0f), 1e-3f);
-  renderer.draw_text_3d("0", speck, glm::vec4(1.0f), 1e-3f);
+  // Every letter, digit and sign the labels may use: the glyph atlas draws each one the first
+  // time it is asked for.
+  static constexpr const char* kPrintable =
+      "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+      "abcdefghijklmnopqrstuvwxyz{|}~";
+  renderer.draw_text_3d(kPrintable, speck, glm::vec4(1.0f), 1e-3f);
   renderer.draw_particles({&spark, 1});
   renderer.end_frame();
   renderer.release_mesh(cube);

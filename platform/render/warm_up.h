@@ -9,7 +9,8 @@
 
 namespace engine {
 
-/// Draws the specks (an opaque and a see-through mesh, a ground shadow, 3D text, a particle) in
+/// Draws the specks (an opaque and a see-through mesh, a ground shadow, 3D text of every printable
+/// ASCII sign, a particle) in
 /// one frame of its own. Call between frames; the next frame clears what it drew. Adds no mesh
 /// or texture the renderer keeps.
 void draw_warm_up_frame(Renderer& renderer, glm::ivec2 viewport);

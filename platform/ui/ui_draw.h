@@ -26,6 +26,9 @@ class UiPainter {
   int last_texts() const { return texts_; }
   /// The texture of a run-time picture, uploaded on first use.
   TextureId picture(const UiPicture& picture);
+  /// Loads the picture `resource` (a path from the content folder without ".png") now, as the
+  /// first draw that names it would.
+  void warm_picture(Engine& engine, std::string_view resource) { texture(engine, resource); }
 
  private:
   TextureId texture(Engine& engine, std::string_view resource);

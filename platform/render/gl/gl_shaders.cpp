@@ -22,6 +22,10 @@ float fog_amount(vec3 world) {
 
 }  // namespace
 
+// Lit per vertex: the models are low-poly with small faces, so that the light between corners
+// interpolates to within a step or two of working it out per pixel, and a pixel of a mesh then
+// costs no more than one of the sky. On a software renderer the pixels of the road, the ground
+// cover and the swarm are most of the frame.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -34,54 +38,47 @@ layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
 uniform float u_unlit;
-// Three vec4s to interpolate, not five smaller ones: each one costs per triangle in set-up.
-out vec4 v_view_fog;     // towards the eye (world), fog amount
-out vec4 v_normal_glow;  // normal (world, not normalised), how much the colour shines by itself
+uniform vec3 u_to_sun;  // normalised, towards the sun
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
+uniform vec4 u_fog_color;
 out vec4 v_color;
 FOG
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   // The cofactor matrix is the inverse transpose up to a factor, and the normal is normalised
-  // later anyway: right under non-uniform scale without an inverse per vertex.
+  // anyway: right under non-uniform scale without an inverse per vertex.
   mat3 m = mat3(model);
   mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det_sign = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
-  v_view_fog = vec4(u_eye - world.xyz, fog_amount(world.xyz));
-  v_normal_glow = vec4(cof * a_normal * det_sign, max(a_emissive, u_unlit));
-  v_color = a_color * i_tint;
-  gl_Position = u_view_proj * world;
-}
-)";
-
-const char* const kMeshFragment = R"(
-in vec4 v_view_fog;
-in vec4 v_normal_glow;
-in vec4 v_color;
-uniform vec3 u_to_sun;  // normalised, towards the sun
-uniform vec3 u_sun_color;
-uniform vec3 u_sky_light;
-uniform vec3 u_ground_light;
-uniform vec4 u_fog_color;
-layout(location = 0) out vec4 o_color;
-void main() {
-  vec3 n = normalize(v_normal_glow.xyz);
+  vec3 n = normalize(cof * a_normal * det_sign);
   vec3 l = u_to_sun;
-  vec3 v = normalize(v_view_fog.xyz);
+  vec3 v = normalize(u_eye - world.xyz);
+  vec4 base = a_color * i_tint;
   // Wrapped diffuse keeps the shaded side soft, as a casual game wants.
   float diffuse = clamp(dot(n, l) * 0.8 + 0.2, 0.0, 1.0);
   vec3 hemi = mix(u_ground_light, u_sky_light, n.y * 0.5 + 0.5);
-  // Highlight (power 40) and rim (power 3) by multiplying: the same curves as pow(), without a
-  // logarithm and an exponential per pixel.
+  // Highlight (power 40) and rim (power 3) by multiplying: the same curves as pow().
   float h = max(dot(n, normalize(l + v)), 0.0);
   float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8, h32 = h16 * h16;
   float shine = h32 * h8 * 0.25;
   float r = 1.0 - clamp(dot(n, v), 0.0, 1.0);
   float rim = r * r * r * 0.22;
-  vec3 lit = v_color.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
-  vec3 color = mix(lit, v_color.rgb * 1.1, v_normal_glow.w);
-  color = mix(color, u_fog_color.rgb, v_view_fog.w);
-  o_color = vec4(color, v_color.a);
+  vec3 lit = base.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
+  vec3 color = mix(lit, base.rgb * 1.1, max(a_emissive, u_unlit));
+  color = mix(color, u_fog_color.rgb, fog_amount(world.xyz));
+  v_color = vec4(color, base.a);
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+  o_color = v_color;
 }
 )";
 
