@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -448,11 +447,8 @@ ValidatedMap validate_map(const Options& options, const char* argv0, int map,
   return row;
 }
 
-/// The number of maps flown side by side: one per core, as CI machines have few.
-int validation_jobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 8u));
-}
+/// The number of maps flown side by side: one per core this process may use, up to 8.
+int validation_jobs() { return std::clamp(engine::usable_cores(), 1, 8); }
 
 int validate_levels(const Options& options, const char* argv0) {
   namespace fs = std::filesystem;

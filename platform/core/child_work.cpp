@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #if !defined(__EMSCRIPTEN__) && defined(__unix__)
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,15 @@ void finish(int status, Child& child) {
 
 }  // namespace
 #endif
+
+int usable_cores() {
+#ifdef QF_HAS_FORK
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::vector<std::string> run_in_children(int count, int jobs,
                                          const std::function<std::string(int)>& work,

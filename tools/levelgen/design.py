@@ -2,10 +2,13 @@
 """Writes the level table content/levels/levels.json: maps 0-2 as they were written by hand,
 every later map designed here from its place in the difficulty curve, the same every time.
 
-    python3 tools/levelgen/design.py [VALIDATOR_TABLE]   # then: python3 tools/levelgen.py
+    python3 tools/levelgen/design.py [VALIDATOR_OUTPUT]   # then: python3 tools/levelgen.py
 
-With the table `quiverfall --validate-levels` printed, each podium is fitted to the count the
-game's best player brings to the check line rather than to the count rules' forecast.
+Given what `quiverfall --validate-levels` printed, each podium is fitted to the count the game's
+best player brings to the check line rather than to the count rules' forecast, and a map that a
+player who does not steer won is drawn again from another seed; both are kept in
+tools/levelgen/validated.json, so that the tool alone writes the same table again. Repeat
+(design, levelgen, validate) until the validator holds every rule.
 
 The curve rises in blocks of ten maps: each block's maps meet bigger squads and pay more than
 the block before; within a block a hard map is followed by a breather (a shorter track, fewer
@@ -253,7 +256,9 @@ def podium_for(index, arrived):
 
 # ---- the table ----------------------------------------------------------------------------
 
-RESEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reseeds.json")
+# What the validator found, kept so that this tool alone gives the table again: the seeds drawn
+# again for maps a player who does not steer won, and the best player's count at each check line.
+FOUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "validated.json")
 
 
 def design(index, arrived_in_game=None, reseed=0):
@@ -299,23 +304,26 @@ def played_itself(table_file):
 def main():
     path = levelgen.TABLE
     seen = arrivals(sys.argv[1]) if len(sys.argv) > 1 else None
-    # A map that a player who does not steer still wins is drawn again from another seed; the
-    # seeds taken are kept, so that the table comes out the same every time.
-    reseeds = {}
-    if os.path.exists(RESEEDS):
-        with open(RESEEDS, encoding="utf-8") as f:
-            reseeds = {int(k): v for k, v in json.load(f).items()}
+    # A map that a player who does not steer still wins is drawn again from another seed.
+    found = {"reseeds": {}, "arrived": {}}
+    if os.path.exists(FOUND):
+        with open(FOUND, encoding="utf-8") as f:
+            found = json.load(f)
+    reseeds = {int(k): v for k, v in found["reseeds"].items()}
+    arrived = {int(k): v for k, v in found["arrived"].items()}
     if seen is not None:
+        arrived = seen
         for m in played_itself(sys.argv[1]):
             reseeds[m] = reseeds.get(m, 0) + 1
-            seen.pop(m, None)
-        with open(RESEEDS, "w", encoding="utf-8") as f:
-            json.dump({str(k): reseeds[k] for k in sorted(reseeds)}, f, indent=1)
+            arrived.pop(m, None)
+        with open(FOUND, "w", encoding="utf-8") as f:
+            json.dump({"reseeds": {str(k): reseeds[k] for k in sorted(reseeds)},
+                       "arrived": {str(k): arrived[k] for k in sorted(arrived)}}, f)
             f.write("\n")
     with open(path, encoding="utf-8") as f:
         old = json.load(f)["levels"]
     levels = [MAP_0] + [dict(old[i], margin=old[i].get("margin", 1)) for i in range(1, HAND_MADE)]
-    levels += [design(i, seen, reseeds.get(i, 0)) for i in range(HAND_MADE, MAPS)]
+    levels += [design(i, arrived, reseeds.get(i, 0)) for i in range(HAND_MADE, MAPS)]
     with open(path, "w", encoding="utf-8") as f:
         f.write('{\n "levels": [\n')
         f.write(",\n".join("  " + json.dumps(level) for level in levels))
