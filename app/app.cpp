@@ -30,6 +30,7 @@
 #include "level/path_defind.h"
 #include "platform/ads/local_ad_network.h"
 #include "platform/audio/audio.h"
+#include "platform/core/child_work.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/vibration.h"
@@ -78,9 +79,8 @@ class App {
     if (content.empty()) return fail("no content folder found (give --content DIR)");
     engine::log_debug("app: content from " + content);
     // Refused before the store is opened: a bad command line touches nothing.
-    if (options_.level &&
-        !std::filesystem::is_regular_file(content + "/Quiverfall/Prefabs/map/Map_" +
-                                          std::to_string(*options_.level) + ".json"))
+    if (options_.level && !std::filesystem::is_regular_file(
+                              content + "/levels/Map_" + std::to_string(*options_.level) + ".json"))
       return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map");
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
@@ -378,13 +378,23 @@ class App {
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";
 
+/// The arrows the level table asks the best player to keep at the check line of `map`, from
+/// the map's description; 0 when it names none.
+int margin_of(engine::Engine& engine, const std::string& resource) {
+  std::ifstream in(engine.templates().file_of(resource), std::ios::binary);
+  const nlohmann::json d = nlohmann::json::parse(in, nullptr, false);
+  if (!d.is_object() || !d.contains("margin") || !d["margin"].is_number_integer()) return 0;
+  return std::clamp(d["margin"].get<int>(), 0, 1000000);
+}
+
 /// Loads map `map` by itself and checks what a run needs of it; empty when it is sound,
 /// otherwise what is broken, naming the file and the object.
-std::string check_map(engine::Engine& engine, int map) {
+std::string check_map(engine::Engine& engine, int map, int& margin) {
   const std::string resource = kMapResource + std::to_string(map);
   std::string error;
   engine::GameObject* root = engine.templates().instantiate(resource, nullptr, &error);
   if (!root) return "cannot load " + resource + ": " + error;
+  margin = margin_of(engine, resource);
   std::string problem;
   const MapHelper* helper = root->get_component<MapHelper>();
   const MapTheme* theme = root->get_component<MapTheme>();
@@ -399,9 +409,17 @@ std::string check_map(engine::Engine& engine, int map) {
   return problem;
 }
 
-/// One player's run of one map from a first-time record kept in `data_dir`.
-ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst,
-                     const std::string& data_dir, ValidatedMap& row, int& map_count,
+/// Who flies a run: the best or worst chooser, one who never steers, or one holding a place.
+struct Player {
+  bool worst = false;
+  bool still = false;
+  std::optional<float> place;
+};
+
+/// One player's run of one map from a first-time record kept in `data_dir`. The best player's
+/// run also checks the map (`check`).
+ValidatedRun fly_map(const Options& base, const char* argv0, int map, const Player& player,
+                     bool check, const std::string& data_dir, ValidatedMap& row, int& map_count,
                      int& shown_cap) {
   Options o = base;
   o.validate_levels = false;
@@ -409,7 +427,9 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst
   o.autoplay = true;
   o.runs = 1;
   o.level = map;
-  o.worst_player = worst;
+  o.worst_player = player.worst;
+  o.still_player = player.still;
+  o.held_place = player.place;
   o.buy_upgrades = false;
   o.data_dir = data_dir;
   o.frames = 60 * 200;  // a run that has not ended after 200 s of game time never will
@@ -417,7 +437,7 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst
   app.stop_after_first_run();
   app.before_loop = [&](engine::Engine& engine) {
     if (Holder* holder = Holder::instance) map_count = holder->all_;
-    if (!worst) row.error = check_map(engine, map);
+    if (check) row.error = check_map(engine, map, row.margin);
     return row.error.empty();
   };
   ValidatedRun run;
@@ -444,6 +464,36 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst
   return run;
 }
 
+/// The places across the road (-2 .. 2) a player may drag to once and hold; the middle is the
+/// player who never steers.
+constexpr float kHeldPlaces[] = {-2.0f, -1.0f, 1.0f, 2.0f};
+
+/// Every player's run of one map, each in a fresh data folder under `dir`.
+ValidatedMap validate_map(const Options& options, const char* argv0, int map,
+                          const std::filesystem::path& dir, int& map_count, int& shown_cap) {
+  ValidatedMap row;
+  row.map = map;
+  const std::string where = (dir / ("Map_" + std::to_string(map))).string();
+  row.best = fly_map(options, argv0, map, {}, true, where + "-best", row, map_count, shown_cap);
+  if (!row.error.empty()) return row;
+  row.worst = fly_map(options, argv0, map, {true, false, {}}, false, where + "-worst", row,
+                      map_count, shown_cap);
+  row.still = fly_map(options, argv0, map, {false, true, {}}, false, where + "-still", row,
+                      map_count, shown_cap);
+  for (float place : kHeldPlaces) {
+    HeldRun held;
+    held.place = place;
+    held.run = fly_map(options, argv0, map, {false, false, place}, false,
+                       where + "-held" + std::to_string(static_cast<int>(place)), row, map_count,
+                       shown_cap);
+    row.held.push_back(held);
+  }
+  return row;
+}
+
+/// The number of maps flown side by side: one per core this process may use, up to 8.
+int validation_jobs() { return std::clamp(engine::usable_cores(), 1, 8); }
+
 int validate_levels(const Options& options, const char* argv0) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -451,25 +501,64 @@ int validate_levels(const Options& options, const char* argv0) {
       fs::temp_directory_path(ec) /
       ("quiverfall-levels-" + std::to_string(options.seed) + "-" +
        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::vector<ValidatedMap> maps;
-  int map_count = 1, shown_cap = 0;
-  for (int map = 0; map < map_count; ++map) {
+  const auto started = std::chrono::steady_clock::now();
+  // Each map's row comes from a child process of its own (the game's singletons allow one game
+  // per process); the first one also tells the map count and the swarm's cap.
+  struct Answer {
+    ValidatedMap row;
+    int map_count = 1;
+    int shown_cap = 0;
+  };
+  auto work = [&](int map) {
+    int count = 1, cap = 0;
+    ValidatedMap row = validate_map(options, argv0, map, dir, count, cap);
+    std::cerr << "levels: Map_" << map << " of " << count << " flown\n";
+    return nlohmann::json{{"row", encode_map(row)}, {"count", count}, {"cap", cap}}.dump();
+  };
+  auto lost = [](int map) {
     ValidatedMap row;
     row.map = map;
-    const std::string where = (dir / ("Map_" + std::to_string(map))).string();
-    row.best = fly_map(options, argv0, map, false, where + "-best", row, map_count, shown_cap);
-    if (row.error.empty())
-      row.worst = fly_map(options, argv0, map, true, where + "-worst", row, map_count, shown_cap);
-    std::cerr << "levels: Map_" << map << " of " << map_count << " flown\n";
-    maps.push_back(std::move(row));
+    row.error = "the process that flew it ended without an answer";
+    return nlohmann::json{{"row", encode_map(row)}, {"count", 0}, {"cap", 0}}.dump();
+  };
+  auto read = [](const std::string& text, int map) {
+    Answer a;
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || !decode_map(j.value("row", std::string()), a.row)) {
+      a.row.map = map;
+      a.row.error = "its answer could not be read";
+      return a;
+    }
+    a.map_count = j.value("count", 0);
+    a.shown_cap = j.value("cap", 0);
+    return a;
+  };
+  const int jobs = validation_jobs();
+  std::vector<ValidatedMap> maps;
+  const Answer first = read(engine::run_in_children(1, jobs, work, lost).front(), 0);
+  maps.push_back(first.row);
+  int shown_cap = first.shown_cap;
+  const int count = std::clamp(first.map_count, 1, 10000);
+  std::vector<std::string> rest = engine::run_in_children(
+      count - 1, jobs, [&](int i) { return work(i + 1); }, [&](int i) { return lost(i + 1); });
+  for (int i = 0; i + 1 < count; ++i) {
+    Answer a = read(rest[static_cast<size_t>(i)], i + 1);
+    shown_cap = std::max(shown_cap, a.shown_cap);
+    maps.push_back(std::move(a.row));
   }
   fs::remove_all(dir, ec);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   LevelRules rules;
   rules.largest_swarm = shown_cap;
   std::cout << validation_table(maps);
   const std::vector<std::string> broken = broken_rules(maps, rules);
-  std::cout << "\nlevels: " << maps.size() << " maps, seed " << options.seed
-            << ", a first-time record; the swarm shows at most " << shown_cap << " arrows\n";
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "%.0f s on %d processes", seconds, jobs);
+  std::cout << "\nlevels: " << maps.size() << " maps, " << 3 + std::size(kHeldPlaces)
+            << " players each, seed " << options.seed
+            << ", a first-time record; the swarm shows at most " << shown_cap << " arrows; "
+            << timing << "\n";
   for (const std::string& line : broken) std::cout << "levels: broken: " << line << "\n";
   if (broken.empty()) std::cout << "levels: every rule holds\n";
   return broken.empty() ? 0 : 1;

@@ -192,10 +192,13 @@ struct Autoplayer::State {
   }
 
   void steer(ArrowPapaController& papa) {
+    if (options.still_player) return;  // the start tap was the last touch
     // With nothing ahead the finger stays where it is: drifting back to the middle could
     // brush the other side of the row just passed.
     float target = papa.arrow_core ? papa.arrow_core->local_position().x : 0.0f;
-    if (engine::Transform* aim = choose_side(papa)) {
+    if (options.held_place) {
+      target = *options.held_place;
+    } else if (engine::Transform* aim = choose_side(papa)) {
       // Aim at the side as it stands now; re-aimed every frame, which follows a sweep.
       target = papa.transform().inverse_transform_point(aim->position()).x;
     }

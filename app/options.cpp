@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/ui_safe_area.h"
@@ -33,7 +35,8 @@ Options:
   --levels all          with --autoplay: play every map once
   --runs N              with --autoplay: play N runs
   --player best|worst   with --autoplay: take the better (default) or the worse side of
-                        every gate pair, by the count it would leave
+                        every gate pair, by the count it would leave; "still" never steers,
+                        "at:X" drags once to X (-2 left .. 2 right of the road) and holds it
   --validate-levels     headless: fly every map from a first-time record with the best and
                         the worst player on the same seed (--seed), print one row per map and
                         check the difficulty rules; exit code 1 names what broke
@@ -143,9 +146,20 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--player") {
       if (!(v = need_value(i, a))) return std::nullopt;
       const std::string_view p = v;
-      if (p != "best" && p != "worst")
-        return error = "--player takes best or worst, not '" + std::string(p) + "'", std::nullopt;
+      float place = 0.0f;
+      if (p.rfind("at:", 0) == 0) {
+        const std::string x(p.substr(3));
+        char* stop = nullptr;
+        place = std::strtof(x.c_str(), &stop);
+        if (x.empty() || *stop != '\0' || !(place >= -2.0f && place <= 2.0f))
+          return error = "--player at:X needs X from -2 to 2, not '" + x + "'", std::nullopt;
+        o.held_place = place;
+      } else if (p != "best" && p != "worst" && p != "still") {
+        return error = "--player takes best, worst, still or at:X, not '" + std::string(p) + "'",
+               std::nullopt;
+      }
       o.worst_player = p == "worst";
+      o.still_player = p == "still";
       o.player_given = true;
     } else if (a == "--validate-levels") {
       o.validate_levels = true;

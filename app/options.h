@@ -18,12 +18,14 @@ struct Options {
   std::optional<int> runs;    // autoplay: runs to play
   bool worst_player = false;  // autoplay: take the worse side of every pair
   bool player_given = false;
-  bool buy_upgrades = true;      // autoplay: spend coins between runs
-  bool validate_levels = false;  // fly every map with the best and the worst player
-  bool endurance = false;        // autoplay: print what the process holds after runs 10, last
-  bool startup_report = false;   // print how long start-up and the first seconds' frames took
-  std::string script;            // timed pointer events
-  std::string screenshot;        // PNG of the last frame
+  bool still_player = false;        // autoplay: never steer after the start tap
+  std::optional<float> held_place;  // autoplay: drag once to this place (-2..2) and hold it
+  bool buy_upgrades = true;         // autoplay: spend coins between runs
+  bool validate_levels = false;     // fly every map with the best and the worst player
+  bool endurance = false;           // autoplay: print what the process holds after runs 10, last
+  bool startup_report = false;      // print how long start-up and the first seconds' frames took
+  std::string script;               // timed pointer events
+  std::string screenshot;           // PNG of the last frame
   std::optional<long long> screenshot_frame;
   unsigned long long seed = 1;
   int screen_width = 1080;  // headless screen, pixels

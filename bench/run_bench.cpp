@@ -1,5 +1,6 @@
 // One headless frame of a run with the largest swarm the content shows, and one level load.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -74,13 +75,15 @@ void BM_RunFrameFullSwarm(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFrameFullSwarm)->Unit(benchmark::kMicrosecond);
 
-// init_map on a warm pool: the old level goes, a new one is built and its track sampled.
+// init_map on a warm pool: the old level goes, a new one is built from its description and its
+// track sampled; every shipped map in turn.
 void BM_LevelLoad(benchmark::State& state) {
   Game g;
   int level = 0;
+  const int maps = std::max(1, KestrelQuiverfall::Holder::instance->all_);
   for (auto _ : state) {
     KestrelQuiverfall::Holder::instance->player_data.realy_level = level;
-    level = (level + 1) % 3;
+    level = (level + 1) % maps;
     g.game().clean_arrow();
     g.game().init_map();
     state.PauseTiming();

@@ -9,9 +9,11 @@
 #include "level/kestrel_path_move.h"
 #include "level/map_helper.h"
 #include "level/map_theme.h"
+#include "level/maps/map_builder.h"
 #include "level/markers/check_helper.h"
 #include "level/markers/destination_helper.h"
 #include "level/path_defind.h"
+#include "level/path_move_starter.h"
 #include "level/podium/podium.h"
 #include "level/portals/base_portal.h"
 #include "level/portals/portal_trigger_helper.h"
@@ -50,6 +52,8 @@ static void register_track(engine::Registry& registry) {
       .field("move_speed", &KestrelPathMove::move_speed, engine::above(0, engine::kWorldExtent))
       .field("judge_distance", &KestrelPathMove::judge_distance,
              engine::above(0, engine::kWorldExtent));
+  registry.add<PathMoveStarter>("PathMoveStarter");
+  register_map_form(registry);
 
   registry.add<MapHelper>("MapHelper")
       .field("end_target", &MapHelper::end_target)

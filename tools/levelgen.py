@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes every level template content/Quiverfall/Prefabs/map/Map_<n>.json from the level table.
+"""Writes every level description content/levels/Map_<n>.json from the level table.
 
 The table is content/levels/levels.json: one short entry per level (track corners, events along
-the track, podium strength, theme). The same table always gives the same files, byte for byte,
-from any checkout and any working folder. It also sets the map count `all_` in
+the track, podium strength, theme, the best player's margin). Each map's description is that
+entry with the theme's roadside models added; the game builds the whole map from it when it loads
+the map (level/maps/). The same table always gives the same files, byte for byte, from any
+checkout and any working folder. It also sets the map count `all_` in
 content/Quiverfall/Prefabs/Holder.json, so the game wraps after the last map of the table.
 
     python3 tools/levelgen.py            # writes every map and the map count
@@ -12,16 +14,15 @@ content/Quiverfall/Prefabs/Holder.json, so the game wraps after the last map of 
                                          # would get by the count rules (a design aid: the
                                          # validator, quiverfall --validate-levels, flies the game)
 
-docs/levels.md describes the table.
+docs/levels.md describes the table; tools/levelgen/design.py writes it.
 
-Sections: table checks; track (corners -> quadratic segments -> road pieces); placing along the
-track; gates and squads; podium staircase; scenery; markers; the count-rule prediction; output.
+Sections: table checks; track (corners -> quadratic segments -> sampled length); the count-rule
+prediction; output.
 """
 import argparse
 import json
 import math
 import os
-import random
 import re
 import sys
 
@@ -29,35 +30,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, "..", "content"))
 TABLE = os.path.join(CONTENT, "levels", "levels.json")
 THEMES = os.path.join(CONTENT, "data", "themes.json")
-MAP_DIR = os.path.join(CONTENT, "Quiverfall", "Prefabs", "map")
+MAP_DIR = os.path.join(CONTENT, "levels")
 HOLDER = os.path.join(CONTENT, "Quiverfall", "Prefabs", "Holder.json")
 
 SAMPLES = 10              # points per segment the game samples, t = 0.1 .. 1.0
-PLACE_SAMPLES = 200       # finer samples for placing objects at a distance along the track
-ROAD_WIDTH = 7.0          # the steering band is +-2 plus the swarm's own radius
-LANE = 1.5                # a lane's centre, either side of the road's middle
-CHECK_BEFORE_END = 6.0    # the check line stands this far before the track's end
-PODIUM_AREA = 70.0        # from the track's end to the destination behind the top step
-STEP_SPACING = 3.2        # podium steps along z
 STEPS = 21                # X1.0 .. X5.0
 SPEED = 8.0               # track units per second
 INT32_MAX = 2 ** 31 - 1
+SCENERY_MODELS = ("TreeRound", "TreePine", "Bush", "Rock")
+SPECIALS = ("long podium", "gauntlet")
 
-# Squad kinds: template class, coin value at coin level 1, extra coins per level, figure height.
-SQUAD = {"S": ("EnemySoldier", 10, 2, 2.4), "G": ("EnemySergeant", 25, 5, 3.0),
-         "L": ("EnemyLieutenants", 50, 10, 3.6)}
-FULL_WIDTH = 6.5          # a track squad's collider: it holds the whole road
-LANE_WIDTH = 2.0          # a squad standing in one lane: the swarm passes beside it
+# Squad kinds: template class, coin value at coin level 1, extra coins per level.
+SQUAD = {"S": ("EnemySoldier", 10, 2), "G": ("EnemySergeant", 25, 5),
+         "L": ("EnemyLieutenants", 50, 10)}
 GATE = {"+": "Increase", "-": "Reduce", "X": "Multiply", "/": "Division"}
-
-# Scenery. Every object is drawn every frame, so a map keeps to a few hundred of them.
-SCENERY_SEED = 7100       # + the level index
-ROAD_CLEAR = ROAD_WIDTH / 2 + 1.4   # the ribbon's white edge and a verge stay bare
-PODIUM_CLEAR = 6.6        # the podium steps are 10 wide, the finish arch a little wider
-ROWS = [(4.5, 5.2, 8.0), (6.0, 9.0, 16.0)]  # (spacing along the road, nearest, farthest offset)
-FOOTPRINT = {"TreeRound": 1.0, "TreePine": 1.0, "Bush": 0.8, "Rock": 0.9}
-SCALE = {"TreeRound": (0.9, 1.35), "TreePine": (0.9, 1.5), "Bush": (0.8, 1.3), "Rock": (0.7, 1.4)}
-ARCH_SCALE = 1.45         # the 7-wide arch spread over the 10-wide podium steps
 
 
 class TableError(Exception):
@@ -121,9 +107,8 @@ def parse_event(event, where):
         if sweep and any(s[0] == "squad" for s in sides):
             raise TableError("%s: only gates sweep; '%s' has a squad" % (where, text))
         return (distance, "pair", sides, sweep)
-    if sweep:
-        raise TableError("%s: a lone squad does not sweep" % where)
-    return (distance, "squad", parse_squad(text, where))
+    # A lone squad with a sweep time walks from lane to lane.
+    return (distance, "squad", parse_squad(text, where), sweep)
 
 
 def check_level(index, level, themes):
@@ -153,6 +138,14 @@ def check_level(index, level, themes):
     whole(podium.get("hp"), 1, 200, where + " podium hp")
     whole(podium.get("grow"), 0, 50, where + " podium grow")
     whole(podium.get("coin", 1), 1, 100, where + " podium coin")
+    number(podium.get("spacing", 3.2), 2.5, 6.0, where + " podium spacing")
+    whole(level.get("margin"), 1, 1000, where + " margin (arrows the best player keeps at the check)")
+    if level.get("special", None) not in (None,) + SPECIALS:
+        raise TableError("%s: special %r is none of %s" % (where, level.get("special"), ", ".join(SPECIALS)))
+    known = {"map", "theme", "track", "pieces", "events", "podium", "margin", "special"}
+    for key in level:
+        if key not in known:
+            raise TableError("%s: unknown key %r" % (where, key))
     return events
 
 
@@ -184,267 +177,10 @@ def sample(segs):
     return [bezier(m / 10.0, *seg) for seg in segs for m in range(1, SAMPLES + 1)]
 
 
-def r(v):
-    return round(v, 4)
-
-
-def r3(v):
-    return round(v, 3)
-
-
-def point(name, xz):
-    return {"name": name, "transform": {"position": [r(xz[0]), 0, r(xz[1])]}}
-
-
-def road(level):
-    """The road pieces, the game's sampled track and its length. The track is shifted so that
-    its first sampled point (t = 0.1 of the first segment) is the world origin: the swarm waits
-    there and the camera takes its default pose from there."""
-    polygon = [tuple(c) for c in level["track"]]
-    segs = segments_of(polygon)
-    first = sample(segs)[0]
-    segs = [tuple((p[0] - first[0], p[1] - first[1]) for p in seg) for seg in segs]
-    pts = sample(segs)
-    length = sum(math.dist(pts[i - 1], pts[i]) for i in range(1, len(pts)))
-    pieces, path_list, k = [], [], 0
-    for p, count in enumerate(level["pieces"]):
-        piece_name = "Road (%d)" % p
-        seg_objects, refs = [], []
-        for s in range(count):
-            start, control, stop = segs[k]
-            k += 1
-            seg_name = "Segment (%d)" % s
-            seg_objects.append({"name": seg_name, "children": [point("start", start), point("control", control),
-                                                               point("end", stop)]})
-            refs.append("Road/%s/%s" % (piece_name, seg_name))
-        pieces.append({"name": piece_name, "components": [{"component": "RoadHelper", "helper": refs}],
-                       "children": seg_objects})
-        path_list.append("Road/" + piece_name)
-    return pieces, path_list, pts, length
-
-
-# ---- placing along the track ---------------------------------------------------------------
-
-def placement_line(pieces):
-    """The track as written in the map (rounded corners), finely sampled, with running distance."""
-    pts = []
-    for piece in pieces:
-        for seg in piece["children"]:
-            p0, p1, p2 = [c["transform"]["position"] for c in seg["children"]]
-            for i in range(PLACE_SAMPLES):
-                t = i / PLACE_SAMPLES
-                pts.append([(1 - t) ** 2 * a + 2 * (1 - t) * t * b + t * t * c for a, b, c in zip(p0, p1, p2)])
-    pts.append(p2)
-    cum = [0.0]
-    for a, b in zip(pts, pts[1:]):
-        cum.append(cum[-1] + math.dist(a, b))
-    return pts, cum
-
-
-def at(line, d):
-    """The point `d` units along the line and the road's heading there (degrees, 0 = +z)."""
-    pts, cum = line
-    for i in range(1, len(cum)):
-        if cum[i] >= d:
-            break
-    a, b = pts[i - 1], pts[i]
-    f = (d - cum[i - 1]) / max(1e-9, cum[i] - cum[i - 1])
-    p = [x + (y - x) * f for x, y in zip(a, b)]
-    yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
-    return p, yaw
-
-
-def beside(pos, yaw, side):
-    """`side` lanes to the road's right (+1) or left (-1) of `pos`."""
-    rad = math.radians(yaw)
-    right = (math.cos(rad), 0, -math.sin(rad))
-    return [pos[0] + right[0] * LANE * side, pos[1], pos[2] + right[2] * LANE * side]
-
-
-# ---- gates and squads ----------------------------------------------------------------------
-
-def gate_entry(name, kind, m, pos, yaw, side, sweep):
-    cls = "%sPortal%s" % (kind, "Dynamic" if sweep else "Static")
-    p = beside(pos, yaw, side)
-    comp = {"component": cls, "magnification": m}
-    if sweep:
-        comp.update({"full_offset": 1.0, "time": sweep})
-    return {"name": name, "template": "Quiverfall/Prefabs/gate/" + cls,
-            "transform": {"position": [r3(p[0]), 0, r3(p[2])], "rotation": [0, r3(yaw), 0]}, "components": [comp]}
-
-
-def squad_entry(name, kind, hp, coin_scale=1, pos=None, yaw=0, width=None):
-    cls, coin, zoom, height = SQUAD[kind]
-    e = {"name": name, "template": "Quiverfall/Prefabs/enemy/" + cls,
-         "components": [{"component": cls, "hp": hp, "default_coin": coin * coin_scale,
-                         "increase_zoom": zoom * coin_scale}]}
-    if pos is not None:
-        e["transform"] = {"position": [r3(pos[0]), 0, r3(pos[2])], "rotation": [0, r3(yaw), 0]}
-    if width:
-        e["components"].append({"component": "BoxCollider", "center": [0, height / 2, 0],
-                                "size": [width, height, 1.0]})
-    return e
-
-
-def track_objects(events, line):
-    gates, enemies = [], []
-    for k, event in enumerate(events):
-        pos, yaw = at(line, event[0])
-        if event[1] == "pair":
-            for side, label, spec in ((-1, "L", event[2][0]), (1, "R", event[2][1])):
-                name = "Pair (%d) %s" % (k, label)
-                if spec[0] == "gate":
-                    gates.append(gate_entry(name, spec[1], spec[2], pos, yaw, side, event[3]))
-                else:
-                    enemies.append(squad_entry(name, spec[1], spec[2], 1, beside(pos, yaw, side), yaw, LANE_WIDTH))
-        else:
-            spec = event[2]
-            enemies.append(squad_entry("Squad (%d)" % k, spec[1], spec[2], 1, pos, yaw, FULL_WIDTH))
-    return gates, enemies
-
-
-# ---- podium staircase ----------------------------------------------------------------------
-
-def step_squads(podium, i):
-    """Squads of step i: soldiers low, sergeants in the middle, lieutenants on top; hit points
-    grow with the step so that a bigger swarm climbs higher; every third step holds two."""
-    kind = "S" if i < 7 else ("G" if i < 14 else "L")
-    hp = podium["hp"] + i + (i // 4) * podium["grow"]
-    if i % 3 == 2:
-        return [(kind, max(1, hp // 2 + 1)), (kind, max(1, hp // 2 + 1))]
-    return [(kind, hp)]
-
-
-def podium_steps(podium):
-    coin_scale = podium.get("coin", 1)
-    steps = []
-    for i in range(STEPS):
-        mag = round(1.0 + 0.2 * i, 1)
-        squads = []
-        sq = step_squads(podium, i)
-        for j, (kind, hp) in enumerate(sq):
-            x = 0 if len(sq) == 1 else (-1.6 if j == 0 else 1.6)
-            e = squad_entry("%s (%d)" % (SQUAD[kind][0], j), kind, hp, coin_scale)
-            e["transform"] = {"position": [x, 0, 0], "rotation": [0, 180, 0]}
-            squads.append(e)
-        steps.append({"name": "Podium (%d)" % i, "template": "Quiverfall/Prefabs/podium/Podium",
-                      "transform": {"position": [0, 0, r3(1.0 + STEP_SPACING * i)]},
-                      "components": [{"component": "Podium", "magnification": mag}],
-                      "patches": [{"path": "enemy_papa", "children": squads}]})
-    return steps
-
-
-# ---- scenery -------------------------------------------------------------------------------
-
-def dense(pts, step=0.5):
-    """The sampled track cut into pieces of at most `step` units, for distance tests."""
-    out = [pts[0]]
-    for a, b in zip(pts, pts[1:]):
-        n = max(1, int(math.ceil(math.dist(a, b) / step)))
-        out.extend((a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(1, n + 1))
-    return out
-
-
-def scenery(index, pts, end, theme):
-    """Seeded roadside objects along the track and the straight podium area behind its end; the
-    theme chooses the models of the near and the far row."""
-    rng = random.Random(SCENERY_SEED + index)
-    near_road = dense(pts)
-    tail = [(end[0], end[1] + d) for d in range(1, int(PODIUM_AREA) + 12)]
-    guide = pts + tail
-
-    def clear_of_road(x, z, radius):
-        nearest = min((x - px) ** 2 + (z - pz) ** 2 for px, pz in near_road)
-        if nearest < (ROAD_CLEAR + radius) ** 2:
-            return False
-        on_podium = end[1] - 2.0 < z < end[1] + PODIUM_AREA + 12 and abs(x - end[0]) < PODIUM_CLEAR + radius
-        return not on_podium
-
-    cum = [0.0]
-    for a, b in zip(guide, guide[1:]):
-        cum.append(cum[-1] + math.dist(a, b))
-
-    def along(d):
-        k = next(k for k in range(1, len(guide)) if cum[k] >= d)
-        a, b = guide[k - 1], guide[k]
-        f = (d - cum[k - 1]) / max(1e-9, cum[k] - cum[k - 1])
-        length = math.dist(a, b) or 1.0
-        return a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, (b[0] - a[0]) / length, (b[1] - a[1]) / length
-
-    objects = []
-    for (spacing, near, far), models in zip(ROWS, (theme["scenery_near"], theme["scenery_far"])):
-        names = [m for m, w in models for _ in range(w)]
-        for side in (-1, 1):
-            walked = rng.uniform(0, spacing)
-            while walked < cum[-1]:
-                cx, cz, dx, dz = along(walked)
-                model = rng.choice(names)
-                scale = rng.uniform(*SCALE[model])
-                offset = rng.uniform(near, far) * side
-                # The road's right, looking along it, is (dz, -dx).
-                x, z = cx + dz * offset, cz - dx * offset
-                yaw = rng.uniform(0, 360)
-                if clear_of_road(x, z, FOOTPRINT[model] * scale):
-                    objects.append({"name": "%s (%d)" % (model, len(objects)),
-                                    "transform": {"position": [r(x), 0, r(z)], "rotation": [0, round(yaw, 1), 0],
-                                                  "scale": [round(scale, 3)] * 3},
-                                    "components": [{"component": "MeshRenderer", "model": model,
-                                                    "blob_shadow": model != "Rock"}]})
-                walked += spacing * rng.uniform(0.75, 1.25)
-    return objects
-
-
-# ---- markers and the whole map -------------------------------------------------------------
-
-def look(name, model, position=(0, 0, 0), scale=None):
-    entry = {"name": name, "transform": {"position": list(position)},
-             "components": [{"component": "MeshRenderer", "model": model}]}
-    if scale is not None:
-        entry["transform"]["scale"] = scale
-    return entry
-
-
-def build(index, level, events, themes, default_theme):
-    pieces, path_list, pts, length = road(level)
-    line = placement_line(pieces)
-    gates, enemies = track_objects(events, line)
-    end = pts[-1]
-    end_pos = [r(end[0]), 0, r(end[1])]
-    components = [
-        {"component": "MapHelper", "end_target": "end_target", "destination": "destination", "path": ".",
-         "path_list": path_list},
-        {"component": "PathDefind", "helper": "."},
-        {"component": "RibbonRenderer", "width": ROAD_WIDTH, "color": [0.36, 0.4, 0.5, 1],
-         "edge_color": [1, 1, 1, 1]},
-    ]
-    # A map without a theme of its own takes the table's first one, so it is named only when
-    # it differs (as any template field at its default).
-    if level["theme"] != default_theme:
-        components.append({"component": "MapTheme", "theme": level["theme"]})
-    return length, {
-        "name": "Map_%d" % index,
-        "components": components,
-        "children": [
-            {"name": "Road", "children": pieces},
-            {"name": "Gates", "children": gates},
-            {"name": "Enemies", "children": enemies},
-            {"name": "Check", "tag": "Check", "transform": {"position": [r(end[0]), 0, r(end[1] - CHECK_BEFORE_END)]},
-             "components": [{"component": "BoxCollider", "center": [0, 2.5, 0], "size": [16, 6, 0.5]},
-                            {"component": "CheckHelper"}],
-             # The model is drawn for a 6-wide road.
-             "children": [look("Line", "CheckLine", scale=[r(ROAD_WIDTH / 6.0), 1, 1])]},
-            {"name": "Podiums", "children": podium_steps(level["podium"]), "transform": {"position": end_pos}},
-            {"name": "end_target", "transform": {"position": end_pos}},
-            {"name": "destination", "tag": "Destination",
-             "transform": {"position": [r(end[0]), 0, r(end[1] + PODIUM_AREA)]},
-             "components": [{"component": "BoxCollider", "center": [0, 2.5, 0], "size": [16, 6, 2]},
-                            {"component": "DestinationHelper"}],
-             "children": [look("Arch", "FinishArch", scale=[ARCH_SCALE] * 3),
-                          look("Flag (0)", "DestinationFlag", (-PODIUM_CLEAR, 0, 0)),
-                          look("Flag (1)", "DestinationFlag", (PODIUM_CLEAR, 0, 0))]},
-            {"name": "Scenery", "children": scenery(index, pts, end, themes[level["theme"]])},
-        ],
-    }
+def track_length(level):
+    """The length of the game's sampled track, in world units."""
+    pts = sample(segments_of([tuple(c) for c in level["track"]]))
+    return sum(math.dist(pts[i - 1], pts[i]) for i in range(1, len(pts)))
 
 
 # ---- the count-rule prediction (a design aid) ----------------------------------------------
@@ -481,6 +217,16 @@ def fly(events, best, start=1):
     return n, peak
 
 
+def step_squads(podium, i):
+    """Squads of step i as the game builds them (level/maps/map_builder.cpp): soldiers low,
+    sergeants in the middle, lieutenants on top; every third step holds two of half as many."""
+    kind = "S" if i < 7 else ("G" if i < 14 else "L")
+    hp = podium["hp"] + i + (i // 4) * podium["grow"]
+    if i % 3 == 2:
+        return [(kind, max(1, hp // 2 + 1)), (kind, max(1, hp // 2 + 1))]
+    return [(kind, hp)]
+
+
 def climb(podium, n):
     """The podium fight by the rules: (step reached 1..21, pot, reward)."""
     coin_scale = podium.get("coin", 1)
@@ -502,7 +248,7 @@ def climb(podium, n):
 def predict(levels):
     print("map  theme    length_s  best  worst  peak  step  reward")
     for index, (level, events) in enumerate(levels):
-        _, _, _, length = road(level)
+        length = track_length(level)
         best, peak = fly(events, True)
         worst, _ = fly(events, False)
         step, _, reward = climb(level["podium"], best) if best >= 0 else (0, 0, 0)
@@ -513,10 +259,9 @@ def predict(levels):
 # ---- output --------------------------------------------------------------------------------
 
 def dumps(value):
-    """Indented JSON with short arrays of numbers or names kept on one line."""
-    text = json.dumps(value, indent=2, ensure_ascii=False)
-    flat = re.compile(r"\[\s*((?:-?[\d.eE+-]+|\"[^\"\n]*\")(?:,\s*(?:-?[\d.eE+-]+|\"[^\"\n]*\"))*)\s*\]")
-    return flat.sub(lambda m: "[" + re.sub(r",\s+", ", ", m.group(1)) + "]", text) + "\n"
+    """One key a line, each value on its line: small to ship, and a change shows as one line."""
+    lines = ["  %s: %s" % (json.dumps(k), json.dumps(v, ensure_ascii=False)) for k, v in value.items()]
+    return "{\n" + ",\n".join(lines) + "\n}\n"
 
 
 def with_map_count(holder_text, count):
@@ -534,16 +279,40 @@ def read_json(path):
         raise TableError("%s: %s" % (path, e))
 
 
+def description(index, level, themes):
+    """The map's description as the game reads it: the table entry, with its theme's roadside
+    models."""
+    theme = themes[level["theme"]]
+    out = {"map": index}
+    for key in ("theme", "special", "margin", "track", "pieces", "events", "podium"):
+        if key in level:
+            out[key] = level[key]
+    out["scenery"] = {"near": theme["scenery_near"], "far": theme["scenery_far"]}
+    return out
+
+
+def check_themes(table):
+    if not isinstance(table, list) or not table:
+        raise TableError(THEMES + ": needs a \"themes\" list")
+    for t in table:
+        for key in ("scenery_near", "scenery_far"):
+            mix = t.get(key)
+            if not isinstance(mix, list) or not mix or any(
+                    not isinstance(m, list) or len(m) != 2 or m[0] not in SCENERY_MODELS for m in mix):
+                raise TableError("%s: theme %r: %s needs [[model, weight], ...] of %s" %
+                                 (THEMES, t.get("name"), key, ", ".join(SCENERY_MODELS)))
+            for m in mix:
+                whole(m[1], 1, 20, "theme %r %s weight" % (t.get("name"), key))
+    return {t["name"]: t for t in table}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--check", action="store_true", help="write nothing; fail when a file differs")
     parser.add_argument("--predict", action="store_true", help="write nothing; print the count-rule prediction")
     args = parser.parse_args()
     try:
-        theme_table = read_json(THEMES).get("themes")
-        if not isinstance(theme_table, list) or not theme_table:
-            raise TableError(THEMES + ": needs a \"themes\" list")
-        themes = {t["name"]: t for t in theme_table}
+        themes = check_themes(read_json(THEMES).get("themes"))
         table = read_json(TABLE).get("levels")
         if not isinstance(table, list) or not table:
             raise TableError(TABLE + ": needs a \"levels\" list")
@@ -553,8 +322,7 @@ def main():
             return 0
         outputs = []
         for i, (level, events) in enumerate(levels):
-            length, data = build(i, level, events, themes, theme_table[0]["name"])
-            outputs.append((os.path.join(MAP_DIR, "Map_%d.json" % i), dumps(data)))
+            outputs.append((os.path.join(MAP_DIR, "Map_%d.json" % i), dumps(description(i, level, themes))))
         with open(HOLDER, encoding="utf-8") as f:
             outputs.append((HOLDER, with_map_count(f.read(), len(levels))))
     except TableError as e:

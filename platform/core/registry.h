@@ -119,7 +119,31 @@ class Registry {
   /// Calls the handler `name` on every component of `object` that has one; false if none did.
   bool invoke_handler(GameObject& object, std::string_view name) const;
 
+  /// Builds a whole template from a compact description of it; false with `error` set when the
+  /// description is unsound.
+  using TemplateExpander =
+      std::function<bool(const nlohmann::json& compact, nlohmann::json& full, std::string& error)>;
+  struct TemplateForm {
+    std::string prefix;  // resources "<prefix>/<rest>"
+    std::string folder;  // are read from <content>/<folder>/<rest>.json
+    TemplateExpander expand;
+  };
+  /// Resources under `prefix` are kept compact in `folder` and built when they are loaded: a
+  /// game whose templates are long but regular (its levels) ships only their descriptions.
+  void add_template_form(std::string prefix, std::string folder, TemplateExpander expand) {
+    forms_.push_back({std::move(prefix), std::move(folder), std::move(expand)});
+  }
+  /// The form that `resource` is kept in, or nullptr for a plain template file.
+  const TemplateForm* template_form(std::string_view resource) const {
+    for (const TemplateForm& f : forms_)
+      if (resource.size() > f.prefix.size() &&
+          resource.compare(0, f.prefix.size(), f.prefix) == 0 && resource[f.prefix.size()] == '/')
+        return &f;
+    return nullptr;
+  }
+
  private:
+  std::vector<TemplateForm> forms_;
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> by_name_;
   std::map<std::type_index, ComponentType*> by_type_;
   std::vector<std::unique_ptr<ComponentType>> retired_;

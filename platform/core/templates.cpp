@@ -313,6 +313,8 @@ std::string TemplateLibrary::file_of(const std::string& resource) const {
   for (const auto& [prefix, dir] : mounts_)
     if (resource.compare(0, prefix.size(), prefix) == 0)
       return dir + "/" + resource.substr(prefix.size()) + ".json";
+  if (const Registry::TemplateForm* form = engine_.registry().template_form(resource))
+    return content_root_ + "/" + form->folder + resource.substr(form->prefix.size()) + ".json";
   return content_root_ + "/" + resource + ".json";
 }
 
@@ -344,6 +346,19 @@ const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::st
     // The parser's text says where the file goes wrong (line and column).
     if (error) *error = "templates: " + file + " is not valid JSON: " + why;
     return nullptr;
+  }
+  const Registry::TemplateForm* form = engine_.registry().template_form(resource);
+  // A mounted folder holds whole templates (the tests' own); only content is kept compact.
+  for (const auto& [prefix, dir] : mounts_)
+    if (resource.compare(0, prefix.size(), prefix) == 0) form = nullptr;
+  if (form) {
+    nlohmann::json full;
+    std::string why_not;
+    if (!form->expand(parsed, full, why_not)) {
+      if (error) *error = "templates: " + file + ": " + why_not;
+      return nullptr;
+    }
+    parsed = std::move(full);
   }
   return &cache_.emplace(resource, std::move(parsed)).first->second;
 }

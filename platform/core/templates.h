@@ -31,7 +31,8 @@ class TemplateLibrary {
   TemplateLibrary(Engine& engine, std::string content_root);
 
   const std::string& content_root() const { return content_root_; }
-  /// content/<resource>.json, or <dir>/<rest>.json for a resource "<prefix>/<rest>" mounted below.
+  /// content/<resource>.json, or <dir>/<rest>.json for a resource "<prefix>/<rest>" mounted below,
+  /// or content/<folder>/<rest>.json for one kept in a compact form (Registry::add_template_form).
   std::string file_of(const std::string& resource) const;
   /// Resources "<prefix>/..." are read from `dir` instead of the content folder: the tests' rigs
   /// (tests/fixtures, mounted as "tests") live outside the content the game ships.

@@ -39,7 +39,7 @@ TEST(BrokenContent, NumbersPastADoubleAndDeepNestingAreErrorsNotAborts) {
 TEST(BrokenContent, AHolderThatCountsNoMapsIsRefusedWithItsFile) {
   qf_test::GameFixture game;
   qf_test::LogCapture log;
-  for (const char* all : {"0", "-2", "41"}) {  // the game has maps 0..39
+  for (const char* all : {"0", "-2", "101"}) {  // the game has maps 0..99
     SCOPED_TRACE(all);
     const auto entry = nlohmann::json::parse(
         std::string(R"({"name":"Holder","components":[{"component":"Holder","all_":)") + all +

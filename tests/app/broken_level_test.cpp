@@ -13,7 +13,7 @@ std::string content_with_broken_maps(const TempDir& dir, const std::vector<int>&
   const fs::path root = dir.path() / "content";
   fs::copy(fs::path(QF_SOURCE_DIR) / "content", root, fs::copy_options::recursive);
   for (int i : broken)
-    write_file(root / "Quiverfall/Prefabs/map" / ("Map_" + std::to_string(i) + ".json"),
+    write_file(root / "levels" / ("Map_" + std::to_string(i) + ".json"),
                "{ \"name\": \"Map\", \"components\": [ {\"component\": \"NoSuchThing\"} ] }");
   return root.string();
 }
@@ -21,7 +21,7 @@ std::string content_with_broken_maps(const TempDir& dir, const std::vector<int>&
 /// Every shipped map, by the files under content/.
 std::vector<int> every_map() {
   std::vector<int> maps;
-  for (int i = 0; fs::exists(fs::path(QF_SOURCE_DIR) / "content/Quiverfall/Prefabs/map" /
+  for (int i = 0; fs::exists(fs::path(QF_SOURCE_DIR) / "content/levels" /
                              ("Map_" + std::to_string(i) + ".json"));
        ++i)
     maps.push_back(i);

@@ -31,14 +31,18 @@ ValidatedRun lost() {
   return r;
 }
 
-/// Maps 0..n-1 whose best rewards are 100, 110, ... and whose worst player loses.
+/// Maps 0..n-1 whose best rewards are 100, 110, ... with a margin of 10 arrows kept, and whose
+/// other players lose, but for map 0, which everyone wins.
 std::vector<ValidatedMap> good_maps(int n) {
   std::vector<ValidatedMap> maps;
   for (int i = 0; i < n; ++i) {
     ValidatedMap m;
     m.map = i;
+    m.margin = 10;
     m.best = won(100 + 10 * i);
-    m.worst = lost();
+    m.best.arrived = 12;
+    m.worst = m.still = i == 0 ? won(40) : lost();
+    for (float place : {-2.0f, -1.0f, 1.0f, 2.0f}) m.held.push_back({place, m.still});
     maps.push_back(m);
   }
   return maps;
@@ -58,6 +62,16 @@ TEST(LevelRules, EachRuleBreaksAloneAndNamesItsMap) {
       {"worst wins from map 3", [](auto& m) { m[3].worst = won(50); },
        "Map_3: the worst player wins"},
       {"worst may win maps 0-2", [](auto& m) { m[2].worst = won(50); }, ""},
+      {"still wins from map 3", [](auto& m) { m[3].still = won(50); },
+       "Map_3: the player who never steers wins"},
+      {"a held place wins from map 3", [](auto& m) { m[5].held[2].run = won(50); },
+       "Map_5: the held at +1.0 player wins"},
+      {"a held place may win maps 1-2", [](auto& m) { m[1].held[0].run = won(50); }, ""},
+      {"someone loses map 0", [](auto& m) { m[0].held[1].run = lost(); },
+       "Map_0: the held at -1.0 player loses a map anyone should win"},
+      {"margin not kept", [](auto& m) { m[4].best.arrived = 9; },
+       "Map_4: the best player keeps 9 arrows at the check line, fewer than the table's margin "
+       "of 10"},
       {"reward drops 11 %", [](auto& m) { m[5].best.reward = 124; },
        "Map_5: the best reward falls"},
       {"reward drops exactly 10 %", [](auto& m) { m[5].best.reward = 126; }, ""},
@@ -103,9 +117,14 @@ TEST(LevelRules, StepsAndTableRows) {
   std::vector<ValidatedMap> maps = good_maps(2);
   maps[1].error = "Map_1: broken";
   const std::string table = validation_table(maps);
-  EXPECT_NE(table.find("| 0 | 30.0 | 0 | 0 | 5 | 0 | 100 | 0 | won | lost | 50 | 4 |"),
+  EXPECT_NE(table.find("| 0 | 30.0 | 10 | 12 | 0 | 5 | 100 | won | won | won | 4/4 | 50 |"),
             std::string::npos)
       << table;
+  ValidatedMap back;
+  ASSERT_TRUE(decode_map(encode_map(maps[0]), back));
+  EXPECT_EQ(validation_table({back}), validation_table({maps[0]})) << "a row survives its way "
+                                                                      "from the child process";
+  EXPECT_FALSE(decode_map("{\"map\": 1}", back));
   EXPECT_NE(table.find("| 1 | broken: Map_1: broken |"), std::string::npos) << table;
 }
 
@@ -114,22 +133,22 @@ std::string content_with_map_1(const TempDir& dir, const std::string& map_1) {
   const fs::path real = fs::path(QF_SOURCE_DIR) / "content";
   const fs::path root = dir.path() / "content";
   const fs::path prefabs = root / "Quiverfall" / "Prefabs";
-  fs::create_directories(prefabs / "map");
+  fs::create_directories(prefabs);
   auto link_all_but = [](const fs::path& from, const fs::path& to, const std::string& but) {
     for (const auto& entry : fs::directory_iterator(from))
       if (entry.path().filename() != but)
         fs::create_symlink(entry.path(), to / entry.path().filename());
   };
   link_all_but(real, root, "Quiverfall");
+  fs::remove(root / "levels");
+  fs::create_directories(root / "levels");
   link_all_but(real / "Quiverfall", root / "Quiverfall", "Prefabs");
-  link_all_but(real / "Quiverfall" / "Prefabs", prefabs, "map");
-  fs::remove(prefabs / "Holder.json");
+  link_all_but(real / "Quiverfall" / "Prefabs", prefabs, "Holder.json");
   const std::string holder = read_file(real / "Quiverfall" / "Prefabs" / "Holder.json");
   write_file(prefabs / "Holder.json",
              std::regex_replace(holder, std::regex("\"all_\": \\d+"), "\"all_\": 2"));
-  fs::create_symlink(real / "Quiverfall" / "Prefabs" / "map" / "Map_0.json",
-                     prefabs / "map" / "Map_0.json");
-  write_file(prefabs / "map" / "Map_1.json", map_1);
+  fs::create_symlink(real / "levels" / "Map_0.json", root / "levels" / "Map_0.json");
+  write_file(root / "levels" / "Map_1.json", map_1);
   return root.string();
 }
 
@@ -141,6 +160,13 @@ TEST(LevelValidator, ABrokenMapFailsTheRunNamingTheMapAndTheObject) {
       {R"({"name": "Map_1", "children": [{"name": "Road"}]})", "'Map_1' has no MapHelper"},
       {R"j({"name": "Map_1", "children": [{"name": "Gate (3)", "components": [{"component": "Portl"}]}]})j",
        "Gate (3)"},
+      // The compact description: its entry at fault is named.
+      {R"j({"map": 1, "track": [[0, 0], [0, 40], [0, 80]], "pieces": [1], "margin": 5,
+            "events": [[20, "+5|X2"], [40, "+5|Q3"]], "podium": {"hp": 2, "grow": 1}})j",
+       "map 1 event 1: 'Q3' is no gate"},
+      {R"j({"map": 1, "track": [[0, 0], [0, 40], [0, 80]], "pieces": [1],
+            "events": [], "podium": {"hp": 0, "grow": 1}})j",
+       "map 1 podium hp needs a whole number from 1 to 200, not 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.map_1);

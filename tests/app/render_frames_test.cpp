@@ -175,10 +175,10 @@ TEST_F(RenderFrames, TheLargestSwarmSteersIntoTheDoublingGate) {
       << "the gates of the track";
 }
 
-// A headless run of map 0 from a first boot crosses the check line on frame 1510 (and wins on
-// ×2.0 on frame 1636); the camera then swings up and back for 2 s. One second into the swing it
-// looks down the staircase from above it, over the swarm's wall of arrows.
-constexpr long kCheckLineFrame = 1510;
+// A headless run of map 0 from a first boot crosses the check line on frame 1555 (its road is
+// 205 units long, flown at 8 a second); the camera then swings up and back for 2 s. One second into
+// the swing it looks down the staircase from above it, over the swarm's wall of arrows.
+constexpr long kCheckLineFrame = 1555;
 
 TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   const Shot shot = shoot("podium_map0", kCheckLineFrame + 60);

@@ -81,7 +81,7 @@ TEST(RunEndLine, EveryAutoplayedRunPrintsItsLineAndTheProgramStopsAfterTheLast) 
   const Case cases[] = {
       {{"--runs", "2"}, {}},
       // After the last map the next one is the first again.
-      {{"--level", "38", "--runs", "3"}, {38, 39, 0}},
+      {{"--level", "98", "--runs", "3"}, {98, 99, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

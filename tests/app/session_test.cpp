@@ -69,9 +69,9 @@ void link_tree(const fs::path& real, const fs::path& out, const std::string& rel
 
 std::string session_content(const TempDir& dir) {
   const std::map<std::string, std::string> swaps = {
-      {"Quiverfall/Prefabs/map/Map_0.json", "Map_0.json"},
-      {"Quiverfall/Prefabs/map/Map_1.json", "Map_1.json"},
-      {"Quiverfall/Prefabs/map/Map_2.json", "Map_2.json"},
+      {"levels/Map_0.json", "Map_0.json"},
+      {"levels/Map_1.json", "Map_1.json"},
+      {"levels/Map_2.json", "Map_2.json"},
       {"Quiverfall/Prefabs/Holder.json", "Holder.json"},
       {"ads.json", "ads.json"},
   };

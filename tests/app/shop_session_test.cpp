@@ -18,7 +18,8 @@ std::string shop_content(const TempDir& dir) {
   const fs::path root = dir.path() / "content";
   fs::create_directories(root / "Quiverfall" / "Prefabs" / "map");
   for (const auto& e : fs::directory_iterator(real))
-    if (e.path().filename() != "Quiverfall" && e.path().filename() != "ads.json")
+    if (e.path().filename() != "Quiverfall" && e.path().filename() != "ads.json" &&
+        e.path().filename() != "levels")
       fs::create_symlink(e.path(), root / e.path().filename());
   fs::create_symlink(kSession / "ads.json", root / "ads.json");
   for (const auto& e : fs::directory_iterator(real / "Quiverfall"))
@@ -26,12 +27,12 @@ std::string shop_content(const TempDir& dir) {
       fs::create_symlink(e.path(), root / "Quiverfall" / e.path().filename());
   for (const auto& e : fs::directory_iterator(real / "Quiverfall" / "Prefabs")) {
     const std::string name = e.path().filename().string();
-    if (name != "map" && name != "Holder.json")
-      fs::create_symlink(e.path(), root / "Quiverfall" / "Prefabs" / name);
+    if (name != "Holder.json") fs::create_symlink(e.path(), root / "Quiverfall" / "Prefabs" / name);
   }
   fs::create_symlink(kSession / "Holder.json", root / "Quiverfall" / "Prefabs" / "Holder.json");
+  fs::create_directories(root / "levels");
   for (const char* map : {"Map_0.json", "Map_1.json", "Map_2.json"})
-    fs::create_symlink(kSession / map, root / "Quiverfall" / "Prefabs" / "map" / map);
+    fs::create_symlink(kSession / map, root / "levels" / map);
   return root.string();
 }
 

@@ -162,11 +162,11 @@ TEST(GameRun, ARecordPastTheLastLevelStillGetsALevel) {
   auto previous = engine::set_log_sink([&](engine::LogLevel level, std::string_view line) {
     if (level == engine::LogLevel::Error) errors.emplace_back(line);
   });
-  run.play_scene(1, 57);
+  run.play_scene(1, 157);
   engine::set_log_sink(previous);
   EXPECT_EQ(run.game().map_helper->game_object().name(), "Map_0");
   ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.front().find("Map_57"), std::string::npos) << errors.front();
+  EXPECT_NE(errors.front().find("Map_157"), std::string::npos) << errors.front();
 }
 
 TEST(GameRun, EveryLevelLoadsWithAJoinedTrackAndItsMarkers) {

@@ -227,7 +227,7 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
   } cases[] = {
       {R"({"arrow_increase":0,"coin_increase":-3})", 1, 1, 0, 0, 0},
       {R"({"coin":-40})", 1, 1, 0, 0, 0},
-      {R"({"realy_level":40})", 1, 1, 0, 0, 0},  // forty maps: 0..39
+      {R"({"realy_level":100})", 1, 1, 0, 0, 0},  // a hundred maps: 0..99
       {R"({"realy_level":2,"choice_arrow":12})", 1, 1, 0, 2, 0},
       {R"({"choice_arrow":11})", 1, 1, 0, 0, 11},
   };

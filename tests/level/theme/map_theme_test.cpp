@@ -75,9 +75,9 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   ASSERT_TRUE(meadow && frost) << error;
   ASSERT_NE(meadow->sky_top, frost->sky_top);
 
-  // Map_6 names Frost; Map_0 names no theme and takes the table's first.
+  // Map_10 names Frost; Map_0 the table's first.
   engine::GameObject* map =
-      eng.templates().instantiate("Quiverfall/Prefabs/map/Map_6", nullptr, &error);
+      eng.templates().instantiate("Quiverfall/Prefabs/map/Map_10", nullptr, &error);
   ASSERT_TRUE(map) << error;
   game.frame();
   auto* camera = eng.world().find_first<engine::Camera>();
