@@ -1,5 +1,6 @@
 #include "level/podium/podium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -42,13 +43,32 @@ std::string Podium::label_of(float value) {
 
 std::string Podium::shortest_text(float value) { return engine::shortest_decimal(value); }
 
+glm::vec4 Podium::ramp_colour(const std::vector<glm::vec4>& ramp, float value) {
+  if (ramp.empty()) return glm::vec4(1.0f);
+  if (ramp.size() == 1 || !std::isfinite(value)) return ramp.front();
+  const float first = step_table.front(), last = step_table.back();
+  const float at = std::clamp((value - first) / (last - first), 0.0f, 1.0f) *
+                   static_cast<float>(ramp.size() - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(at), ramp.size() - 2);
+  return glm::mix(ramp[i], ramp[i + 1], at - static_cast<float>(i));
+}
+
 void Podium::awake() {
   count = step_of(magnification);
+  const glm::vec4 colour = ramp_colour(colour_ramp, magnification);
+  if (engine::MeshRenderer* model = step_model.get(); model && !colour_ramp.empty())
+    model->tint = colour;
   engine::Transform* labels = text_papa.get();
   if (!labels) return;
   const std::string text = label_of(magnification);
-  for (engine::Transform* child : labels->children())
+  for (engine::Transform* child : labels->children()) {
     if (auto* mesh = child->game_object().get_component<engine::TextMesh>()) mesh->text = text;
+    // The plate behind a label is the step's colour, darkened so white letters read on it
+    // whatever the ground around is.
+    if (colour_ramp.empty()) continue;
+    for (auto* plate : child->game_object().get_components_in_children<engine::MeshRenderer>(true))
+      plate->tint = glm::vec4(glm::vec3(colour) * 0.5f, 1.0f);
+  }
 }
 
 void Podium::start() {
@@ -68,6 +88,9 @@ void Podium::trigger_podium() {
 void Podium::light_fireworks() {
   for (const auto& effect : fireworks_effects)
     if (engine::ParticleSystem* p = effect.get()) p->game_object().set_active(true);
+  if (engine::Transform* labels = text_papa.get())
+    for (engine::Transform* child : labels->children())
+      child->set_local_scale(glm::vec3(lit_label_scale));
 }
 
 std::string Podium::check_layout() const {
@@ -94,6 +117,17 @@ std::string Podium::check_layout() const {
     if (!fireworks_effects[i])
       return "podium fireworks_effects item " + std::to_string(i) + " is empty";
   return {};
+}
+
+// ---- Labels --------------------------------------------------------------------------------
+
+void FaceCamera::late_update() {
+  if (!camera_) camera_ = world().find_first<engine::Camera>();
+  const engine::Camera* camera = camera_.get();
+  if (!camera) return;
+  // Parallel to the screen rather than pointed at the eye: every label of a row then shares one
+  // slant, and none leans into its neighbour.
+  transform().set_rotation(camera->transform().rotation());
 }
 
 // ---- Fireworks ---------------------------------------------------------------------------

@@ -188,12 +188,17 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
                                                              << shot.run.out;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
-  // The steps are blue and wider than the road. The camera keeps the steering range and the
+  // The steps are wider than the road, coloured along their multiplier: blue at the bottom, then
+  // teal, green, and yellow to orange at the top. The camera keeps the steering range and the
   // crowd's width in view, so the lowest step ends a little above the bottom, the road below it.
   EXPECT_GT(share(f, 0.3, 0.78, 0.7, 0.86, kStep), 0.8) << "the lowest steps near the bottom";
   EXPECT_LT(share(f, 0.3, 0.78, 0.7, 0.86, kRoad), 0.05) << "the steps cover the road there";
-  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.78, kStep) + share(f, 0.4, 0.5, 0.6, 0.78, kWhite), 0.6)
+  const auto blue_or_teal = [](glm::u8vec4 c) { return c.b > 120 && c.r * 2 < c.b; };
+  const auto warm = [](glm::u8vec4 c) { return c.r > 180 && c.g > 90 && c.b < 120; };
+  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.78, blue_or_teal) + share(f, 0.4, 0.5, 0.6, 0.78, kWhite),
+            0.6)
       << "the staircase (or the swarm's arrows on it) up the middle";
+  EXPECT_GT(share(f, 0.44, 0.44, 0.56, 0.47, warm), 0.3) << "the top steps warm: higher is better";
   EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
       << "the red squads standing on the steps";
   // Each step's multiplier is written at both of its ends, over the grass: the X1.4 and X1.2 rows,
