@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/const_app.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/number_text.h"
@@ -14,6 +15,8 @@
 namespace KestrelQuiverfall {
 namespace {
 constexpr const char* kPodiumTag = "Podium";
+// With reduced motion, the share of a firework's sparks that still fly.
+constexpr int kGentleShare = 3;
 
 std::string shortest(double value) { return engine::shortest_decimal(value); }
 }  // namespace
@@ -86,8 +89,18 @@ void Podium::trigger_podium() {
 }
 
 void Podium::light_fireworks() {
-  for (const auto& effect : fireworks_effects)
-    if (engine::ParticleSystem* p = effect.get()) p->game_object().set_active(true);
+  const bool gentle = ConstApp::reduced_motion();
+  for (const auto& effect : fireworks_effects) {
+    engine::ParticleSystem* p = effect.get();
+    if (!p) continue;
+    if (gentle && !p->game_object().active_self()) {
+      // Fewer, slower sparks: the burst still says "won" without filling the screen with motion.
+      p->burst = std::max(1, p->burst / kGentleShare);
+      p->rate /= kGentleShare;
+      p->speed *= 0.5f;
+    }
+    p->game_object().set_active(true);
+  }
   if (engine::Transform* labels = text_papa.get())
     for (engine::Transform* child : labels->children())
       child->set_local_scale(glm::vec3(lit_label_scale));
@@ -140,7 +153,9 @@ void FireworkHelper::start() {
 engine::Sequence FireworkHelper::bursts() {
   engine::Random& random = engine().random();
   for (;;) {
-    co_await engine::wait_real_seconds(random.range(3.0f, 10.0f));
+    // With reduced motion the bursts come far apart.
+    const float spacing = ConstApp::reduced_motion() ? 3.0f : 1.0f;
+    co_await engine::wait_real_seconds(spacing * random.range(3.0f, 10.0f));
     const float x = random.range(-1.58f, 1.58f);
     const float y = random.range(-5.4f, 5.4f);
     if (local) {
