@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
+#include "app/frame_recorder.h"
 #include "app/game_registry.h"
 #include "app/level_validator.h"
 #include "app/options.h"
@@ -128,6 +129,8 @@ class App {
       }
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
+    if (!options_.record_frames.empty() && !recorder_.open(options_.record_frames, error))
+      return fail(error);
     if (before_loop && !before_loop(*engine_)) return 1;
     if (options_.endurance) reporter_.on_end = [this](const RunEnd&) { endurance_sample(); };
 
@@ -294,6 +297,10 @@ class App {
         draw();
         if (shoot && !renderer_->save_screenshot(options_.screenshot))
           engine::log_error("app: could not write the screenshot " + options_.screenshot);
+        if (recorder_.is_open()) {
+          glm::ivec2 size(0);
+          if (renderer_->read_pixels(recorded_pixels_, size)) recorder_.add(recorded_pixels_, size);
+        }
         if (window_) window_->swap();
       });
       reporter_.observe();
@@ -374,6 +381,8 @@ class App {
   bool stop_after_run_ = false;
   bool warmed_up_ = false;
   engine::AssetWarmer warmer_;
+  FrameRecorder recorder_;
+  std::vector<std::uint8_t> recorded_pixels_;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";

@@ -51,6 +51,8 @@ Options:
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
   --screenshot FILE     write a PNG of the last frame (of frame N with --frames N)
+  --record-frames FILE  write every drawn frame's luminance, shrunk to a grid of cells
+                        (for checking that nothing flashes)
   --screen WxH          headless screen size in pixels (default 1080x1920)
   --seed N              seed of the random source (default 1)
   --antialias MODE      smooth edges in a window: auto (off where GL draws in software,
@@ -170,6 +172,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--screenshot") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.screenshot = v;
+    } else if (a == "--record-frames") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      o.record_frames = v;
     } else if (a == "--antialias") {
       if (!(v = need_value(i, a))) return std::nullopt;
       const std::string_view mode = v;

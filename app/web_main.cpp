@@ -16,6 +16,7 @@
 #include "app/paths.h"
 #include "app/run_reporter.h"
 #include "app/services_setup.h"
+#include "data/const_app.h"
 #include "data/holder.h"
 #include "platform/ads/local_ad_network.h"
 #include "platform/core/engine.h"
@@ -49,6 +50,9 @@ EM_JS(void, qf_page_first_frame, (), {
 });
 // Frames drawn so far, for the page (and a test) to see the frame budget at work.
 EM_JS(void, qf_page_drew, (), { Module.qfFramesDrawn = (Module.qfFramesDrawn || 0) + 1; });
+EM_JS(int, qf_prefers_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
 // clang-format on
 
 namespace KestrelQuiverfall {
@@ -289,6 +293,7 @@ int main(int argc, char** argv) {
     qf_page_status(("Quiverfall: " + error).c_str());
     return 2;
   }
+  if (qf_prefers_reduced_motion()) ConstApp::prefer_reduced_motion();
   app = std::make_unique<WebApp>(*options);
   if (!app->start()) return 1;
   // The app lives on past main: the browser calls run_frame at each animation frame.

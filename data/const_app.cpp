@@ -14,8 +14,12 @@ namespace {
 
 struct Settings {
   std::string app_id, td_app_id, iron_key, channel, base_url;
+  bool reduced_motion = false;
   bool loaded = false;
 };
+
+// Asked for by the platform (the browser's prefers-reduced-motion); outlives a reload of the file.
+bool g_platform_prefers_reduced_motion = false;
 
 Settings& settings() {
   static Settings s;
@@ -127,6 +131,16 @@ bool ConstApp::load_text(const std::string& json_text, const std::string& source
     }
     next.*(s.field) = std::move(value);
   }
+  // Optional: a deployment that says nothing gets the full motion.
+  if (auto it = doc.find("reduced_motion"); it != doc.end()) {
+    if (it->is_boolean()) {
+      next.reduced_motion = it->get<bool>();
+    } else {
+      engine::log_error("settings: \"reduced_motion\" in " + source +
+                        " must be true or false; the motion stays full");
+      ok = false;
+    }
+  }
   settings() = std::move(next);
   return ok;
 }
@@ -164,6 +178,11 @@ const std::string& ConstApp::APP_ID() { return setting_or_warn(&Settings::app_id
 const std::string& ConstApp::Td_appId() { return setting_or_warn(&Settings::td_app_id); }
 const std::string& ConstApp::Iron_Android_appKey() { return setting_or_warn(&Settings::iron_key); }
 const std::string& ConstApp::analytics_channel() { return setting_or_warn(&Settings::channel); }
+bool ConstApp::reduced_motion() {
+  return settings().reduced_motion || g_platform_prefers_reduced_motion;
+}
+void ConstApp::prefer_reduced_motion() { g_platform_prefers_reduced_motion = true; }
+
 const std::string& ConstApp::cross_promotion_base_url() {
   return setting_or_warn(&Settings::base_url);
 }

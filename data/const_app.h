@@ -19,6 +19,11 @@ class ConstApp {
   /// Scheme and host of the cross-promotion server, ending in '/' (http, https or file); empty
   /// when none is set, and then nothing is fetched.
   static const std::string& cross_promotion_base_url();
+  /// Gentler motion (smaller fireworks, no shaking) for players whom motion troubles: the
+  /// optional "reduced_motion" of settings.json, or the platform's own preference.
+  static bool reduced_motion();
+  /// The platform says its user prefers reduced motion (the browser's prefers-reduced-motion).
+  static void prefer_reduced_motion();
 
   /// Reads <content_root>/settings.json and the environment. False when any setting is missing
   /// or refused (each is logged by name); the good ones are kept.

@@ -47,14 +47,69 @@ void Holder::awake() {
   update_music();
 }
 
-void Holder::update_music() const {
+void Holder::update_music() {
   engine::AudioBackend* audio = engine().audio();
   if (!audio) return;
-  const engine::AudioClip* clip = get_audio_clip(kMusicClip);
-  if (clip && player_data.music_state && player_data.sound_state)
-    audio->play_loop(*clip, kMusicVolume);
-  else
+  if (!player_data.music_state) {
     audio->stop_loop();
+    looping_.clear();
+    return;
+  }
+  if (looping_ == music_) return;
+  const engine::AudioClip* clip = get_audio_clip(music_);
+  if (!clip) clip = score_clip(music_);
+  if (!clip) {
+    // Nothing to hear yet (the piece is rendering) or at all: the old piece does not play on.
+    audio->stop_loop();
+    looping_.clear();
+    return;
+  }
+  audio->play_loop(*clip, kMusicVolume);
+  looping_ = music_;
+}
+
+void Holder::play_music(const std::string& name) {
+  if (name.empty() || name == music_) return update_music();
+  music_ = name;
+  update_music();
+}
+
+const engine::AudioClip* Holder::score_clip(const std::string& name) {
+  auto it = scores_.find(name);
+  engine::AudioBackend* audio = engine().audio();
+  if (it == scores_.end() || !audio) return nullptr;
+  ScoreEntry& entry = it->second;
+  if (entry.clip || entry.rendering) return entry.clip.get();
+  // A rendered minute is megabytes once the device has it: only one piece is kept.
+  for (auto& [other, e] : scores_) {
+    if (other == name) continue;
+    if (e.clip) {
+      if (looping_ == other) looping_.clear();
+      audio->unload_clip(*e.clip);
+      e.clip.reset();
+    }
+    e.rendering.reset();
+  }
+  if (std::optional<engine::Score> score = engine::read_score_file(name, entry.path))
+    entry.rendering = std::make_unique<engine::ScoreRendering>(std::move(*score));
+  return nullptr;
+}
+
+bool Holder::music_pending() const {
+  auto it = scores_.find(music_);
+  return it != scores_.end() && it->second.rendering != nullptr;
+}
+
+void Holder::update() {
+  auto it = scores_.find(music_);
+  if (it == scores_.end() || !it->second.rendering) return;
+  ScoreEntry& entry = it->second;
+  if (!entry.rendering->advance(kNotesPerFrame)) return;
+  if (engine::AudioBackend* audio = engine().audio())
+    entry.clip = audio->load_samples(music_, engine::synth::to_pcm16(entry.rendering->samples()),
+                                     entry.rendering->rate());
+  entry.rendering.reset();
+  update_music();
 }
 
 std::string Holder::check_layout() const {
@@ -76,13 +131,19 @@ std::string Holder::check_layout() const {
 void Holder::on_destroy() {
   if (instance != this) return;
   // The loop would outlive the record that asked for it.
-  if (engine::AudioBackend* audio = engine().audio()) audio->stop_loop();
+  if (engine::AudioBackend* audio = engine().audio()) {
+    audio->stop_loop();
+    for (auto& [name, entry] : scores_)
+      if (entry.clip) audio->unload_clip(*entry.clip);
+  }
+  scores_.clear();
   instance = nullptr;
 }
 
 void Holder::load_clips() {
   clips.clear();
   m_clip.clear();
+  scores_.clear();
   engine::AudioBackend* audio = engine().audio();
   if (!audio || clip_list.empty()) return;
   const std::string path = engine().content_path(clip_list);
@@ -101,20 +162,29 @@ void Holder::load_clips() {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::json& e = list[i];
-    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
-        !e["file"].is_string()) {
+    const char* kind = e.is_object() && e.contains("score") ? "score" : "file";
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains(kind) ||
+        !e[kind].is_string()) {
       engine::log_error("audio: clip list " + path + ": entry " + std::to_string(i) +
-                        " needs a \"name\" and a \"file\" text");
+                        " needs a \"name\" and a \"file\" (or \"score\") text");
       continue;
     }
     const std::string name = e["name"].get<std::string>();
-    const std::filesystem::path file = e["file"].get<std::string>();
+    const std::filesystem::path file = e[kind].get<std::string>();
     // The list names files beside it; anything reaching outside the content is refused.
     bool escapes = file.is_absolute() || file.empty();
     for (const auto& part : file) escapes = escapes || part == "..";
     if (escapes) {
       engine::log_error("audio: clip list " + path + ": clip '" + name +
                         "' must name a file inside its folder");
+      continue;
+    }
+    if (kind == std::string("score")) {
+      // Rendered when first wanted: a minute of samples per map theme is not all needed at once.
+      if (m_clip.count(name) ||
+          !scores_.emplace(name, ScoreEntry{(folder / file).string(), {}}).second)
+        engine::log_warning("audio: clip list " + path + " names '" + name +
+                            "' twice; the first one plays");
       continue;
     }
     std::shared_ptr<engine::AudioClip> clip = audio->load_clip(name, (folder / file).string());

@@ -10,6 +10,7 @@
 
 #include "data/player_data.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/score.h"
 #include "platform/core/game_object.h"
 
 namespace KestrelQuiverfall {
@@ -34,7 +35,8 @@ class Holder : public engine::Component {
   float show_speed = 1.0f;
   /// The review prompt was already asked for in this process (never saved).
   bool show = false;
-  /// Content file listing the clips: [{"name", "file"}], files relative to its folder.
+  /// Content file listing the clips: [{"name", "file"}] for a WAV file, [{"name", "score"}] for
+  /// a piece of music kept as a score; paths relative to the list's folder.
   std::string clip_list = "audio/clips.json";
   std::vector<std::shared_ptr<engine::AudioClip>> clips;
   std::map<std::string, std::shared_ptr<engine::AudioClip>> m_clip;
@@ -47,13 +49,26 @@ class Holder : public engine::Component {
   /// no clip has the name, else a one-shot on the caller's own source.
   static void play_by_name(engine::AudioSource* source, const std::string& name);
 
-  /// The clip looped behind the game.
-  static constexpr const char* kMusicClip = "music";
-  /// Loops the music while the record's music and sound are both on (sound off means silence,
-  /// music included), else stops it. Called at start and whenever either setting flips.
-  void update_music() const;
+  /// The piece looped behind the game until a map's theme asks for its own.
+  static constexpr const char* kMusicClip = "music_meadow";
+  /// Notes of a score rendered a frame: a minute of music is made over about half a second
+  /// without a frame that stalls.
+  static constexpr std::size_t kNotesPerFrame = 24;
+  /// Loops the wanted piece while the record's music is on, else stops it; the sound setting
+  /// governs the effects only. Called at start and whenever the music setting flips. The piece
+  /// already sounding goes on uninterrupted.
+  void update_music();
+  /// Makes `name` the piece to loop (a clip or score of the list) and follows the music setting.
+  /// A score is rendered when first wanted, over the next frames (the loop starts when it is
+  /// whole); the piece it replaces gives its samples back.
+  void play_music(const std::string& name);
+  /// A score is still being rendered.
+  bool music_pending() const;
+  /// The piece wanted now.
+  const std::string& music() const { return music_; }
 
   void awake() override;
+  void update() override;
   void on_destroy() override;
   /// Refuses a holder whose map count names no map ("all_" of 0 would replay map 0 for ever)
   /// or whose upgrade prices are negative.
@@ -61,6 +76,19 @@ class Holder : public engine::Component {
 
  private:
   void load_clips();
+  /// The clip of a score entry; nullptr while it is still rendering (which this starts).
+  const engine::AudioClip* score_clip(const std::string& name);
+
+  std::string music_ = kMusicClip;
+  /// Score entries of the list by name: their file, and their clip once rendered.
+  struct ScoreEntry {
+    std::string path;
+    std::shared_ptr<engine::AudioClip> clip;
+    std::unique_ptr<engine::ScoreRendering> rendering;
+  };
+  std::map<std::string, ScoreEntry> scores_;
+  /// The piece the backend is looping now; empty when none.
+  std::string looping_;
 };
 
 }  // namespace KestrelQuiverfall

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/holder.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -46,6 +47,11 @@ bool MapTheme::parse_table(const std::string& text, std::vector<Theme>& out, std
       return error = where + " needs a \"name\"", false;
     Theme t;
     t.name = row["name"].get<std::string>();
+    if (row.contains("music")) {
+      if (!row["music"].is_string())
+        return error = "theme \"" + t.name + "\": \"music\" must name a clip", false;
+      t.music = row["music"].get<std::string>();
+    }
     std::string e;
     if (!read_colour(row, "road", t.road, e) || !read_colour(row, "edge", t.edge, e) ||
         !read_colour(row, "ground", t.ground, e) || !read_colour(row, "sky_top", t.sky_top, e) ||
@@ -99,6 +105,7 @@ void MapTheme::apply(const Theme& theme, engine::GameObject& map_root) {
     for (auto* model :
          scenery->game_object().get_components_in_children<engine::MeshRenderer>(true))
       model->tint = theme.scenery;
+  if (Holder* holder = Holder::instance) holder->play_music(theme.music);
   if (auto* camera = map_root.world().find_first<engine::Camera>()) {
     camera->sky_top = theme.sky_top;
     camera->sky_bottom = theme.sky_bottom;

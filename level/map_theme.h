@@ -24,6 +24,8 @@ struct Theme {
   std::map<std::string, glm::vec4> gates;
   /// Tint over the roadside models under the map's "Scenery".
   glm::vec4 scenery{1.0f};
+  /// The piece of music (a clip name of the clip list) heard on the map; empty: the one before.
+  std::string music;
 };
 
 class MapTheme : public engine::Component {

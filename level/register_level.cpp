@@ -130,7 +130,11 @@ static void register_objects(engine::Registry& registry) {
       .field("magnification", &Podium::magnification, engine::above(0, kMaxLevelNumber))
       .field("enemy_papa", &Podium::enemy_papa)
       .field("fireworks_effects", &Podium::fireworks_effects)
-      .field("text_papa", &Podium::text_papa);
+      .field("text_papa", &Podium::text_papa)
+      .field("step_model", &Podium::step_model)
+      .field("colour_ramp", &Podium::colour_ramp)
+      .field("lit_label_scale", &Podium::lit_label_scale);
+  registry.add<FaceCamera>("FaceCamera");
   registry.add<FireworkHelper>("FireworkHelper")
       .field("local", &FireworkHelper::local)
       .field("player", &FireworkHelper::player);

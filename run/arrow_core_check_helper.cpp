@@ -65,6 +65,21 @@ std::string ArrowCoreCheckHelper::check_layout() const {
   return {};
 }
 
+void ArrowCoreCheckHelper::update() {
+  ArrowPapaController* swarm = papa.get();
+  if (!swarm) return;
+  fight_sound_.tick(static_cast<float>(engine().time().delta),
+                    [swarm](const std::string& clip) { swarm->play_sound(clip); });
+}
+
+engine::Sequence ArrowCoreCheckHelper::win_pattern() {
+  vibrate(kStepPulse);
+  co_await engine::wait_real_seconds(0.15f);
+  vibrate(kStepPulse);
+  co_await engine::wait_real_seconds(0.15f);
+  vibrate(kFightPulse * 2);
+}
+
 void ArrowCoreCheckHelper::vibrate(int times) {
   const Holder* holder = Holder::instance;
   if (!holder || !holder->player_data.vibrate_state) return;
@@ -141,15 +156,14 @@ void ArrowCoreCheckHelper::on_trigger_enter(engine::BoxCollider& other) {
   if (object.compare_tag(contact_tag::destination)) {
     on_trigger_destination();
   } else if (object.compare_tag(contact_tag::podium)) {
-    vibrate(10);
+    vibrate(kStepPulse);
     if (auto* podium = object.get_component<Podium>()) on_trigger_podium(*podium);
   } else if (object.compare_tag(contact_tag::check)) {
     on_trigger_check();
   } else if (object.compare_tag(contact_tag::enemy)) {
-    vibrate(10);
     if (auto* enemy = object.get_component<BaseEnemy>()) on_trigger_enemy(*enemy);
   } else if (object.compare_tag(contact_tag::portal)) {
-    vibrate(15);
+    vibrate(kGatePulse);
     engine::Transform* son = other.transform().parent();
     engine::Transform* gate = son ? son->parent() : nullptr;
     if (auto* portal = gate ? gate->game_object().get_component<BasePortal>() : nullptr)
@@ -169,7 +183,8 @@ void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
   ArrowPapaController* swarm = papa.get();
   if (!swarm) return;
   GameController* game = this->game();
-  swarm->play_sound("collision");
+  // Each step climbed rings a little higher than the one before.
+  swarm->play_sound("step" + std::to_string(podium.count));
   podium.trigger_podium();
   if (game) game->update_magnification(podium.magnification);
   engine::Transform* squads = podium.enemy_papa.get();
@@ -182,17 +197,26 @@ void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
       return;
     }
     if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
-    if (first->under_attack()) bank(*first, game);
+    fight_sound_.hit();
+    if (first->under_attack()) fell(*first), bank(*first, game);
   }
   // Out of arrows here: one last hit, fireworks, and the run is won on this step.
-  if (BaseEnemy* first = first_squad(*squads); first && first->under_attack()) bank(*first, game);
+  fight_sound_.hit();
+  if (BaseEnemy* first = first_squad(*squads); first && first->under_attack())
+    fell(*first), bank(*first, game);
   podium.light_fireworks();
+  start_sequence(win_pattern());
   swarm->arrow_exhausted(true);
   const PlayerData* record = Holder::record();
   const std::int32_t level = record ? record->default_model_level : 0;
   TdScenes::Instance(world()).event_custom(
       "关卡" + std::to_string(static_cast<long long>(level) + 1), "奖励倍数",
       Podium::shortest_text(podium.magnification));
+}
+
+void ArrowCoreCheckHelper::fell(BaseEnemy& enemy) {
+  fight_sound_.fall();
+  if (GameController* game = this->game()) game->squad_fell.emit(enemy.transform().position());
 }
 
 void ArrowCoreCheckHelper::on_trigger_check() {
@@ -204,16 +228,18 @@ void ArrowCoreCheckHelper::on_trigger_enemy(BaseEnemy& enemy) {
   if (enemy.get_on_podium()) return;
   ArrowPapaController* swarm = papa.get();
   if (!swarm) return;
+  vibrate(kFightPulse);
   for (;;) {
-    swarm->play_sound("collision");
+    fight_sound_.hit();
     if (!swarm->consume_arrows() || swarm->Arrow_Number() < 1) break;
     if (enemy.under_attack()) {
+      fell(enemy);
       reward(enemy, game());
       return;
     }
   }
   // The last arrow is spent: the squad takes one more hit and the run is lost either way.
-  if (enemy.under_attack()) reward(enemy, game());
+  if (enemy.under_attack()) fell(enemy), reward(enemy, game());
   swarm->arrow_exhausted(false);
 }
 

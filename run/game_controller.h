@@ -3,6 +3,8 @@
 // runs, and keeps the two figures the success screen turns into coins.
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/signal.h"
@@ -25,6 +27,8 @@ class GameController : public engine::Component {
   engine::Signal<bool> run_ended;
   /// A squad on the track fell and paid its coins into the record.
   engine::Signal<> squad_paid;
+  /// A squad fell (on the track or a step), at this world position: its coins burst from there.
+  engine::Signal<glm::vec3> squad_fell;
 
   /// True while the swarm flies the track.
   bool is_gaming = false;

@@ -23,6 +23,7 @@ namespace {
 constexpr int kCoinWaves = 10;
 constexpr int kCounterPulses = 5;
 constexpr double kClaimToExitSeconds = 1.0;
+constexpr const char* kTripledJingle = "rewardJingle";
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
@@ -123,16 +124,39 @@ void MissioinSuccessHelper::on_click_double() {
   video_claim_ = IronManager::request_video(*this, "结算三倍领取", [self] {
     if (self) self->show_video_success_with_double_rewarded();
   });
-  // The coins fly at the tap, before the video: the buttons stay live until a reward arrives.
-  if (video_claim_) fly_coins_from(doub ? &doub->transform() : nullptr);
 }
 
 void MissioinSuccessHelper::show_video_success_with_double_rewarded() {
   if (is_get) return;
   is_get = true;
-  pay(tripled(coin));
-  // Closed already: the layer is inactive and the exit does not run again.
-  if (game_object().active_in_hierarchy()) start_sequence(success_ready_to_out_stage());
+  // Closed already: the layer is inactive and the exit does not run again; the coins go
+  // straight into the record.
+  if (!game_object().active_in_hierarchy()) return pay(tripled(coin));
+  owed_ = tripled(coin);
+  start_sequence(celebrate_tripled());
+}
+
+engine::Sequence MissioinSuccessHelper::celebrate_tripled() {
+  // The reward often comes while the video still covers the screen: the player sees the coins
+  // fly and the counter climb only once it has gone.
+  IronManager* iron = IronManager::Instance();
+  co_await engine::until([iron] { return !iron || !iron->video_open(); });
+  fly_coins_from(doub ? &doub->transform() : nullptr);
+  pay_owed();
+  if (GameUIController* ui = this->ui()) ui->play_sound(kTripledJingle);
+  co_await engine::wait_real_seconds(kClaimToExitSeconds);
+  if (auto* anim = get_component<engine::Animator>()) anim->play("SuccessLayerOutClip");
+}
+
+void MissioinSuccessHelper::pay_owed() {
+  const std::int32_t amount = owed_;
+  owed_ = 0;
+  if (amount > 0) pay(amount);
+}
+
+void MissioinSuccessHelper::on_disable() {
+  // Whatever ends the screen before its celebration, the reward the video earned is kept.
+  pay_owed();
 }
 
 engine::Sequence MissioinSuccessHelper::success_ready_to_out_stage() {

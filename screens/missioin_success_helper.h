@@ -1,6 +1,7 @@
 #pragma once
 // The success screen: advances and saves the level as soon as it opens, shows the reward and
-// pays it once, plainly or three times over after a rewarded video.
+// pays it once, plainly or three times over after a rewarded video (celebrated once the video
+// has closed: coins fly, the counter climbs, a jingle).
 #include <cstdint>
 
 #include "platform/anim/animator.h"
@@ -39,6 +40,7 @@ class MissioinSuccessHelper : public engine::Component {
   void show_video_success_with_double_rewarded();
   engine::Sequence success_ready_to_out_stage();
   void on_item_out_stage();
+  void on_disable() override;
 
   /// The reward for a podium multiplier and pot: their product truncated toward zero, kept
   /// within 0..INT32_MAX.
@@ -48,6 +50,11 @@ class MissioinSuccessHelper : public engine::Component {
 
  private:
   void fly_coins_from(engine::Transform* source);
+  /// Waits for the video to close, then flies the tripled reward in, pays it and plays the jingle.
+  engine::Sequence celebrate_tripled();
+  /// Pays what a rewarded video earned and is not yet paid.
+  void pay_owed();
+  std::int32_t owed_ = 0;
   /// Pays the claimed coins into the record and pulses the counter.
   void pay(std::int32_t amount);
   /// The main screen, found on first use and kept while it lives.

@@ -126,6 +126,7 @@ void register_screens_components(engine::Registry& registry) {
   registry.add<SetLayerHelper>("SetLayerHelper")
       .field("sound_state", &SetLayerHelper::sound_state)
       .field("vibrate_state", &SetLayerHelper::vibrate_state)
+      .field("music_state", &SetLayerHelper::music_state)
       .field("state_fram", &SetLayerHelper::state_fram)
       .handler("init_self", &SetLayerHelper::init_self)
       .handler("on_click_sound", &SetLayerHelper::on_click_sound)

@@ -38,6 +38,7 @@ void SetLayerHelper::click() {
 void SetLayerHelper::init_self() {
   update_sound_state();
   update_vibrate_state();
+  update_music_state();
 }
 
 void SetLayerHelper::update_sound_state() {
@@ -50,12 +51,23 @@ void SetLayerHelper::update_vibrate_state() {
     show_switch(vibrate_state.get(), state_fram[d->vibrate_state ? 0 : 1], d->vibrate_state);
 }
 
+void SetLayerHelper::update_music_state() {
+  if (PlayerData* d = Holder::record())
+    show_switch(music_state.get(), state_fram[d->music_state ? 0 : 1], d->music_state);
+}
+
 void SetLayerHelper::on_click_sound() {
   // The click goes first, so turning sound off is still heard and turning it on is not.
   click();
   if (PlayerData* d = Holder::record()) d->on_change_sound_state();
-  if (const Holder* holder = Holder::instance) holder->update_music();
   update_sound_state();
+}
+
+void SetLayerHelper::on_click_music() {
+  click();
+  if (PlayerData* d = Holder::record()) d->on_change_music_state();
+  if (Holder* holder = Holder::instance) holder->update_music();
+  update_music_state();
 }
 
 void SetLayerHelper::on_click_vibrate() {

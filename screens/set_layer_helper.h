@@ -1,5 +1,5 @@
 #pragma once
-// The settings panel: sound, vibration and (inert) music switches.
+// The settings panel: switches for the sound effects, the music and vibration.
 #include <array>
 #include <string>
 
@@ -17,17 +17,18 @@ class SetLayerHelper : public engine::Component {
  public:
   engine::Ref<engine::UiImage> sound_state;
   engine::Ref<engine::UiImage> vibrate_state;
+  engine::Ref<engine::UiImage> music_state;
   /// [0] the "on" face, [1] the "off" face (sprite names).
   std::array<std::string, 2> state_fram;
 
   void init_self();
   void update_sound_state();
   void update_vibrate_state();
-  /// The music switch has no effect.
-  void update_music_state() {}
+  void update_music_state();
   void on_click_sound();
   void on_click_vibrate();
-  void on_click_music() {}
+  /// Flips and saves the record's music setting; the music stops or starts with it.
+  void on_click_music();
   void on_click_close();
   void on_set_layer_in_stage();
   void on_set_layer_out_stage();

@@ -1,7 +1,8 @@
-// gen_sounds: synthesises the game's one-shot clips and its music loop as 16-bit mono 44.1 kHz WAV
-// files and the clip list the game registers them from. Usage: gen_sounds OUTPUT_FOLDER
+// gen_sounds: synthesises the game's one-shot clips as 16-bit mono 44.1 kHz WAV files, writes the
+// music of each map theme as a score (music/*.json, rendered by the game when it loads) and the
+// clip list the game registers them from. Usage: gen_sounds OUTPUT_FOLDER
 //
-// Sections: sample buffer and voices / the clips / WAV and clip-list writers / main.
+// Sections: the clips / the music / file writers / main.
 //
 // The clips are made here rather than recorded so that the repository holds their recipe and
 // anyone can tweak a sound and regenerate it. Output is byte-for-byte the same on every run:
@@ -18,95 +19,25 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/audio/score.h"
+#include "platform/audio/synth.h"
+#include "platform/audio/wav.h"
+
 namespace {
 
 constexpr int kSampleRate = 44100;
-constexpr double kTwoPi = 6.283185307179586;
 
-// ---- sample buffer and voices ------------------------------------------------------------
+using engine::synth::Buffer;
+using engine::synth::Voice;
 
-using Buffer = std::vector<double>;
-
-int samples_for(double seconds) { return static_cast<int>(std::lround(seconds * kSampleRate)); }
-
-// Noise that is the same on every machine and every run (std distributions are not).
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-  double next() {  // -1..1
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<double>(state_) / 2147483647.5 - 1.0;
-  }
-
- private:
-  std::uint32_t state_;
-};
-
-// A tonal voice: frequency glides exponentially from f0 to f1 over `glide` seconds, the
-// waveform is a sum of harmonics (weights[k] for harmonic k+1), the level rises over `attack`
-// and then decays with time constant `decay`. A phase accumulator keeps glides click-free.
-struct Voice {
-  double start = 0.0;   // seconds into the clip
-  double length = 0.1;  // seconds
-  double f0 = 440.0;    // Hz at the start
-  double f1 = 440.0;    // Hz at the end of the glide
-  double glide = 0.0;   // seconds; 0 = whole length
-  double amp = 1.0;
-  double attack = 0.003;  // seconds
-  double decay = 1e9;     // seconds (time constant)
-  std::vector<double> harmonics{1.0};
-};
-
-void add_voice(Buffer& out, const Voice& v) {
-  const int first = samples_for(v.start);
-  const int count = samples_for(v.length);
-  const double glide = v.glide > 0.0 ? v.glide : v.length;
-  double phase = 0.0;
-  for (int i = 0; i < count && first + i < static_cast<int>(out.size()); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    const double g = std::min(t / glide, 1.0);
-    const double freq = v.f0 * std::pow(v.f1 / v.f0, g);
-    double wave = 0.0;
-    for (std::size_t k = 0; k < v.harmonics.size(); ++k) {
-      const double hf = freq * static_cast<double>(k + 1);
-      if (hf < kSampleRate * 0.45)
-        wave += v.harmonics[k] * std::sin(phase * static_cast<double>(k + 1));
-    }
-    const double env = std::min(t / v.attack, 1.0) * std::exp(-t / v.decay);
-    out[first + i] += v.amp * env * wave;
-    phase = std::fmod(phase + kTwoPi * freq / kSampleRate, kTwoPi);
-  }
-}
-
-// A noise burst through a one-pole low-pass (`cutoff` Hz), decaying with time constant `decay`.
+int samples_for(double seconds) { return engine::synth::samples_for(seconds, kSampleRate); }
+void add_voice(Buffer& out, const Voice& v) { engine::synth::add_voice(out, v, kSampleRate); }
 void add_noise(Buffer& out, double start, double length, double amp, double cutoff, double decay,
                std::uint32_t seed) {
-  Noise noise(seed);
-  const double a = 1.0 - std::exp(-kTwoPi * cutoff / kSampleRate);
-  double low = 0.0;
-  const int first = samples_for(start);
-  const int count = samples_for(length);
-  for (int i = 0; i < count && first + i < static_cast<int>(out.size()); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    low += a * (noise.next() - low);
-    out[first + i] += amp * std::exp(-t / decay) * low;
-  }
+  engine::synth::add_noise(out, start, length, amp, cutoff, decay, seed, kSampleRate);
 }
-
-// Scales to `peak` (fraction of full scale) and fades both ends so the clip starts and stops
-// at zero: a clip that begins or ends mid-wave clicks on every speaker.
 void finish(Buffer& b, double peak, double fade_in, double fade_out) {
-  double max_abs = 0.0;
-  for (double s : b) max_abs = std::max(max_abs, std::fabs(s));
-  if (max_abs > 0.0)
-    for (double& s : b) s *= peak / max_abs;
-  const int in = samples_for(fade_in);
-  const int out = samples_for(fade_out);
-  const int n = static_cast<int>(b.size());
-  for (int i = 0; i < in && i < n; ++i) b[i] *= static_cast<double>(i) / in;
-  for (int i = 0; i < out && i < n; ++i) b[n - 1 - i] *= static_cast<double>(i) / out;
+  engine::synth::finish(b, peak, fade_in, fade_out, kSampleRate);
 }
 
 // ---- the clips ---------------------------------------------------------------------------
@@ -284,92 +215,240 @@ Buffer make_fail() {
   return b;
 }
 
-// Music: four bars at 120 bpm over C, Am, F, G (8 s) that loop without a seam: a soft bass on
-// each beat, a bright arpeggio in eighths and a hushed hat on the off-beats. Tails that ring
-// past the end are folded onto the start, so the last bar flows into the first.
-Buffer make_music() {
-  constexpr double kBeat = 0.5;
-  constexpr int kBars = 4;
-  const double length = kBars * 4 * kBeat;
-  Buffer b(samples_for(length + 1.0));
-  // The bass root, then the chord's three tones above it. Each voice rings long enough to
-  // decay to silence: one cut off mid-wave would click.
-  const double chords[kBars][4] = {{130.81, kC5, kE5, kG5},
-                                   {110.00, 440.00, kC5, kE5},
-                                   {87.31, 349.23, 440.00, kC5},
-                                   {98.00, 392.00, 493.88, 587.33}};
-  const int arp[8] = {1, 2, 3, 2, 1, 2, 3, 2};
-  for (int bar = 0; bar < kBars; ++bar) {
-    const double* c = chords[bar];
-    for (int beat = 0; beat < 4; ++beat) {
-      const double at = (bar * 4 + beat) * kBeat;
-      add_voice(b, {.start = at,
-                    .length = 1.2,
-                    .f0 = c[0],
-                    .f1 = c[0],
-                    .amp = 0.9,
-                    .attack = 0.006,
-                    .decay = 0.18,
-                    .harmonics = {1.0, 0.4, 0.1}});
-      add_noise(b, at + kBeat / 2, 0.08, 0.12, 7000, 0.012,
-                static_cast<std::uint32_t>(100 + bar * 4 + beat));
-    }
-    for (int i = 0; i < 8; ++i) {
-      const double at = (bar * 8 + i) * kBeat / 2;
-      add_voice(b, {.start = at,
-                    .length = 0.8,
-                    .f0 = c[arp[i]],
-                    .f1 = c[arp[i]],
-                    .amp = i == 0 ? 0.5 : 0.35,
-                    .attack = 0.004,
-                    .decay = 0.12,
-                    .harmonics = kSoft});
-    }
-  }
-  const int loop = samples_for(length);
-  for (int i = loop; i < static_cast<int>(b.size()); ++i) b[i - loop] += b[i];
-  b.resize(static_cast<std::size_t>(loop));
-  finish(b, 0.5, 0.0, 0.0);
+// Hit: one arrow striking a squad, short enough that a volley of them is heard hit by hit. The
+// game picks among a few pitches so a long fight is a patter, not one note repeated.
+Buffer make_hit(double pitch) {
+  Buffer b(samples_for(0.11));
+  add_voice(b, {.length = 0.11,
+                .f0 = 260 * pitch,
+                .f1 = 90 * pitch,
+                .glide = 0.06,
+                .amp = 1.0,
+                .attack = 0.0008,
+                .decay = 0.03,
+                .harmonics = {1.0, 0.5, 0.2}});
+  add_noise(b, 0.0, 0.05, 1.2, 3200 * pitch, 0.009, static_cast<std::uint32_t>(pitch * 1000));
+  finish(b, 0.6, 0.0008, 0.02);
   return b;
 }
 
-struct ClipRecipe {
+// Squad fall: the figure crumpling, a low thud sagging under a dusty rumble.
+Buffer make_squad_fall() {
+  Buffer b(samples_for(0.5));
+  add_voice(b, {.length = 0.5,
+                .f0 = 120,
+                .f1 = 45,
+                .glide = 0.35,
+                .amp = 1.0,
+                .attack = 0.002,
+                .decay = 0.2,
+                .harmonics = {1.0, 0.35, 0.1}});
+  add_noise(b, 0.02, 0.22, 0.7, 500, 0.04, 31);
+  finish(b, 0.75, 0.001, 0.06);
+  return b;
+}
+
+// Step tone: one step climbed on the podium; `step` 1..21 climbs a major pentatonic scale, so
+// the further the swarm gets the higher and brighter it rings.
+Buffer make_step(int step) {
+  const int degrees[5] = {0, 2, 4, 7, 9};
+  const int semis = 12 * ((step - 1) / 5) + degrees[(step - 1) % 5];
+  const double f = kC5 * std::pow(2.0, semis / 12.0 - 0.5);
+  Buffer b(samples_for(0.22));
+  add_voice(b, {.length = 0.22,
+                .f0 = f,
+                .f1 = f,
+                .amp = 1.0,
+                .attack = 0.003,
+                .decay = 0.07,
+                .harmonics = kBright});
+  finish(b, 0.5, 0.002, 0.03);
+  return b;
+}
+
+// Reward jingle: the tripled reward landing, a bright run up two octaves and a ringing chord.
+Buffer make_reward_jingle() {
+  Buffer b(samples_for(1.1));
+  const double run[] = {kC5, kE5, kG5, kC6, kE6 * 0.75 * 4.0 / 3.0, kE6, kG5 * 2.0};
+  for (int i = 0; i < 7; ++i)
+    add_voice(b, {.start = 0.06 * i,
+                  .length = 0.5,
+                  .f0 = run[i],
+                  .f1 = run[i],
+                  .amp = 0.6,
+                  .attack = 0.003,
+                  .decay = 0.08,
+                  .harmonics = kBright});
+  for (double f : {kC6, kE6, kG5 * 2.0})
+    add_voice(b, {.start = 0.42,
+                  .length = 0.68,
+                  .f0 = f,
+                  .f1 = f,
+                  .amp = 0.5,
+                  .attack = 0.01,
+                  .decay = 0.25,
+                  .harmonics = kSoft});
+  add_noise(b, 0.42, 0.6, 0.12, 9000, 0.2, 77);
+  finish(b, 0.7, 0.002, 0.08);
+  return b;
+}
+
+// ---- the music ---------------------------------------------------------------------------
+// Each map theme has its own piece of a little over a minute, kept as a score the game renders
+// when the piece is first wanted. The piece is written here from a few choices per theme (tempo,
+// key, mode, two chord rounds, a lead timbre) and a seeded generator that draws a fresh melody
+// for each four-bar phrase, with an earlier motif coming back now and then so it sounds like
+// one tune rather than a random walk.
+
+struct MusicStyle {
   const char* name;
+  double bpm;
+  int root;  // MIDI note of the key's tonic, octave 4
+  bool minor;
+  int round_a[4];  // scale degrees (0-based) of the chords, one a bar
+  int round_b[4];
+  std::vector<double> lead;
+  std::uint32_t seed;
+};
+
+class Composer {
+ public:
+  explicit Composer(const MusicStyle& style) : style_(style), rng_(style.seed) {}
+
+  engine::Score compose() {
+    engine::Score score;
+    score.rate = 22050;  // soft tones and a hushed hat: nothing the upper half would carry
+    score.beat_seconds = 60.0 / style_.bpm;
+    const double bar_seconds = 4 * score.beat_seconds;
+    // At least 64 s before the piece repeats, in whole four-bar phrases.
+    const int phrases = static_cast<int>(std::ceil(64.0 / (4 * bar_seconds)));
+    score.length_beats = phrases * 16.0;
+    score.peak = 0.5;
+    score.instruments = {
+        {.name = "bass",
+         .harmonics = {1.0, 0.4, 0.1},
+         .attack = 0.006,
+         .decay = 0.2,
+         .length = 1.0},
+        {.name = "pluck", .harmonics = kSoft, .attack = 0.004, .decay = 0.12, .length = 0.7},
+        {.name = "lead", .harmonics = style_.lead, .attack = 0.012, .decay = 0.3, .length = 1.2},
+        {.name = "pad", .harmonics = {1.0, 0.0, 0.05}, .attack = 0.35, .decay = 1.4, .length = 2.6},
+        {.name = "hat", .noise_cutoff = 7000, .attack = 0.0, .decay = 0.012, .length = 0.08},
+        {.name = "kick", .harmonics = {1.0, 0.2}, .attack = 0.001, .decay = 0.07, .length = 0.25},
+    };
+    // Which motif each phrase sings: new ones at first, then old ones come back.
+    std::vector<std::vector<Note>> motifs;
+    for (int p = 0; p < phrases; ++p) {
+      const bool opening = p == 0, closing = p == phrases - 1;
+      const bool round_b = p % 3 == 2;
+      const int* round = round_b ? style_.round_b : style_.round_a;
+      for (int bar = 0; bar < 4; ++bar) {
+        const double at = (p * 4 + bar) * 4.0;
+        const int degree = round[bar];
+        chord(score, at, degree, opening || closing);
+      }
+      if (opening) continue;  // the first phrase sets the chords and the beat only
+      const bool reprise = motifs.size() >= 2 && (p % 4 == 3 || p == phrases - 1);
+      if (!reprise) motifs.push_back(melody(round));
+      const std::vector<Note>& m =
+          reprise ? motifs[static_cast<std::size_t>(p / 4) % motifs.size()] : motifs.back();
+      for (const Note& n : m) score.notes.push_back({p * 16.0 + n.beat, 2, n.pitch, n.velocity});
+    }
+    return score;
+  }
+
+ private:
+  struct Note {
+    double beat;
+    int pitch;
+    double velocity;
+  };
+
+  int scale_note(int degree, int octave) const {
+    static const int major[7] = {0, 2, 4, 5, 7, 9, 11};
+    static const int minor[7] = {0, 2, 3, 5, 7, 8, 10};
+    const int* scale = style_.minor ? minor : major;
+    const int d = ((degree % 7) + 7) % 7;
+    const int o = octave + (degree - d) / 7;
+    return style_.root + 12 * (o - 4) + scale[d];
+  }
+
+  double uniform() { return (noise_next() + 1.0) * 0.5; }
+  double noise_next() { return rng_.next(); }
+
+  // One bar of accompaniment: bass on the beats, a held pad chord, a plucked arpeggio in
+  // eighths, the hat on the off-beats and a soft kick on one and three. A quiet bar (the
+  // opening and closing phrases) keeps only the pad, the bass and the hat.
+  void chord(engine::Score& score, double at, int degree, bool quiet) {
+    for (int beat = 0; beat < 4; ++beat) {
+      score.notes.push_back({at + beat, 0, scale_note(degree, 2), beat == 0 ? 0.9 : 0.7});
+      score.notes.push_back({at + beat + 0.5, 4, 0, 0.12});
+      if (!quiet && beat % 2 == 0) score.notes.push_back({at + beat, 5, 36, 0.8});
+    }
+    for (int k = 0; k < 3; ++k) score.notes.push_back({at, 3, scale_note(degree + 2 * k, 4), 0.16});
+    if (quiet) return;
+    static const int arp[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+    for (int i = 0; i < 8; ++i)
+      score.notes.push_back(
+          {at + i * 0.5, 1, scale_note(degree + 2 * arp[i], 4), i == 0 ? 0.42 : 0.3});
+  }
+
+  // Four bars of melody over a chord round: on the strong beats a tone of the chord, between
+  // them steps of the scale, with rests drawn so the tune breathes.
+  std::vector<Note> melody(const int* round) {
+    std::vector<Note> out;
+    int degree = round[0] + 7;  // an octave above the chord's root
+    for (int bar = 0; bar < 4; ++bar) {
+      for (int slot = 0; slot < 8; ++slot) {
+        const bool strong = slot % 4 == 0;
+        const double chance = strong ? 0.92 : slot % 2 == 0 ? 0.55 : 0.3;
+        if (bar == 3 && slot >= 4) break;  // each phrase ends on a held note
+        if (uniform() > chance) continue;
+        if (strong) {
+          // The chord tone nearest the line so far.
+          int best = degree, best_gap = 99;
+          for (int k = -7; k <= 14; ++k) {
+            const int cand = round[bar] + k;
+            const int rel = ((cand - round[bar]) % 7 + 7) % 7;
+            if (rel != 0 && rel != 2 && rel != 4) continue;
+            const int gap = std::abs(cand - degree);
+            if (gap < best_gap) best = cand, best_gap = gap;
+          }
+          degree = best;
+        } else {
+          const double r = uniform();
+          degree += r < 0.4 ? 1 : r < 0.8 ? -1 : r < 0.9 ? 2 : -2;
+        }
+        degree = std::clamp(degree, 4, 13);  // the lead stays in a singable range
+        out.push_back({bar * 4.0 + slot * 0.5, scale_note(degree, 4), strong ? 0.55 : 0.42});
+      }
+    }
+    out.push_back({14.0, scale_note(round[3] + 7, 4), 0.5});
+    return out;
+  }
+
+  const MusicStyle& style_;
+  engine::synth::Noise rng_;
+};
+
+const MusicStyle kMusicStyles[] = {
+    {"meadow", 120, 60, false, {0, 5, 3, 4}, {0, 2, 3, 4}, {1.0, 0.3, 0.12, 0.05}, 11},
+    {"dune", 104, 62, true, {0, 6, 5, 6}, {0, 3, 6, 4}, {1.0, 0.0, 0.4, 0.0, 0.2}, 23},
+    {"frost", 96, 57, true, {0, 5, 2, 6}, {3, 0, 4, 4}, {1.0, 0.0, 0.0, 0.3, 0.0, 0.15}, 37},
+    {"dusk", 88, 63, false, {0, 4, 5, 3}, {3, 4, 0, 0}, {1.0, 0.5, 0.2}, 53},
+    {"blossom", 112, 65, false, {0, 3, 4, 0}, {5, 3, 1, 4}, {1.0, 0.2, 0.25, 0.05}, 71},
+    {"canyon", 100, 59, true, {0, 3, 6, 4}, {5, 6, 0, 4}, {1.0, 0.35, 0.0, 0.2, 0.1}, 89},
+};
+
+struct ClipRecipe {
+  std::string name;
   std::function<Buffer()> make;
 };
 
-// ---- WAV and clip-list writers -----------------------------------------------------------
-
-void put_u16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xff));
-  out.push_back(static_cast<char>(v >> 8));
-}
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
+// ---- file writers -----------------------------------------------------------
 
 std::string encode_wav(const Buffer& b) {
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(b.size() * 2);
-  std::string out;
-  out.reserve(44 + data_bytes);
-  out += "RIFF";
-  put_u32(out, 36 + data_bytes);
-  out += "WAVEfmt ";
-  put_u32(out, 16);
-  put_u16(out, 1);  // PCM
-  put_u16(out, 1);  // mono
-  put_u32(out, kSampleRate);
-  put_u32(out, kSampleRate * 2);  // bytes per second
-  put_u16(out, 2);                // bytes per frame
-  put_u16(out, 16);
-  out += "data";
-  put_u32(out, data_bytes);
-  for (double s : b) {
-    // finish() keeps the peak well under full scale; the clamp only guards the rounding.
-    const long q = std::clamp(std::lround(s * 32767.0), -32767L, 32767L);
-    put_u16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
-  }
-  return out;
+  return engine::encode_wav(engine::synth::to_pcm16(b), kSampleRate);
 }
 
 // Writes through a temporary file and a rename, so an interrupted run never leaves half a clip.
@@ -402,7 +481,8 @@ bool write_file(const std::filesystem::path& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr,
-                 "usage: gen_sounds OUTPUT_FOLDER   (writes the one-shot clips and clips.json)\n");
+                 "usage: gen_sounds OUTPUT_FOLDER   (writes the one-shot clips, the music scores "
+                 "and clips.json)\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -424,14 +504,23 @@ int main(int argc, char** argv) {
       {"win", make_win},
       {"fail", make_fail},
       {"coinWave", make_coin_wave},
-      {"music", make_music},
+      {"squadFall", make_squad_fall},
+      {"rewardJingle", make_reward_jingle},
   };
+  std::vector<ClipRecipe> all(std::begin(recipes), std::end(recipes));
+  const double hit_pitches[] = {0.84, 0.94, 1.0, 1.08, 1.19};
+  for (int i = 0; i < 5; ++i) {
+    const double pitch = hit_pitches[i];
+    all.push_back({"hit" + std::to_string(i), [pitch] { return make_hit(pitch); }});
+  }
+  for (int step = 1; step <= 21; ++step)
+    all.push_back({"step" + std::to_string(step), [step] { return make_step(step); }});
 
   std::string list = "[\n";
   bool first = true;
-  for (const ClipRecipe& r : recipes) {
+  for (const ClipRecipe& r : all) {
     const Buffer b = r.make();
-    const std::string file = std::string(r.name) + ".wav";
+    const std::string file = r.name + ".wav";
     if (!write_file(folder / file, encode_wav(b))) return 1;
     double peak = 0.0;
     for (double s : b) peak = std::max(peak, std::fabs(s));
@@ -441,9 +530,20 @@ int main(int argc, char** argv) {
             file + "\"}";
     first = false;
   }
+  std::filesystem::create_directories(folder / "music", ec);
+  for (const MusicStyle& style : kMusicStyles) {
+    const engine::Score score = Composer(style).compose();
+    const std::string file = std::string("music/") + style.name + ".json";
+    const std::string text = engine::score_text(score);
+    if (!write_file(folder / file, text)) return 1;
+    std::printf("gen_sounds: %-18s %.1f s score, %zu notes, %zu bytes\n", file.c_str(),
+                score.seconds(), score.notes.size(), text.size());
+    list += std::string(",\n") + "  {\"name\": \"music_" + style.name + "\", \"score\": \"" + file +
+            "\"}";
+  }
   list += "\n]\n";
   if (!write_file(folder / "clips.json", list)) return 1;
-  std::printf("gen_sounds: wrote %zu clips and clips.json to %s\n", std::size(recipes),
-              folder.string().c_str());
+  std::printf("gen_sounds: wrote %zu clips, %zu scores and clips.json to %s\n", all.size(),
+              std::size(kMusicStyles), folder.string().c_str());
   return 0;
 }

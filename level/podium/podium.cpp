@@ -1,8 +1,10 @@
 #include "level/podium/podium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "data/const_app.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/number_text.h"
@@ -13,6 +15,8 @@
 namespace KestrelQuiverfall {
 namespace {
 constexpr const char* kPodiumTag = "Podium";
+// With reduced motion, the share of a firework's sparks that still fly.
+constexpr int kGentleShare = 3;
 
 std::string shortest(double value) { return engine::shortest_decimal(value); }
 }  // namespace
@@ -42,13 +46,32 @@ std::string Podium::label_of(float value) {
 
 std::string Podium::shortest_text(float value) { return engine::shortest_decimal(value); }
 
+glm::vec4 Podium::ramp_colour(const std::vector<glm::vec4>& ramp, float value) {
+  if (ramp.empty()) return glm::vec4(1.0f);
+  if (ramp.size() == 1 || !std::isfinite(value)) return ramp.front();
+  const float first = step_table.front(), last = step_table.back();
+  const float at = std::clamp((value - first) / (last - first), 0.0f, 1.0f) *
+                   static_cast<float>(ramp.size() - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(at), ramp.size() - 2);
+  return glm::mix(ramp[i], ramp[i + 1], at - static_cast<float>(i));
+}
+
 void Podium::awake() {
   count = step_of(magnification);
+  const glm::vec4 colour = ramp_colour(colour_ramp, magnification);
+  if (engine::MeshRenderer* model = step_model.get(); model && !colour_ramp.empty())
+    model->tint = colour;
   engine::Transform* labels = text_papa.get();
   if (!labels) return;
   const std::string text = label_of(magnification);
-  for (engine::Transform* child : labels->children())
+  for (engine::Transform* child : labels->children()) {
     if (auto* mesh = child->game_object().get_component<engine::TextMesh>()) mesh->text = text;
+    // The plate behind a label is the step's colour, darkened so white letters read on it
+    // whatever the ground around is.
+    if (colour_ramp.empty()) continue;
+    for (auto* plate : child->game_object().get_components_in_children<engine::MeshRenderer>(true))
+      plate->tint = glm::vec4(glm::vec3(colour) * 0.5f, 1.0f);
+  }
 }
 
 void Podium::start() {
@@ -66,8 +89,21 @@ void Podium::trigger_podium() {
 }
 
 void Podium::light_fireworks() {
-  for (const auto& effect : fireworks_effects)
-    if (engine::ParticleSystem* p = effect.get()) p->game_object().set_active(true);
+  const bool gentle = ConstApp::reduced_motion();
+  for (const auto& effect : fireworks_effects) {
+    engine::ParticleSystem* p = effect.get();
+    if (!p) continue;
+    if (gentle && !p->game_object().active_self()) {
+      // Fewer, slower sparks: the burst still says "won" without filling the screen with motion.
+      p->burst = std::max(1, p->burst / kGentleShare);
+      p->rate /= kGentleShare;
+      p->speed *= 0.5f;
+    }
+    p->game_object().set_active(true);
+  }
+  if (engine::Transform* labels = text_papa.get())
+    for (engine::Transform* child : labels->children())
+      child->set_local_scale(glm::vec3(lit_label_scale));
 }
 
 std::string Podium::check_layout() const {
@@ -96,6 +132,17 @@ std::string Podium::check_layout() const {
   return {};
 }
 
+// ---- Labels --------------------------------------------------------------------------------
+
+void FaceCamera::late_update() {
+  if (!camera_) camera_ = world().find_first<engine::Camera>();
+  const engine::Camera* camera = camera_.get();
+  if (!camera) return;
+  // Parallel to the screen rather than pointed at the eye: every label of a row then shares one
+  // slant, and none leans into its neighbour.
+  transform().set_rotation(camera->transform().rotation());
+}
+
 // ---- Fireworks ---------------------------------------------------------------------------
 
 void FireworkHelper::start() {
@@ -106,7 +153,9 @@ void FireworkHelper::start() {
 engine::Sequence FireworkHelper::bursts() {
   engine::Random& random = engine().random();
   for (;;) {
-    co_await engine::wait_real_seconds(random.range(3.0f, 10.0f));
+    // With reduced motion the bursts come far apart.
+    const float spacing = ConstApp::reduced_motion() ? 3.0f : 1.0f;
+    co_await engine::wait_real_seconds(spacing * random.range(3.0f, 10.0f));
     const float x = random.range(-1.58f, 1.58f);
     const float y = random.range(-5.4f, 5.4f);
     if (local) {

@@ -9,9 +9,13 @@
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 
+#include <glm/glm.hpp>
+
 namespace engine {
+class Camera;
+class MeshRenderer;
 class ParticleSystem;
-}
+}  // namespace engine
 
 namespace KestrelQuiverfall {
 
@@ -35,17 +39,38 @@ class Podium : public engine::Component {
   engine::Ref<engine::Transform> text_papa;
   /// Step number from the table; stays 0 when the multiplier is not a step.
   std::int32_t count = 0;
+  /// The step's own model, coloured from `colour_ramp` by its multiplier.
+  engine::Ref<engine::MeshRenderer> step_model;
+  /// Colours from the lowest multiplier (x1) to the highest (x5), evenly spaced: a step takes the
+  /// colour of its place along them, so the staircase reads "higher is better" at a glance.
+  /// Lightness climbs along the ramp too, for players who do not tell the hues apart.
+  std::vector<glm::vec4> colour_ramp;
+  /// How much larger the labels of the step reached grow.
+  float lit_label_scale = 1.5f;
+
+  /// The colour of the ramp at `magnification` (the ends beyond x1 and x5); white with no ramp.
+  static glm::vec4 ramp_colour(const std::vector<glm::vec4>& ramp, float magnification);
 
   /// Switches the step's sensor on (at the check line).
   void active_podium();
   /// Plays "Podium<count>" on the step's animator.
   void trigger_podium();
-  /// Switches on every firework object of this step.
+  /// Switches on every firework object of this step (its glow among them) and grows its labels.
   void light_fireworks();
 
   void awake() override;
   void start() override;
   std::string check_layout() const override;
+};
+
+/// Keeps a label upright and turned to the scene camera, so that it reads square-on from
+/// wherever the camera looks at it.
+class FaceCamera : public engine::Component {
+ public:
+  void late_update() override;
+
+ private:
+  engine::Ref<engine::Camera> camera_;
 };
 
 /// A firework that bursts at a random spot every 3..10 s of real time while it is active.

@@ -2,6 +2,7 @@
 // Sound by clip: a backend plays one-shots that overlap; AudioSource is the component a game
 // object plays them on. With no sound card the backend stays silent instead of failing.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class AudioBackend {
   /// Loads a WAV file under `name`; nullptr (and a log line) when it cannot be read.
   virtual std::shared_ptr<AudioClip> load_clip(const std::string& name,
                                                const std::string& path) = 0;
+  /// Makes a clip of mono 16-bit `samples` at `rate` Hz (music rendered from a score); nullptr
+  /// (and a log line) when the backend cannot take them.
+  virtual std::shared_ptr<AudioClip> load_samples(const std::string& name,
+                                                  const std::vector<std::int16_t>& samples,
+                                                  int rate) = 0;
+  /// Gives back the clip's samples (stopping it first); the clip then plays nothing.
+  virtual void unload_clip(const AudioClip& clip) = 0;
   /// Plays the clip once on top of whatever is playing. volume 0..1.
   virtual void play_one_shot(const AudioClip& clip, float volume) = 0;
   /// Plays the clip over and over behind the one-shots until stop_loop(), replacing any loop
@@ -40,6 +48,10 @@ class RecordingAudio : public AudioBackend {
   // Room for all that is kept, so that a sound played mid-run allocates nothing.
   RecordingAudio() { played.reserve(kKept); }
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
+  std::shared_ptr<AudioClip> load_samples(const std::string& name,
+                                          const std::vector<std::int16_t>& samples,
+                                          int rate) override;
+  void unload_clip(const AudioClip& clip) override { unloaded.push_back(clip.name); }
   void play_one_shot(const AudioClip& clip, float volume) override {
     if (played.size() >= kKept)
       played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
@@ -61,6 +73,8 @@ class RecordingAudio : public AudioBackend {
   std::string looping;
   /// Loops started since the start (a restart of the same loop counts too).
   std::size_t loops_started = 0;
+  /// Names of the clips given back, in order.
+  std::vector<std::string> unloaded;
 };
 
 /// The component sounds are played on (the swarm's, the main screen's, ...).

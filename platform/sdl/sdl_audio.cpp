@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/audio/wav.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -61,6 +62,42 @@ std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name,
     log_warning("audio: cannot load clip '" + name + "' from " + path + ": " + sdl_error());
     return nullptr;
   }
+  return adopt(name, chunk);
+}
+
+std::shared_ptr<AudioClip> SdlMixerAudio::load_samples(const std::string& name,
+                                                       const std::vector<std::int16_t>& samples,
+                                                       int rate) {
+  if (samples.empty() || rate <= 0) {
+    log_warning("audio: clip '" + name + "' has no samples");
+    return nullptr;
+  }
+  // Through a WAV in memory, so SDL converts rate and channels exactly as for a file.
+  const std::string wav = encode_wav(samples, rate);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk) {
+    log_warning("audio: cannot make clip '" + name + "': " + sdl_error());
+    return nullptr;
+  }
+  return adopt(name, chunk);
+}
+
+void SdlMixerAudio::unload_clip(const AudioClip& clip) {
+  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size()) || !chunks_[clip.id]) return;
+  if (loop_clip_ == clip.id) stop_loop();
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (voices_[ch].clip == clip.id) {
+      Mix_HaltChannel(ch);
+      voices_[ch] = {};
+    }
+  Mix_FreeChunk(chunks_[clip.id]);
+  // The slot stays so that other clips keep their ids; nothing plays from it again.
+  chunks_[clip.id] = nullptr;
+  peaks_[clip.id] = 0.0f;
+}
+
+std::shared_ptr<AudioClip> SdlMixerAudio::adopt(const std::string& name, Mix_Chunk* chunk) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->id = static_cast<int>(chunks_.size());
@@ -74,7 +111,7 @@ std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name,
 }
 
 void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
-  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size())) {
+  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size()) || !chunks_[clip.id]) {
     log_warning("audio: clip '" + clip.name + "' was not loaded by this device; not played");
     return;
   }
@@ -109,7 +146,7 @@ void SdlMixerAudio::play_one_shot(const AudioClip& clip, float volume) {
 }
 
 void SdlMixerAudio::play_loop(const AudioClip& clip, float volume) {
-  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size())) {
+  if (clip.id < 0 || clip.id >= static_cast<int>(chunks_.size()) || !chunks_[clip.id]) {
     log_warning("audio: clip '" + clip.name + "' was not loaded by this device; not looped");
     return;
   }
@@ -125,11 +162,13 @@ void SdlMixerAudio::play_loop(const AudioClip& clip, float volume) {
     return;
   }
   loop_level_ = peaks_[clip.id] * static_cast<float>(level) / static_cast<float>(MIX_MAX_VOLUME);
+  loop_clip_ = clip.id;
 }
 
 void SdlMixerAudio::stop_loop() {
   Mix_HaltChannel(kLoopChannel);
   loop_level_ = 0.0f;
+  loop_clip_ = -1;
 }
 
 bool SdlMixerAudio::looping() const { return Mix_Playing(kLoopChannel) != 0; }

@@ -2,6 +2,7 @@
 // The sound backend on SDL2_mixer: one-shots mixed on a bank of channels so that a coin chime
 // does not cut off the collision under it. One of these exists per process (SDL_mixer's
 // device and channels are process-wide).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class SdlMixerAudio : public AudioBackend {
   SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
   std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& path) override;
+  std::shared_ptr<AudioClip> load_samples(const std::string& name,
+                                          const std::vector<std::int16_t>& samples,
+                                          int rate) override;
+  void unload_clip(const AudioClip& clip) override;
   void play_one_shot(const AudioClip& clip, float volume) override;
   void play_loop(const AudioClip& clip, float volume) override;
   void stop_loop() override;
@@ -46,6 +51,8 @@ class SdlMixerAudio : public AudioBackend {
   // Made only by open_sdl_audio(), which opens the device first and hands over its ownership.
   friend std::unique_ptr<AudioBackend> open_sdl_audio();
   SdlMixerAudio(int frequency, int channels_out, unsigned short format);
+  std::shared_ptr<AudioClip> adopt(const std::string& name, Mix_Chunk* chunk);
+  int loop_clip_ = -1;  // the clip on the loop channel; -1 when none
 
   int frequency_;
   int channels_out_;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/wav.h"
 #include "platform/core/log.h"
 
 // clang-format off
@@ -57,6 +58,17 @@ EM_JS(int, qf_audio_decode_late, (int id, const char* path), {
       function() { console.warn("audio: the browser cannot decode " + name); });
   });
   return 1;
+});
+
+EM_JS(void, qf_audio_forget, (int id), {
+  const audio = Module.qfAudio;
+  if (!audio) return;
+  if (audio.wanted && audio.wanted.id === id) {
+    if (audio.source) audio.source.stop();
+    audio.source = null;
+    audio.wanted = null;
+  }
+  delete audio.buffers[id];
 });
 
 EM_JS(void, qf_audio_play, (int id, float volume), {
@@ -121,11 +133,29 @@ std::shared_ptr<AudioClip> WebAudio::load_clip(const std::string& name, const st
     return nullptr;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const double seconds = wav_seconds(bytes);
-  if (seconds <= 0.0) {
+  if (wav_seconds(bytes) <= 0.0) {
     log_warning("audio: " + path + " is not a WAV file");
     return nullptr;
   }
+  return decode(name, bytes);
+}
+
+std::shared_ptr<AudioClip> WebAudio::load_samples(const std::string& name,
+                                                  const std::vector<std::int16_t>& samples,
+                                                  int rate) {
+  if (samples.empty() || rate <= 0) {
+    log_warning("audio: clip '" + name + "' has no samples");
+    return nullptr;
+  }
+  return decode(name, encode_wav(samples, rate));
+}
+
+void WebAudio::unload_clip(const AudioClip& clip) {
+  if (clip.id >= 0) qf_audio_forget(clip.id);
+}
+
+std::shared_ptr<AudioClip> WebAudio::decode(const std::string& name, const std::string& bytes) {
+  const double seconds = wav_seconds(bytes);
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->id = next_id_++;

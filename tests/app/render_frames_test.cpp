@@ -10,8 +10,12 @@
 // Filter: --gtest_filter='RenderFrames.*' (ctest -R RenderFrames). Skipped with no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -188,12 +192,17 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
                                                              << shot.run.out;
   const ImagePixels& f = shot.image;
   EXPECT_GT(share(f, 0.3, 0.09, 0.7, 0.25, kSky), 0.9) << "sky on top";
-  // The steps are blue and wider than the road. The camera keeps the steering range and the
+  // The steps are wider than the road, coloured along their multiplier: blue at the bottom, then
+  // teal, green, and yellow to orange at the top. The camera keeps the steering range and the
   // crowd's width in view, so the lowest step ends a little above the bottom, the road below it.
   EXPECT_GT(share(f, 0.3, 0.78, 0.7, 0.86, kStep), 0.8) << "the lowest steps near the bottom";
   EXPECT_LT(share(f, 0.3, 0.78, 0.7, 0.86, kRoad), 0.05) << "the steps cover the road there";
-  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.78, kStep) + share(f, 0.4, 0.5, 0.6, 0.78, kWhite), 0.6)
+  const auto blue_or_teal = [](glm::u8vec4 c) { return c.b > 120 && c.r * 2 < c.b; };
+  const auto warm = [](glm::u8vec4 c) { return c.r > 180 && c.g > 90 && c.b < 120; };
+  EXPECT_GT(share(f, 0.4, 0.5, 0.6, 0.78, blue_or_teal) + share(f, 0.4, 0.5, 0.6, 0.78, kWhite),
+            0.6)
       << "the staircase (or the swarm's arrows on it) up the middle";
+  EXPECT_GT(share(f, 0.44, 0.44, 0.56, 0.47, warm), 0.3) << "the top steps warm: higher is better";
   EXPECT_GT(share(f, 0.35, 0.45, 0.65, 0.85, kRedPanel), 0.005)
       << "the red squads standing on the steps";
   // Each step's multiplier is written at both of its ends, over the grass: the X1.4 and X1.2 rows,
@@ -209,6 +218,97 @@ TEST_F(RenderFrames, ThePodiumClimbLooksDownTheStaircase) {
   }
   EXPECT_GT(share(f, 0.0, 0.45, 0.3, 0.75, kGrass), 0.4) << "grass beside the staircase, left";
   EXPECT_GT(share(f, 0.7, 0.45, 1.0, 0.75, kGrass), 0.4) << "grass beside the staircase, right";
+}
+
+// ---- colour-blind players ------------------------------------------------------------------
+
+// Machado, Oliveira and Fernandes (2009) at full severity, on linear RGB.
+using Matrix = std::array<std::array<double, 3>, 3>;
+struct Deficiency {
+  const char* name;
+  Matrix m;
+};
+const Deficiency kDeficiencies[] = {
+    {"protanopia",
+     {{{0.152286, 1.052583, -0.204868},
+       {0.114503, 0.786281, 0.099216},
+       {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     {{{0.367322, 0.860646, -0.227968},
+       {0.280085, 0.672501, 0.047413},
+       {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia",
+     {{{1.255528, -0.076749, -0.178779},
+       {-0.078411, 0.930809, 0.147602},
+       {0.004733, 0.691367, 0.303900}}}},
+};
+
+double to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+glm::dvec3 simulate(const Matrix& m, glm::dvec3 linear) {
+  glm::dvec3 out;
+  for (int i = 0; i < 3; ++i)
+    out[i] = std::clamp(m[i][0] * linear.r + m[i][1] * linear.g + m[i][2] * linear.b, 0.0, 1.0);
+  return out;
+}
+
+// CIELAB (D65) of a linear RGB colour: distances there follow what a person tells apart.
+glm::dvec3 lab(glm::dvec3 c) {
+  const double x = (0.4124 * c.r + 0.3576 * c.g + 0.1805 * c.b) / 0.95047;
+  const double y = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+  const double z = (0.0193 * c.r + 0.1192 * c.g + 0.9505 * c.b) / 1.08883;
+  const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// A gate that adds and one that takes must not look alike to anyone: their colours, as a player
+// with each of the three full colour-blindnesses sees them, stay clearly apart (CIE76 distance
+// over 20) on the drawn frame, and in the theme table for every map theme.
+TEST_F(RenderFrames, AddingAndTakingGatesStayApartForColourBlindPlayers) {
+  const Shot shot = shoot("gates_map0", 330);
+  expect_drawn_frame(shot);
+  if (HasFatalFailure()) return;
+  const ImagePixels& f = shot.image;
+  glm::dvec3 adding(0.0), taking(0.0);
+  int n_adding = 0, n_taking = 0;
+  for (int y = static_cast<int>(0.3 * f.size.y); y < static_cast<int>(0.5 * f.size.y); ++y)
+    for (int x = 0; x < f.size.x; ++x) {
+      const glm::u8vec4 c = f.at(x, y);
+      const glm::dvec3 linear(to_linear(c.r / 255.0), to_linear(c.g / 255.0),
+                              to_linear(c.b / 255.0));
+      if (kBluePanel(c)) adding += linear, ++n_adding;
+      if (kRedPanel(c)) taking += linear, ++n_taking;
+    }
+  ASSERT_GT(n_adding, 50) << "the +15 gate's panel in view";
+  ASSERT_GT(n_taking, 50) << "the -5 gate's panel in view";
+  adding /= n_adding;
+  taking /= n_taking;
+  for (const Deficiency& d : kDeficiencies) {
+    const double apart = glm::distance(lab(simulate(d.m, adding)), lab(simulate(d.m, taking)));
+    std::cout << "colour-blind: " << d.name << ": adding and taking gates " << apart
+              << " apart (CIE76)\n";
+    EXPECT_GT(apart, 20.0) << d.name << " on the drawn frame";
+  }
+
+  std::ifstream in(fs::path(QF_SOURCE_DIR) / "content" / "data" / "themes.json");
+  const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(table.is_object());
+  const auto colour = [](const nlohmann::json& c) {
+    return glm::dvec3(to_linear(c[0].get<double>()), to_linear(c[1].get<double>()),
+                      to_linear(c[2].get<double>()));
+  };
+  for (const auto& theme : table["themes"]) {
+    const auto& g = theme["gates"];
+    for (const auto& [add, take] :
+         {std::pair{"Increase", "Reduce"}, std::pair{"Multiply", "Division"},
+          std::pair{"Increase", "Division"}, std::pair{"Multiply", "Reduce"}})
+      for (const Deficiency& d : kDeficiencies) {
+        const double apart =
+            glm::distance(lab(simulate(d.m, colour(g[add]))), lab(simulate(d.m, colour(g[take]))));
+        EXPECT_GT(apart, 20.0) << theme["name"] << ": " << add << " against " << take << " for "
+                               << d.name;
+      }
+  }
 }
 
 }  // namespace

@@ -150,24 +150,44 @@ TEST_F(ScreensTest, ButtonsSlideOutAndBackAndReadyOnlyAfterTheSlide) {
   }
 }
 
-// The music loops from the start while music and sound are on; the sound switch silences it with
-// everything else and brings it back, and the (inert) music switch leaves it alone.
-TEST_F(ScreensTest, MusicLoopsWhileSoundIsOn) {
+// The music loops from the start while the music setting is on. The music switch flips, saves
+// and shows that setting, and the music follows at once; the sound switch leaves the music alone.
+TEST_F(ScreensTest, TheMusicSwitchGovernsTheMusicAndTheSoundSwitchTheEffects) {
   ASSERT_TRUE(record().music_state && record().sound_state);
-  EXPECT_EQ(game.audio->looping, "music");
+  // The piece is rendered over the first frames, then loops.
+  game.run_for(1.5);
+  const std::string piece = game.audio->looping;
+  EXPECT_FALSE(piece.empty()) << "no music at the start";
   ui->on_click_set();
   game.run_for(0.5);
+  auto& panel = get<KestrelQuiverfall::SetLayerHelper>("SetLayer");
+  const auto& face = get<engine::UiImage>("SetLayer/Panel/MusicRow/Switch");
+  const auto word = [&] { return get<engine::UiText>("SetLayer/Panel/MusicRow/Switch/Word").text; };
+  EXPECT_EQ(word(), "ON") << "the panel shows the record's music setting when it opens";
   const std::size_t starts = game.audio->loops_started;
 
   tap("SetLayer/Panel/SoundRow/Switch");
-  EXPECT_EQ(game.audio->looping, "");
-  tap("SetLayer/Panel/MusicRow/Switch");
-  EXPECT_EQ(game.audio->looping, "") << "the music switch does not bring it back";
+  EXPECT_EQ(game.audio->looping, piece) << "sound off silences the effects only";
+  EXPECT_EQ(game.audio->loops_started, starts) << "nor restarts the music";
   tap("SetLayer/Panel/SoundRow/Switch");
-  EXPECT_EQ(game.audio->looping, "music");
-  EXPECT_EQ(game.audio->loops_started, starts + 1);
+
+  int writes = game.prefs->writes;
+  const int clicked = clicks();
   tap("SetLayer/Panel/MusicRow/Switch");
-  EXPECT_EQ(game.audio->loops_started, starts + 1) << "nor restarts it";
+  EXPECT_FALSE(record().music_state);
+  EXPECT_EQ(game.prefs->writes, writes + 1) << "saved at once";
+  EXPECT_EQ(game.audio->looping, "");
+  EXPECT_EQ(face.sprite, panel.state_fram[1]);
+  EXPECT_EQ(word(), "OFF");
+  EXPECT_EQ(clicks(), clicked + 1) << "the music switch clicks while sound is on";
+
+  writes = game.prefs->writes;
+  tap("SetLayer/Panel/MusicRow/Switch");
+  EXPECT_TRUE(record().music_state);
+  EXPECT_EQ(game.prefs->writes, writes + 1);
+  EXPECT_EQ(game.audio->looping, piece);
+  EXPECT_EQ(face.sprite, panel.state_fram[0]);
+  EXPECT_EQ(word(), "ON");
 
   // A record saved with music off keeps it off.
   record().music_state = false;
@@ -212,8 +232,9 @@ TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
   EXPECT_EQ(get<engine::UiImage>("SetLayer/Panel/VibrateRow/Switch").sprite, panel.state_fram[1]);
   const int before_music = game.prefs->writes;
   tap("SetLayer/Panel/MusicRow/Switch");
-  EXPECT_EQ(record().music_state, music);
-  EXPECT_EQ(game.prefs->writes, before_music);
+  EXPECT_EQ(record().music_state, !music);
+  EXPECT_EQ(record().sound_state, sound);
+  EXPECT_EQ(game.prefs->writes, before_music + 1);
 
   tap("SetLayer/Panel/Close");
   game.run_for(0.5);

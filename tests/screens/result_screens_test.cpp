@@ -118,15 +118,23 @@ TEST_F(SuccessScreenTest, VideoClaimPaysThreeTimesOnlyWhenRewarded) {
   EXPECT_EQ(custom_events("观看激励视频", "结算三倍领取"), 1);
 
   net->set_rewarded_outcome(engine::RewardedOutcome::Rewarded);
+  game.audio->played.clear();
   tap("SuccessLayer/Panel/Doub");
+  EXPECT_EQ(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 0)
+      << "no coins fly under the video";
   game.run_for(0.5);
   EXPECT_EQ(record().coin, 51);
   EXPECT_GE(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 1)
-      << "the coins flew at the tap";
+      << "the coins fly once the video has closed";
+  EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "51")
+      << "the counter climbs as they land instead of showing the total at once";
+  EXPECT_EQ(std::count(game.audio->played.begin(), game.audio->played.end(), "rewardJingle"), 1);
   tap("SuccessLayer/Panel/Def");
   EXPECT_EQ(record().coin, 51) << "the reward closed the claim";
   game.run_for(1.5);
   EXPECT_FALSE(at("SuccessLayer").active_self());
+  game.run_for(1.0);
+  EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, "51");
 }
 
 // Taps that come before the video is on screen (the network answers a frame later, or no video

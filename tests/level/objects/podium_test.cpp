@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/const_app.h"
 #include "level/podium/podium.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
@@ -111,6 +112,72 @@ TEST(Podium, FireworksLightAndBurstWithinTheirBox) {
     EXPECT_GE(p.z, -1.0f);
     EXPECT_LE(p.z, 3.0f);
   }
+}
+
+// The staircase reads "higher is better" without its labels: each step up the ramp is warmer and
+// lighter than the one below (lightness carries it for players who cannot tell the hues apart).
+TEST(Podium, StepsClimbTheColourRampAndTheReachedStepsLabelsGrow) {
+  qf_test::GameFixture game;
+  const auto luma = [](glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  glm::vec4 below(0.0f);
+  for (int n = 1; n <= 21; n += 4) {
+    SCOPED_TRACE(n);
+    engine::GameObject* root = step(game, Podium::step_table[static_cast<std::size_t>(n - 1)]);
+    ASSERT_NE(root, nullptr);
+    auto& podium = *root->get_component<Podium>();
+    ASSERT_TRUE(podium.step_model);
+    const glm::vec4 tint = podium.step_model->tint;
+    if (n > 1) {
+      EXPECT_GT(luma(tint), luma(below));
+      EXPECT_GT(tint.r - tint.b, below.r - below.b) << "warmer up the stairs";
+    }
+    below = tint;
+    for (engine::Transform* label : podium.text_papa->children()) {
+      auto plates = label->game_object().get_components_in_children<engine::MeshRenderer>(true);
+      ASSERT_FALSE(plates.empty()) << "each label stands on a plate of its own";
+      EXPECT_LT(luma(plates.front()->tint), 0.5f * luma(tint) + 0.01f)
+          << "the plate is dark enough for white letters";
+      EXPECT_NE(label->game_object().get_component<KestrelQuiverfall::FaceCamera>(), nullptr);
+    }
+    podium.light_fireworks();
+    for (engine::Transform* label : podium.text_papa->children())
+      EXPECT_FLOAT_EQ(label->local_scale().x, podium.lit_label_scale);
+  }
+  const std::vector<glm::vec4> ramp = {glm::vec4(0.0f), glm::vec4(1.0f)};
+  EXPECT_EQ(Podium::ramp_colour(ramp, 0.5f), ramp.front()) << "below x1: the first colour";
+  EXPECT_EQ(Podium::ramp_colour(ramp, 50.0f), ramp.back()) << "past x5: the last";
+  EXPECT_EQ(Podium::ramp_colour(ramp, std::nanf("")), ramp.front());
+  EXPECT_EQ(Podium::ramp_colour(ramp, 3.0f), glm::vec4(0.5f));
+  EXPECT_EQ(Podium::ramp_colour({}, 3.0f), glm::vec4(1.0f));
+}
+
+// With reduced motion the fireworks fly with a third of their sparks, at half speed.
+TEST(Podium, ReducedMotionMakesTheFireworksGentler) {
+  qf_test::GameFixture game;
+  ASSERT_TRUE(ConstApp::load(game.engine().content_root()));
+  ASSERT_FALSE(ConstApp::reduced_motion()) << "the shipped setting is full motion";
+  const auto bursts = [&] {
+    engine::GameObject* root = step(game, 2.0f);
+    auto& podium = *root->get_component<Podium>();
+    podium.light_fireworks();
+    std::vector<std::pair<int, float>> out;
+    for (const auto& fx : podium.fireworks_effects) out.push_back({fx->burst, fx->speed});
+    return out;
+  };
+  const auto full = bursts();
+  std::string text = R"({"app_id": "mushanpolan", "reduced_motion": true})";
+  ConstApp::load_text(text, "test settings");
+  ASSERT_TRUE(ConstApp::reduced_motion());
+  const auto gentle = bursts();
+  ASSERT_EQ(full.size(), gentle.size());
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    EXPECT_LE(gentle[i].first, std::max(1, full[i].first / 3));
+    EXPECT_LE(gentle[i].second, full[i].second * 0.5f);
+  }
+  // A value of the wrong kind is refused with a line and leaves the motion full.
+  EXPECT_FALSE(ConstApp::load_text(R"({"reduced_motion": "yes"})", "test settings"));
+  EXPECT_FALSE(ConstApp::reduced_motion());
+  ConstApp::load(game.engine().content_root());
 }
 
 // A template that breaks what the code relies on fails at load, naming the file and the object.

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/score.h"
 #include "platform/core/log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "support/hang_guard.h"
@@ -113,10 +114,11 @@ TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
   auto audio = engine::open_sdl_audio();
   ASSERT_NE(audio, nullptr);
   engine::SdlMixerAudio* mixer = as_mixer(audio);
-  auto music = audio->load_clip("music", (kAudioDir / "music.wav").string());
+  auto music = engine::load_score(*audio, "music", (kAudioDir / "music/meadow.json").string());
   auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
   auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
   ASSERT_TRUE(music && click && upgrade);
+  EXPECT_NEAR(music->length, 64.0, 0.01) << "the score's minute, rendered";
   audio->play_loop(*music, 1.0f);
   EXPECT_TRUE(mixer->looping());
   for (int i = 0; i < 2 * engine::SdlMixerAudio::kChannels; ++i)
@@ -128,6 +130,14 @@ TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
   EXPECT_TRUE(mixer->looping());
   audio->stop_loop();
   EXPECT_FALSE(mixer->looping());
+  // A piece given back stops and never plays again; the other clips keep theirs.
+  audio->play_loop(*music, 0.5f);
+  audio->unload_clip(*music);
+  EXPECT_FALSE(mixer->looping());
+  audio->play_loop(*music, 0.5f);
+  EXPECT_FALSE(mixer->looping());
+  audio->play_one_shot(*click, 1.0f);
+  EXPECT_EQ(mixer->playing_count(), 1);
 }
 
 TEST(SdlMixerAudio, ABurstOfOneClipKeepsAFewCopies) {
@@ -155,13 +165,20 @@ TEST(SdlMixerAudio, AFightStaysUnderTheCeiling) {
     AudioDriver driver("disk");
     auto audio = engine::open_sdl_audio();
     ASSERT_NE(audio, nullptr);
+    std::vector<std::shared_ptr<engine::AudioClip>> hits;
+    for (int i = 0; i < 5; ++i)
+      hits.push_back(audio->load_clip("hit" + std::to_string(i),
+                                      (kAudioDir / ("hit" + std::to_string(i) + ".wav")).string()));
     auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
-    auto felled = audio->load_clip("consume", (kAudioDir / "consume.wav").string());
+    auto felled = audio->load_clip("squadFall", (kAudioDir / "squadFall.wav").string());
     auto coin = audio->load_clip("obtainCoin", (kAudioDir / "obtainCoin.wav").string());
-    auto music = audio->load_clip("music", (kAudioDir / "music.wav").string());
+    auto music = engine::load_score(*audio, "music", (kAudioDir / "music/frost.json").string());
     ASSERT_TRUE(hit && felled && coin && music);
+    for (const auto& h : hits) ASSERT_TRUE(h);
     audio->play_loop(*music, 1.0f);  // the fight is heard over the music
-    for (int i = 0; i < 25; ++i) audio->play_one_shot(*hit, 1.0f);
+    // The worst a fight can ask: every hit pitch at once, over the old collision too.
+    for (int i = 0; i < 25; ++i) audio->play_one_shot(*hits[static_cast<std::size_t>(i % 5)], 1.0f);
+    for (int i = 0; i < 5; ++i) audio->play_one_shot(*hit, 1.0f);
     audio->play_one_shot(*felled, 1.0f);
     audio->play_one_shot(*coin, 1.0f);
     EXPECT_TRUE(wait_until_silent(*as_mixer(audio)));

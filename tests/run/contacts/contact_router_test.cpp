@@ -11,6 +11,7 @@
 #include "level/podium/podium.h"
 #include "level/portals/base_portal.h"
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/device/vibration.h"
 #include "platform/physics/physics.h"
 #include "platform/pool/pool.h"
@@ -94,7 +95,7 @@ TEST(ContactRouter, PodiumFightBanksThePotAndWinsOnTheStep) {
   EXPECT_EQ(rig.coins(), coins_before)
       << "the pot is paid by the result screen, not during the fight";
   for (const auto& fx : rig.step->fireworks_effects) EXPECT_TRUE(fx->game_object().active_self());
-  EXPECT_EQ(rig.sounds("collision"), 1);
+  EXPECT_EQ(rig.sounds("step" + std::to_string(rig.step->count)), 1) << "the step's own tone";
 }
 
 TEST(ContactRouter, ClearedStepWidensTheWallAndKeepsArrows) {
@@ -122,15 +123,52 @@ TEST(ContactRouter, TakenGateIsIgnoredButStillRumbles) {
   rig.router->on_trigger_enter(*left.sensor());
   EXPECT_EQ(rig.swarm->Arrow_Number(), 14);
   EXPECT_EQ(rig.sounds("increase"), 1);
-  EXPECT_EQ(rig.rumble->requests, (std::vector<int>{15, 15, 15}));
+  const int gate = ArrowCoreCheckHelper::kGatePulse;
+  EXPECT_EQ(rig.rumble->requests, (std::vector<int>{gate, gate, gate}));
 
-  // With vibration off nothing rumbles; squads ask for 10.
+  // With vibration off nothing rumbles; a fight is felt harder than a gate.
   rig.record().vibrate_state = false;
   rig.router->on_trigger_enter(*right.sensor());
   EXPECT_EQ(rig.rumble->requests.size(), 3u);
   rig.record().vibrate_state = true;
   rig.router->on_trigger_enter(*rig.squad->my_checker);
-  EXPECT_EQ(rig.rumble->requests.back(), 10);
+  EXPECT_EQ(rig.rumble->requests.back(), ArrowCoreCheckHelper::kFightPulse);
+  EXPECT_GT(ArrowCoreCheckHelper::kFightPulse, gate);
+}
+
+// A won run is felt as a pattern (short, short, long) after the step's own tap, and with
+// vibration off not at all.
+TEST(ContactRouter, TheWinIsFeltAsAPatternOnlyWithVibrationOn) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    Rig rig;
+    rig.record().vibrate_state = on;
+    rig.give(5);
+    rig.router->on_trigger_enter(*rig.step->get_component<engine::BoxCollider>());
+    rig.game.run_for(1.0);
+    const int step = ArrowCoreCheckHelper::kStepPulse;
+    const std::vector<int> expected =
+        on ? std::vector<int>{step, step, step, 2 * ArrowCoreCheckHelper::kFightPulse}
+           : std::vector<int>{};
+    EXPECT_EQ(rig.rumble->requests, expected);
+  }
+}
+
+// A fight is heard blow by blow after the contact: one hit per arrow taken, never the same pitch
+// twice running, each squad's fall after the hits that felled it.
+TEST(ContactRouter, AFightIsHeardHitByHitAndEachFallAfterItsHits) {
+  Rig rig;
+  rig.give(5);  // the first squad falls to 3, the second takes 2
+  rig.game.audio->played.clear();
+  rig.router->on_trigger_podium(*rig.step);
+  EXPECT_EQ(rig.router->hits_to_hear(), 5) << "nothing heard inside the contact but the step";
+  rig.game.run_for(1.0);
+  std::vector<std::string> fight;
+  for (const std::string& s : rig.game.audio->played)
+    if (s.rfind("hit", 0) == 0 || s == "squadFall") fight.push_back(s);
+  ASSERT_EQ(fight.size(), 6u);
+  EXPECT_EQ(fight[3], "squadFall") << "the first squad falls after its third hit";
+  for (std::size_t i = 1; i < fight.size(); ++i) EXPECT_NE(fight[i], fight[i - 1]);
 }
 
 TEST(ContactRouter, CleanupReturnsEveryStuckArrowToThePool) {

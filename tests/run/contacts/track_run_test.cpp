@@ -138,7 +138,12 @@ TEST(TrackRun, LosesToATrackSquad) {
   EXPECT_EQ(squad->hp, 2) << "three arrows, three hits, and nothing more";
   EXPECT_EQ(squad->stuck_arrows(), 3);
   EXPECT_EQ(run.coins(), coins);
-  EXPECT_EQ(run.played("collision"), 3) << "one per arrow";
+  run.game.run_for(1.0);  // the fight is heard after the contact that fought it
+  EXPECT_EQ(run.played("collision"), 0) << "the old single blow is gone";
+  int hits = 0;
+  for (int i = 0; i < 5; ++i) hits += run.played("hit" + std::to_string(i));
+  EXPECT_EQ(hits, 3) << "one hit heard per arrow taken";
+  EXPECT_EQ(run.played("squadFall"), 0) << "the squad stands";
   EXPECT_TRUE(run.swarm->path_tween().paused());
 }
 
