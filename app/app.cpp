@@ -346,7 +346,8 @@ class App {
   void endurance_sample() {
     const int run = reporter_.runs_ended();
     const int last = options_.runs.value_or(1);
-    if (run != 1 && run != 10 && run != last) return;
+    // Every hundredth too: a long session is judged after every map has been met once.
+    if (run != 1 && run != 10 && run % 100 != 0 && run != last) return;
     const ProcessUsage usage = read_process_usage();
     nlohmann::ordered_json line;
     line["run"] = run;

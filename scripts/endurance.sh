@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Endurance check: autoplays RUNS runs in one process and compares what the process holds after
 # run 10 with what it holds after the last. Meshes, textures and open files must not grow at
-# all; resident memory and heap may settle but not grow by a steady amount per run.
+# all; resident memory and heap may settle but not grow by a steady amount per run. From 200
+# runs on, the comparison starts at run 100 (200 from 1000 runs on), once every map has been
+# met, and the heap may grow by less than 1 kB a run. The game's own files in the data folder
+# must stay small too.
 #   bash scripts/endurance.sh            # the short form CI runs: 30 runs headless
-#   bash scripts/endurance.sh 300        # the full headless form
+#   bash scripts/endurance.sh 1000       # the full headless form (about ten minutes)
 #   bash scripts/endurance.sh 50 window  # in a window (under xvfb-run when there is no display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-30}
 mode=${2:-headless}
-# A level used to leave ~200 kB of heap behind; what stays is far below the limit.
-per_run_limit_kb=${QF_ENDURANCE_KB_PER_RUN:-64}
+# A level used to leave ~200 kB of heap behind; what stays is far below the limit. The first
+# sight of each map keeps what is cached for it, so a short session is judged more loosely.
+if ((runs >= 200)); then
+  first=$((runs >= 1000 ? 200 : 100))
+  per_run_limit_kb=${QF_ENDURANCE_KB_PER_RUN:-1}
+else
+  first=10
+  per_run_limit_kb=${QF_ENDURANCE_KB_PER_RUN:-64}
+fi
 binary=build/quiverfall
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -33,7 +43,6 @@ grep '^endurance: ' "$data/err.txt" | sed 's/^endurance: //' | tee "$data/sample
 field() {  # field RUN NAME
   grep "\"run\":$1," "$data/samples.txt" | sed -E "s/.*\"$2\":([0-9]+).*/\1/"
 }
-first=10
 if ((runs <= first)); then
   echo "endurance: needs more than $first runs" >&2
   exit 2
@@ -52,11 +61,27 @@ for name in meshes textures open_files; do
 done
 for name in resident_kb heap_kb; do
   a=$(field $first $name) b=$(field "$runs" $name)
-  per_run=$(((b - a) / (runs - first)))
-  echo "endurance: $name $a after run $first, $b after run $runs ($per_run kB per run)"
-  if ((per_run > per_run_limit_kb)); then
-    echo "endurance: $name grows by $per_run kB a run (limit $per_run_limit_kb)" >&2
+  per_run_bytes=$(((b - a) * 1024 / (runs - first)))
+  echo "endurance: $name $a after run $first, $b after run $runs ($per_run_bytes bytes per run)"
+  limit_kb=$per_run_limit_kb
+  # Resident pages come and go in whole pages of the allocator's arenas: judged as before.
+  [[ $name == resident_kb ]] && limit_kb=${QF_ENDURANCE_RESIDENT_KB_PER_RUN:-64}
+  if ((per_run_bytes >= limit_kb * 1024)); then
+    echo "endurance: $name grows by $per_run_bytes bytes a run (limit $limit_kb kB)" >&2
     status=1
   fi
 done
+# The game's own files in the data folder (the store, its backup, the analytics log and its old
+# file) stay small however many runs are played; files other parts keep there are theirs.
+own_kb=$(du -sck "$data/data"/prefs.sqlite* "$data/data"/analytics.jsonl* 2>/dev/null | tail -1 | cut -f1)
+echo "endurance: the store and the logs take $own_kb kB after $runs runs"
+if ((own_kb >= 256 + 2048)); then
+  echo "endurance: the data folder's own files take $own_kb kB" >&2
+  status=1
+fi
+store_kb=$(du -sck "$data/data"/prefs.sqlite* | tail -1 | cut -f1)
+if ((store_kb >= 256)); then
+  echo "endurance: the store takes $store_kb kB after $runs runs (limit 256)" >&2
+  status=1
+fi
 exit $status

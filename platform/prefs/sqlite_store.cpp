@@ -11,7 +11,9 @@
 // and the folder entry with several fsyncs, which matters when the game saves on the main loop.
 // The log is folded back into the database after every save: a phone kills a game rather than
 // closing it, so waiting for a clean exit (or 1000 pages) let it grow to megabytes, and on a
-// nearly full disk the next win no longer fitted.
+// nearly full disk the next win no longer fitted. Folding restarts the log in place, so a save
+// reuses the blocks the one before it took, and the exclusive locking mode keeps the log's
+// index in memory: on a nearly full disk a session's saves need no new space.
 //
 // After each save the values are also written to a backup file (store_backup.h); a store that
 // will not open is set aside whole (store_aside.h) and rebuilt from that copy.
@@ -271,8 +273,10 @@ class SqliteStore : public PreferenceStore {
   // Folds the log back into the database and empties it. A failure (a reader elsewhere) only
   // leaves the log for the next save to fold; the saved value is safe in it either way.
   void fold_journal() {
+    // RESTART, not TRUNCATE: the next save writes over the log's own blocks from the start, so
+    // on a full disk it needs no new space at all.
     const int rc =
-        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
       log_warning("prefs: cannot fold the journal of " + path_ + " back: " + db_error(db_.get()));
   }
@@ -341,8 +345,13 @@ struct StoreCheck {
 };
 
 // Whether an error SQLite gave means the file could not be reached rather than that it is bad.
+// Of the disk's errors only a failed read of the file's own bytes (a bad block) is damage; a
+// full disk or a side file that cannot be made says nothing about the store.
 bool is_unreachable(sqlite3* db) {
-  switch (sqlite3_errcode(db) & 0xff) {
+  const int extended = sqlite3_extended_errcode(db);
+  if (extended == SQLITE_IOERR_READ || extended == SQLITE_IOERR_SHORT_READ) return false;
+  switch (extended & 0xff) {
+    case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -544,14 +553,24 @@ Database open_writable(const std::string& path, std::string* error) {
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   install_kill_at_commit(db.get());
+  // Before the first read: the write-ahead log then keeps its index in memory, not in a 32 kB
+  // "-shm" file that a nearly full disk could not make. Only this process uses the store (the
+  // folder lock), so nothing needs the shared index.
+  std::string ignored;
+  run(db.get(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, &ignored);
   return db;
 }
 
 // Makes a checked database the store: its journal, its table, its statements.
 std::unique_ptr<SqliteStore> set_up(Database db, const std::string& path, FolderLock lock,
                                     std::string* error) {
+  // The log is kept between sessions and never longer than a few saves: the space the
+  // next save needs stays reserved on the disk.
+  int persist = 1;
+  sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
   std::string mode;
   if (!run(db.get(), "PRAGMA journal_mode=WAL", &mode, error) ||
+      !run(db.get(), "PRAGMA journal_size_limit=65536", nullptr, error) ||
       !run(db.get(), "PRAGMA synchronous=FULL", nullptr, error) ||
       !run(db.get(), "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
            nullptr, error)) {

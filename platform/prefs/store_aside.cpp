@@ -33,6 +33,10 @@ std::string free_aside_name(const std::string& store_path) {
 bool move(const std::string& from, const std::string& to, std::string& error) {
   std::error_code ec;
   if (!fs::exists(from, ec)) return true;
+  // An empty side file (the log a clean close leaves) holds nothing to keep.
+  if (to.ends_with("-wal") || to.ends_with("-journal"))
+    if (fs::is_regular_file(from, ec) && fs::file_size(from, ec) == 0 && !ec)
+      return fs::remove(from, ec), true;
   fs::rename(from, to, ec);
   if (ec) return error = "cannot move " + from + " to " + to + ": " + ec.message(), false;
   return true;

@@ -41,7 +41,8 @@ TEST(FirstBoot, WritesExactlyTheFirstTimeRecordAndTheNextBootWritesNothing) {
   player["saved_by"] = "an older build";
   const std::string player_text = player.dump(2);
   store_put(db.string(), kRecordKey, player_text);
-  ASSERT_FALSE(fs::exists(wal)) << "a closed store keeps no write-ahead log";
+  ASSERT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0)
+      << "a closed store keeps nothing in its write-ahead log";
   const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5);
   fs::last_write_time(db, long_ago);
   const std::string bytes_before = read_file(db);
