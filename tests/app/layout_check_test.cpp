@@ -8,6 +8,7 @@
 // the canvas is drawn at least as large.
 #include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,27 @@ constexpr float kContrast = 4.5f;
 std::string session_content(const TempDir& dir) {
   const fs::path real = fs::path(QF_SOURCE_DIR) / "content";
   const fs::path root = dir.path() / "content";
-  fs::create_directories(root / "Quiverfall" / "Prefabs" / "map");
-  for (const auto& e : fs::directory_iterator(real))
-    if (e.path().filename() != "Quiverfall" && e.path().filename() != "ads.json")
-      fs::create_symlink(e.path(), root / e.path().filename());
+  fs::create_directories(root / "Quiverfall" / "Prefabs");
+  fs::create_directories(root / "levels");
+  for (const auto& e : fs::directory_iterator(real)) {
+    const fs::path name = e.path().filename();
+    if (name != "Quiverfall" && name != "ads.json" && name != "levels")
+      fs::create_symlink(e.path(), root / name);
+  }
   fs::create_symlink(kSession / "ads.json", root / "ads.json");
   for (const auto& e : fs::directory_iterator(real / "Quiverfall"))
     if (e.path().filename() != "Prefabs")
       fs::create_symlink(e.path(), root / "Quiverfall" / e.path().filename());
-  for (const auto& e : fs::directory_iterator(real / "Quiverfall" / "Prefabs")) {
-    const std::string name = e.path().filename().string();
-    if (name != "map" && name != "Holder.json")
-      fs::create_symlink(e.path(), root / "Quiverfall" / "Prefabs" / name);
-  }
+  for (const auto& e : fs::directory_iterator(real / "Quiverfall" / "Prefabs"))
+    if (e.path().filename() != "Holder.json")
+      fs::create_symlink(e.path(), root / "Quiverfall" / "Prefabs" / e.path().filename());
   fs::create_symlink(kSession / "Holder.json", root / "Quiverfall" / "Prefabs" / "Holder.json");
-  for (const char* map : {"Map_0.json", "Map_1.json", "Map_2.json"})
-    fs::create_symlink(kSession / map, root / "Quiverfall" / "Prefabs" / "map" / map);
+  // The session's three short maps stand in for the first three, so a run ends in seconds.
+  const std::set<std::string> short_maps = {"Map_0.json", "Map_1.json", "Map_2.json"};
+  for (const auto& e : fs::directory_iterator(real / "levels")) {
+    const std::string name = e.path().filename().string();
+    fs::create_symlink(short_maps.count(name) ? kSession / name : e.path(), root / "levels" / name);
+  }
   return root.string();
 }
 
