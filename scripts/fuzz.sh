@@ -9,7 +9,7 @@ bash scripts/setup.sh --fuzz
 runs=${1:-100000}
 # A guard only: a target that slows down badly still ends, and its log says how far it got.
 max_seconds=${QF_FUZZ_MAX_SECONDS:-60}
-targets=(record template model script settings promo gif)
+targets=(record template map model script settings promo gif)
 
 start=$(date +%s)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
