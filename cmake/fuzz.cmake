@@ -1,6 +1,6 @@
 # The libFuzzer targets, one per reader of outside input. Only these and the libraries they link
 # are built here; the tests, benchmarks and the game come from the ordinary build.
-set(QF_FUZZ_TARGETS record template model script settings promo gif)
+set(QF_FUZZ_TARGETS record template map model script settings promo gif)
 add_custom_target(fuzz_targets)
 foreach(name ${QF_FUZZ_TARGETS})
   add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${name}.cpp)
@@ -12,6 +12,7 @@ foreach(name ${QF_FUZZ_TARGETS})
 endforeach()
 target_link_libraries(fuzz_record PRIVATE qf_data)
 target_link_libraries(fuzz_template PRIVATE qf_app)
+target_link_libraries(fuzz_map PRIVATE qf_app)
 target_link_libraries(fuzz_model PRIVATE qf_platform)
 target_link_libraries(fuzz_script PRIVATE qf_app)
 target_link_libraries(fuzz_settings PRIVATE qf_data)

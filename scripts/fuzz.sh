@@ -15,7 +15,7 @@ fi
 runs=${1:-100000}
 # A guard only: a target that slows down badly still ends, and its log says how far it got.
 max_seconds=${QF_FUZZ_MAX_SECONDS:-60}
-targets=(record template model script settings promo gif)
+targets=(record template map model script settings promo gif)
 
 # One configure, only the targets and the libraries they link, line tables for the traces.
 start=$(date +%s)

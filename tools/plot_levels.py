@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Draws docs/levels.png from the level validator's table: the reward and the largest swarm per
-map, for the best and the worst player. Needs only Python's standard library (the PNG is
-written with zlib), so it runs wherever the validator does.
+"""Draws docs/levels.png from the level validator's table: the best player's reward and run time
+per map, with the special maps the level table names (content/levels/levels.json) marked.
+Needs only Python's standard library (the PNG is written with zlib), so it runs wherever the
+validator does.
 
     build/quiverfall --validate-levels > /tmp/levels.txt
     python3 tools/plot_levels.py /tmp/levels.txt            # writes docs/levels.png
     python3 tools/plot_levels.py /tmp/levels.txt out.png
 """
+import json
 import os
 import struct
 import sys
@@ -14,10 +16,12 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.normpath(os.path.join(HERE, "..", "docs", "levels.png"))
+TABLE = os.path.normpath(os.path.join(HERE, "..", "content", "levels", "levels.json"))
 
 W, H = 960, 640
 BEST = (30, 110, 220)
 WORST = (220, 70, 50)
+SPECIAL = (255, 214, 150)
 GRID = (225, 225, 225)
 INK = (40, 40, 40)
 
@@ -30,7 +34,8 @@ FONT = {
     "G": "111100101101111", "L": "100100100100111", "M": "101111111101101", "O": "111101101101111",
     "P": "111101111100100", "R": "110101110101101", "S": "111100111001111", "T": "111010010010010",
     "W": "101101111111101", "C": "111100100100111", "N": "110101101101101", "H": "101101111101101",
-    "(": "010100100100010", ")": "010001001001010", ",": "000000000010100", "I": "111010010010111",
+    "U": "101101101101111", "K": "101101110101101", "F": "111100110100100", "V": "101101101101010",
+    "Y": "101101010010010", "(": "010100100100010", ")": "010001001001010", ",": "000000000010100", "I": "111010010010111",
 }
 
 
@@ -89,8 +94,15 @@ def read_table(path):
     return rows
 
 
-def panel(cv, top, bottom, title, rows, keys, left=70, right=W - 20):
-    values = [int(r[k]) for r in rows for k, _ in keys]
+def specials():
+    """Map index -> the special kind the level table names."""
+    with open(TABLE, encoding="utf-8") as f:
+        levels = json.load(f)["levels"]
+    return {level["map"]: level["special"] for level in levels if level.get("special")}
+
+
+def panel(cv, top, bottom, title, rows, keys, marked=(), left=70, right=W - 20):
+    values = [int(float(r[k])) for r in rows for k, _ in keys]
     high = max(values + [1])
     step = 10 ** max(0, len(str(high)) - 1)
     high = (high // step + 1) * step
@@ -102,16 +114,19 @@ def panel(cv, top, bottom, title, rows, keys, left=70, right=W - 20):
         cv.text(8, y - 5, str(v))
     n = len(rows)
     xs = [left + (right - left) * i // max(1, n - 1) for i in range(n)]
+    for i in marked:
+        if i < n:
+            cv.rect(xs[i] - 4, top, xs[i] + 5, bottom, SPECIAL)
     for i, x in enumerate(xs):
-        if i % 5 == 0:
+        if i % 10 == 0:
             cv.line(x, top, x, bottom, GRID, 1)
             cv.text(x - 4, bottom + 8, str(i))
     for key, colour in keys:
-        pts = [(x, bottom - (bottom - top) * int(r[key]) // high) for x, r in zip(xs, rows)]
+        pts = [(x, bottom - round((bottom - top) * float(r[key]) / high)) for x, r in zip(xs, rows)]
         for a, b in zip(pts, pts[1:]):
             cv.line(a[0], a[1], b[0], b[1], colour, 3)
         for x, y in pts:
-            cv.rect(x - 3, y - 3, x + 4, y + 4, colour)
+            cv.rect(x - 2, y - 2, x + 3, y + 3, colour)
 
 
 def main():
@@ -119,13 +134,16 @@ def main():
         sys.exit(__doc__)
     rows = read_table(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else OUT
+    marked = sorted(specials())
     cv = Canvas(W, H)
-    panel(cv, 60, 280, "REWARD PER MAP", rows, [("best reward", BEST), ("worst reward", WORST)])
-    panel(cv, 370, 590, "LARGEST SWARM PER MAP", rows, [("best largest", BEST), ("worst largest", WORST)])
-    cv.rect(W - 250, 14, W - 230, 26, BEST)
-    cv.text(W - 222, 14, "BEST")
-    cv.rect(W - 150, 14, W - 130, 26, WORST)
-    cv.text(W - 122, 14, "WORST")
+    panel(cv, 60, 280, "REWARD PER MAP", rows, [("best reward", BEST)], marked)
+    panel(cv, 370, 590, "SECONDS PER RUN", rows, [("seconds", WORST)], marked)
+    cv.rect(W - 380, 14, W - 360, 26, BEST)
+    cv.text(W - 352, 14, "REWARD")
+    cv.rect(W - 270, 14, W - 250, 26, WORST)
+    cv.text(W - 242, 14, "SECONDS")
+    cv.rect(W - 150, 14, W - 130, 26, SPECIAL)
+    cv.text(W - 122, 14, "SPECIAL")
     cv.text(W // 2 - 20, H - 24, "MAP")
     cv.png(out)
     print("plot_levels: wrote %s (%d maps)" % (out, len(rows)))

@@ -112,6 +112,7 @@ std::vector<std::string> run_in_children(int count, int jobs,
     return out;
   }
 #endif
+  (void)jobs;
   (void)lost;
   for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = work(i);
   return out;

@@ -37,6 +37,7 @@ THEME_RUN = 5            # maps in a row that share a look
 THEMES = ["Meadow", "Dune", "Frost", "Dusk", "Blossom", "Canyon"]
 MOST = 270               # the swarm stays below the arrows the game draws (321)
 SEED = 2300
+BEHIND = 6               # a gate this far behind a squad: too close to change lanes between
 
 MAP_0 = {"map": 0, "theme": "Meadow",
          "track": [[0, -4], [0, 30], [0, 50], [8, 80], [8, 100], [0, 130], [0, 150], [0, 206]],
@@ -170,7 +171,19 @@ def rows_for(index, rng, length, drift):
             text = "%s%d" % ("G" if block < 5 else "L", max(1, n // 6))   # the gauntlet
         elif k >= 4 and n > 30 and roll < 0.12:
             text = "%s%d ~%.1f" % ("S" if block < 4 else "G", max(2, n // 8), rng.choice([2.0, 2.5, 3.0]))
-        elif k >= 2 and n > 20 and roll < 0.28:
+        elif k >= 2 and n > 20 and roll < 0.2 and k + 1 not in trap_slots and k + 1 < len(slots):
+            # A good gate right behind a squad in one lane: pay the squad to reach it, or keep
+            # to the other lane's small gains.
+            sq = "%s%d" % ("S" if n < 80 else "G", max(2, n // 6))
+            text = (sq + "|+3") if good_left else ("+3|" + sq)
+            event = parsed(d, text)
+            players.take(event)
+            events.append([d, text])
+            d += BEHIND
+            n = players.best
+            text = ("X2|+3" if good_left else "+3|X2") if n * 2 <= MOST else (
+                "+%d|+3" % (n // 3) if good_left else "+3|+%d" % (n // 3))
+        elif k >= 2 and n > 20 and roll < 0.36:
             # A squad in a lane beside a gate that halves: fighting it costs less.
             sq = "%s%d" % ("S" if n < 80 else "G", max(2, n // 5))
             text = (sq + "|/2") if good_left else ("/2|" + sq)
