@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Its own private copy of the loader, GIF only: the program's other pictures may use another
 // stb_image (or none) without a clash.
@@ -20,6 +21,8 @@ namespace {
 struct GifShape {
   int width = 0, height = 0;
   int frames = 0;
+  /// Where a frame asks to be restored to the one before it (disposal 3): the byte that says so.
+  std::vector<std::size_t> restore_previous;
 };
 
 /// Walks the header and every block; empty when the file's structure is sound and within the
@@ -55,7 +58,9 @@ std::string check_shape(std::span<const std::uint8_t> b, const GifLimits& limits
     if (kind == 0x3B) break;
     if (kind == 0x21) {
       if (!have(1)) return cut;
-      ++at;  // the extension's label
+      const std::uint8_t label = b[at++];
+      if (label == 0xF9 && have(2) && b[at] >= 1 && ((b[at + 1] >> 2) & 7) == 3)
+        shape.restore_previous.push_back(at + 1);
       if (!skip_sub_blocks()) return cut;
       continue;
     }
@@ -89,6 +94,16 @@ class StbGifDecoder final : public GifDecoder {
     GifShape shape;
     if (std::string why = check_shape(bytes, limits, shape); !why.empty())
       return error = why, false;
+    // stb finds the frame before the previous one at a wrong address (before its buffer), so a
+    // frame that asks for it would read outside memory: such frames get the disposal stb falls
+    // back to itself when there is no earlier frame, the background.
+    std::vector<std::uint8_t> patched;
+    if (!shape.restore_previous.empty()) {
+      patched.assign(bytes.begin(), bytes.end());
+      for (std::size_t at : shape.restore_previous)
+        patched[at] = static_cast<std::uint8_t>((patched[at] & ~0x1C) | (2 << 2));
+      bytes = patched;
+    }
     int* delays = nullptr;
     int w = 0, h = 0, frames = 0, channels = 0;
     stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()),
