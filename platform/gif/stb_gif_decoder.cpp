@@ -1,6 +1,5 @@
 #include "platform/gif/stb_gif_decoder.h"
 
-#include <cstdlib>
 #include <cstring>
 
 // Its own private copy of the loader, GIF only: the program's other pictures may use another
@@ -89,33 +88,46 @@ class StbGifDecoder final : public GifDecoder {
     GifShape shape;
     if (std::string why = check_shape(bytes, limits, shape); !why.empty())
       return error = why, false;
-    int* delays = nullptr;
-    int w = 0, h = 0, frames = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                &delays, &w, &h, &frames, &channels, 4);
-    if (!pixels) {
-      std::free(delays);
-      return error = std::string("cannot decode the GIF: ") + stbi_failure_reason(), false;
-    }
-    // stb agrees with the walk, or the file fooled one of them: trust neither then.
-    if (w != shape.width || h != shape.height || frames != shape.frames) {
-      stbi_image_free(pixels);
-      std::free(delays);
-      return error = "cannot decode the GIF: its blocks and its pictures disagree", false;
-    }
+    // stb's own loop (stbi_load_gif_from_memory) hands the frame before the previous one over
+    // at a wrong address (before its buffer), which a frame restored to that one reads: this
+    // loop drives stb's frame reader itself and hands over the right frame.
+    stbi__context context;
+    stbi__start_mem(&context, bytes.data(), static_cast<int>(bytes.size()));
+    stbi__gif gif;
+    std::memset(&gif, 0, sizeof gif);
     GifImage image;
-    image.size = {w, h};
-    const std::size_t frame_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    image.frames.resize(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-      const stbi_uc* from = pixels + frame_bytes * static_cast<std::size_t>(i);
-      image.frames[static_cast<std::size_t>(i)].rgba.assign(from, from + frame_bytes);
+    image.size = {shape.width, shape.height};
+    const std::size_t frame_bytes =
+        static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height) * 4;
+    const stbi_uc* two_back = nullptr;
+    std::string why;
+    for (;;) {
+      int channels = 0;
+      stbi_uc* frame =
+          stbi__gif_load_next(&context, &gif, &channels, 4, const_cast<stbi_uc*>(two_back));
+      if (frame == reinterpret_cast<stbi_uc*>(&context)) break;  // the trailer
+      if (!frame) {
+        why = std::string("cannot decode the GIF: ") + stbi_failure_reason();
+        break;
+      }
+      // stb agrees with the walk, or the file fooled one of them: trust neither then.
+      if (gif.w != shape.width || gif.h != shape.height ||
+          static_cast<int>(image.frames.size()) >= shape.frames) {
+        why = "cannot decode the GIF: its blocks and its pictures disagree";
+        break;
+      }
+      GifFrame& f = image.frames.emplace_back();
+      f.rgba.assign(frame, frame + frame_bytes);
       // stb gives milliseconds (the file's hundredths times ten).
-      image.frames[static_cast<std::size_t>(i)].delay_seconds =
-          delays ? static_cast<float>(delays[i]) / 1000.0f : 0.0f;
+      f.delay_seconds = static_cast<float>(gif.delay) / 1000.0f;
+      if (image.frames.size() >= 2) two_back = image.frames[image.frames.size() - 2].rgba.data();
     }
-    stbi_image_free(pixels);
-    std::free(delays);
+    STBI_FREE(gif.out);
+    STBI_FREE(gif.history);
+    STBI_FREE(gif.background);
+    if (why.empty() && static_cast<int>(image.frames.size()) != shape.frames)
+      why = "cannot decode the GIF: its blocks and its pictures disagree";
+    if (!why.empty()) return error = why, false;
     out = std::move(image);
     return true;
   }

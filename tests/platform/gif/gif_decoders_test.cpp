@@ -40,6 +40,25 @@ TEST_P(GifDecoders, AnimatedGifGivesWholeDistinctFramesWithTheirDelays) {
   EXPECT_EQ(image.frames[0].delay_seconds, 0.0f);
 }
 
+TEST_P(GifDecoders, FramesRestoredToThePreviousOneStayInsideThePicture) {
+  // Every frame asks to be put back to the one before it once shown (disposal 3): stb looks
+  // for that frame at a wrong address, so its decoder must not let stb try.
+  auto bytes = qf_test::make_animated_gif(8, 8, 5, 10);
+  int patched = 0;
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 4) {
+      bytes[i + 3] = static_cast<std::uint8_t>((bytes[i + 3] & ~0x1C) | (3 << 2));
+      ++patched;
+    }
+  ASSERT_EQ(patched, 5);
+  auto decoder = GetParam().make();
+  engine::GifImage image;
+  std::string error;
+  ASSERT_TRUE(decoder->decode(bytes, {}, image, error)) << error;
+  ASSERT_EQ(image.frames.size(), 5u);
+  for (const auto& f : image.frames) EXPECT_EQ(f.rgba.size(), 8u * 8u * 4u);
+}
+
 TEST_P(GifDecoders, HostileFilesAreRefusedWithAReason) {
   auto decoder = GetParam().make();
   const auto good = qf_test::make_animated_gif(64, 64, 4, 10);
