@@ -113,20 +113,21 @@ void MeshBuilder::cylinder(const glm::mat4& transform, float rb, float rt, float
     if (rt > 0.0f) add_triangle(bottom[j], top[j], top[j + 1]);
     if (rb > 0.0f) add_triangle(bottom[j], top[j + 1], bottom[j + 1]);
   }
+  // A cap is a flat convex polygon: a fan from its first corner covers it with two triangles
+  // fewer than one from a centre, and the same pixels.
   auto cap = [&](float y, float r, bool up) {
     if (r <= 0.0f) return;
     const glm::vec3 n(0, up ? 1.0f : -1.0f, 0);
-    const std::uint32_t center = add_vertex(transform, nm, {0, y, 0}, n, style);
     std::vector<std::uint32_t> ring;
-    for (int j = 0; j <= segments; ++j) {
+    for (int j = 0; j < segments; ++j) {
       const float a = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
       ring.push_back(add_vertex(transform, nm, {std::cos(a) * r, y, std::sin(a) * r}, n, style));
     }
-    for (int j = 0; j < segments; ++j) {
+    for (int j = 1; j + 1 < segments; ++j) {
       if (up)
-        add_triangle(center, ring[j + 1], ring[j]);
+        add_triangle(ring[0], ring[j + 1], ring[j]);
       else
-        add_triangle(center, ring[j], ring[j + 1]);
+        add_triangle(ring[0], ring[j], ring[j + 1]);
     }
   };
   if (!caps) return;

@@ -95,6 +95,30 @@ TEST(MeshBuilder, ShapesAreWoundOutwardsEvenWhenMirroredOrSquashed) {
   }
 }
 
+// Caps are fans over their own corners: two triangles fewer than fans from a centre, and the
+// cylinder still closed, holding the volume of its prism (a hole or an overlap would change it).
+TEST(MeshBuilder, CylinderCapsCloseItWithTwoTrianglesFewerEach) {
+  for (int n : {3, 4, 8}) {
+    SCOPED_TRACE(n);
+    MeshData mesh;
+    MeshBuilder(mesh).cylinder(glm::mat4(1.0f), 0.5f, 0.5f, 2.0f, n, {});
+    mesh.finish();
+    EXPECT_EQ(mesh.triangle_count(), static_cast<std::size_t>(2 * n + 2 * (n - 2)));
+    double volume = 0.0;
+    glm::dvec3 area(0.0);
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const glm::dvec3 a(mesh.vertices[mesh.indices[i]].position);
+      const glm::dvec3 b(mesh.vertices[mesh.indices[i + 1]].position);
+      const glm::dvec3 c(mesh.vertices[mesh.indices[i + 2]].position);
+      volume += glm::dot(a, glm::cross(b, c)) / 6.0;
+      area += glm::cross(b - a, c - a);
+    }
+    const double prism = n / 2.0 * 0.25 * std::sin(2.0 * glm::pi<double>() / n) * 2.0;
+    EXPECT_NEAR(std::abs(volume), prism, 1e-5);
+    EXPECT_NEAR(glm::length(area), 0.0, 1e-5) << "closed: the faces' areas cancel";
+  }
+}
+
 TEST(MeshBuilder, FinishMeasuresBounds) {
   MeshData mesh;
   MeshBuilder(mesh).box(glm::translate(glm::mat4(1.0f), {1, 2, 3}), {2, 4, 6}, {});

@@ -142,7 +142,7 @@ TEST(ShippedModels, ArrowsPointAlongZAndFitTheSwarmSize) {
     EXPECT_LT(r.low.triangle_count() * 10, r.mesh.triangle_count() * 9);
     EXPECT_NEAR(r.low.bounds.size().z, b.size().z, 0.08f);
     // Far arrows are most of a big swarm: a handful of triangles each.
-    EXPECT_GE(r.low.triangle_count(), 12u);
+    EXPECT_GE(r.low.triangle_count(), 6u);
     EXPECT_LE(r.low.triangle_count(), 20u);
   }
 }
