@@ -1,5 +1,6 @@
-# The libFuzzer targets, one per reader of outside input. Only these and the libraries they link
-# are built here; the tests, benchmarks and the game come from the ordinary build.
+# The libFuzzer targets, one per reader of outside input. Alone (QF_FUZZ only) a tree builds just
+# these and the libraries they link; with QF_SANITIZE the sanitizer pass's tests and game link
+# the same instrumented libraries, which the coverage counters in them do not disturb.
 set(QF_FUZZ_TARGETS record template map model script settings promo gif)
 add_custom_target(fuzz_targets)
 foreach(name ${QF_FUZZ_TARGETS})

@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang 14 (build-fuzz) and runs each for RUNS inputs (default
 # 100000) from its seed corpus in tests/fuzz/corpus/<target>, under AddressSanitizer and UBSan,
 # as many targets at a time as there are cores. `--build-only` builds and stops there.
+# QF_FUZZ_TREE names another clang tree configured with -DQF_FUZZ=ON to take the targets from
+# (CI's sanitizer tree builds them with its tests).
 # Fails when a target crashes; the input that crashed it is added to that target's seeds, so
 # once committed it is tried on every run after.
 set -euo pipefail
@@ -17,13 +19,15 @@ runs=${1:-100000}
 max_seconds=${QF_FUZZ_MAX_SECONDS:-60}
 targets=(record template map model script settings promo gif)
 
+tree=${QF_FUZZ_TREE:-build-fuzz}
+
 # One configure, only the targets and the libraries they link, line tables for the traces.
 start=$(date +%s)
-if [[ ! -f build-fuzz/build.ninja ]]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if [[ ! -f $tree/build.ninja ]]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQF_FUZZ=ON -DQF_BENCH=OFF -DQF_LINE_DEBUG_INFO=ON >/dev/null
 fi
-ninja -C build-fuzz fuzz_targets
+ninja -C "$tree" fuzz_targets
 echo "fuzz: build took $(( $(date +%s) - start )) s"
 $build_only && exit 0
 
@@ -37,7 +41,7 @@ fuzz_one() {  # fuzz_one TARGET: its log and exit code go to $work/TARGET/
   # New inputs the fuzzer keeps go to a scratch folder, so the committed seeds stay small.
   mkdir -p "$work/$t/corpus" "$work/$t/crash"
   local t0=$SECONDS rc=0
-  build-fuzz/fuzz_$t -runs="$runs" -max_total_time="$max_seconds" -artifact_prefix="$work/$t/crash/" \
+  "$tree/fuzz_$t" -runs="$runs" -max_total_time="$max_seconds" -artifact_prefix="$work/$t/crash/" \
     "$work/$t/corpus" "$seeds" >"$work/$t/log" 2>&1 || rc=$?
   echo "$rc $((SECONDS - t0))" >"$work/$t/status"
 }

@@ -5,9 +5,10 @@
 # Ends with a table of each stage's time, then ctest's summary lines; exits non-zero when any
 # stage failed (the stages after a failed one do not run).
 #
-# Each tree is built once and only with what its stages use. The browser and fuzz builds run in
-# the background at a lower priority while the tests run, which leave cores idle as they wait on
-# the programs they start; their output is shown when they are joined.
+# Each tree is built once and only with what its stages use: the optimised tree (everything), one
+# clang tree for the sanitizer pass and the fuzz targets, and the browser's. The browser build
+# runs in the background at a lower priority while the tests run, which leave cores idle as they
+# wait on the programs they start; its output is shown when it is joined.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy
@@ -92,10 +93,14 @@ run_ctest() {  # run_ctest TREE [ENV=VALUE...]
     tee "$logs/ctest-$tree.txt"
 }
 
+# One clang tree for the sanitizer pass and the fuzz targets: the libraries are built once, with
+# the sanitizers and the coverage counters libFuzzer reads, and both link them. The libraries at
+# -O1 (asserts kept), so that the tests and the fuzzers run at a useful speed.
 sanitizer_build() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON -DQF_BENCH=OFF \
-    -DQF_LINE_DEBUG_INFO=ON -DQF_WERROR=ON >/dev/null &&
-    ninja -C build-asan platform_tests game_tests quiverfall
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQF_SANITIZE=ON -DQF_FUZZ=ON -DQF_BENCH=OFF \
+    -DQF_LINE_DEBUG_INFO=ON -DQF_TESTS_UNOPTIMISED=ON -DQF_WERROR=ON >/dev/null &&
+    ninja -C build-asan platform_tests game_tests quiverfall fuzz_targets
 }
 
 level_check() {
@@ -107,7 +112,7 @@ level_check() {
 # with stage_join NAME.
 stage setup bash -c 'bash scripts/setup.sh && bash scripts/setup.sh --web && bash scripts/setup.sh --fuzz'
 stage format bash scripts/format.sh --check
-stage build env QF_WERROR=ON QF_LINE_DEBUG_INFO=ON bash scripts/build.sh
+stage build env QF_WERROR=ON QF_LINE_DEBUG_INFO=ON QF_TESTS_UNOPTIMISED=ON bash scripts/build.sh
 stage_background "browser build" bash scripts/web.sh --build-only
 stage tests run_ctest build
 stage "level check" level_check
@@ -115,20 +120,17 @@ stage "package check" bash scripts/package_check.sh build
 # The short form of the endurance check (the full one: scripts/endurance.sh 300, and 50 window).
 stage endurance bash scripts/endurance.sh 30
 stage "sanitizer build" sanitizer_build
-stage_background "fuzz build" bash scripts/fuzz.sh --build-only
 # Every hang guard three times as long: the Debug sanitizer build plays several times slower.
 stage "sanitizer tests" run_ctest build-asan QF_TEST_TIME_SCALE=3 ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1
-stage_join "fuzz build"
-# The readers of outside input under libFuzzer (clang 14), a bounded number of inputs each.
-stage "fuzz runs" bash scripts/fuzz.sh
+# The readers of outside input under libFuzzer, a bounded number of inputs each.
+stage "fuzz runs" env QF_FUZZ_TREE=build-asan bash scripts/fuzz.sh
 stage_join "browser build"
 stage "browser test" bash scripts/web_test.sh
 stop_background
 
 echo
 echo "==== stage times ($jobs cores)"
-total=0
 for i in "${!stage_names[@]}"; do
   printf '  %-18s %6d s  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
 done

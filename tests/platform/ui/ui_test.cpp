@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
@@ -53,7 +54,9 @@ class UiTest : public ::testing::Test {
     return {
         {"name", name}, {"transform", {{"position", {pos.x, pos.y, 0}}}}, {"components", comps}};
   }
-  static nlohmann::json canvas(int layer, int order, nlohmann::json children) {
+  // A list, not a json: braces around one child make a json array of it under GCC but a copy of
+  // the child under clang.
+  static nlohmann::json canvas(int layer, int order, std::vector<nlohmann::json> children) {
     return {{"name", "Canvas"},
             {"components",
              {{{"component", "Canvas"}, {"sorting_layer", layer}, {"sorting_order", order}}}},
