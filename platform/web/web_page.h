@@ -30,6 +30,9 @@ class WebPage {
   bool poll(WindowEvent& event);
   /// Size of the drawing buffer in pixels (the renderer's viewport).
   glm::ivec2 drawable_size() const { return size_; }
+  /// The screen's safe-area insets (CSS env(safe-area-inset-*)) in drawing-buffer pixels:
+  /// top, right, bottom, left. Read again whenever the canvas changes size (a rotation).
+  glm::vec4 safe_insets() const { return insets_; }
 
   // Called by the page's event handlers (they only see the public side).
   void push(const WindowEvent& event) { events_.push_back(event); }
@@ -45,6 +48,7 @@ class WebPage {
   std::string canvas_;
   int context_ = 0;
   glm::ivec2 size_{0};
+  glm::vec4 insets_{0.0f};
   glm::dvec2 css_size_{0.0};
   double ratio_ = 1.0;
   std::deque<WindowEvent> events_;
