@@ -149,8 +149,12 @@ void WebPage::fit_canvas() {
           const probe = document.getElementById("insets");
           if (!probe) return 0;
           const style = getComputedStyle(probe);
-          const names = [ "paddingTop", "paddingRight", "paddingBottom", "paddingLeft" ];
-          return parseFloat(style[names[$0]]) || 0;
+          // No commas: the macro would split the code at them.
+          const name = $0 == 0   ? "paddingTop"
+                       : $0 == 1 ? "paddingRight"
+                       : $0 == 2 ? "paddingBottom"
+                                 : "paddingLeft";
+          return parseFloat(style[name]) || 0;
         },
         side);
     insets_[side] = static_cast<float>(std::max(0.0, css) * ratio_);
