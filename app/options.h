@@ -26,7 +26,7 @@ struct Options {
   bool startup_report = false;      // print how long start-up and the first seconds' frames took
   std::string script;               // timed pointer events
   std::string screenshot;           // PNG of the last frame
-  std::string record_frames;         // luminance film of every frame
+  std::string record_frames;        // luminance film of every frame
   std::optional<long long> screenshot_frame;
   unsigned long long seed = 1;
   int screen_width = 1080;  // headless screen, pixels

@@ -31,6 +31,7 @@
 #include "platform/render/warm_up.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_safe_area.h"
 #include "platform/web/local_storage_store.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_cache_folder.h"
@@ -109,6 +110,11 @@ class WebApp {
     if (!install_services(*engine_, options_, kDataDir, std::move(backends), error))
       return fail(error);
     engine_->set_pointer(&pointer_);
+    if (!options_.safe_area.empty()) {
+      engine::UiInsets insets;
+      if (!engine::parse_ui_insets(options_.safe_area, insets, error)) return fail(error);
+      engine::ui_set_insets(*engine_, insets);
+    }
 
     if (!page_.open()) return fail("this browser has no WebGL2");
     engine::GlRendererOptions gl;
@@ -201,6 +207,11 @@ class WebApp {
 
   void pump_events() {
     engine::WindowEvent event;
+    // The page's insets, unless the address gave them (?safe-area=T,R,B,L).
+    if (options_.safe_area.empty()) {
+      const glm::vec4 in = page_.safe_insets();
+      engine::ui_set_insets(*engine_, {in[0], in[1], in[2], in[3]});
+    }
     while (page_.poll(event)) {
       if (event.type == engine::WindowEvent::PointerDown &&
           ad_break_takes_tap(*engine_, *renderer_, event.position, page_.drawable_size()))

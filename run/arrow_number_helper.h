@@ -23,6 +23,9 @@ class ArrowNumberHelper : public engine::Component {
   /// Label text = the swarm's counted arrows in decimal.
   void update_number();
   void update() override;
+
+ private:
+  float plate_width_ = -1.0f;  // the plate's x scale for two digits, as the template made it
 };
 
 }  // namespace KestrelQuiverfall

@@ -1,9 +1,13 @@
 #include "screens/stage_helper.h"
 
+#include <algorithm>
+
 #include "level/arrows/base_arrow.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/mesh_renderer.h"
 
 namespace KestrelQuiverfall {
 
@@ -17,6 +21,35 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr glm::vec3 kSlideInFrom{2494.14f, -1.96f, -6.24f};
 constexpr glm::vec3 kSlideOutTo{2500.0f, 1.08f, 3.89f};
 constexpr glm::vec3 kDefaultRest{2498.0f, 0.0f, 0.0f};
+// The longest side, in world units, every skin is scaled to on the stage: skins differ a lot in
+// size, and the window over the stage is the same for all. Without a renderer to measure with,
+// the scale of the default skin.
+constexpr float kStageExtent = 3.6f;
+constexpr float kUnmeasuredScale = 3.0f;
+
+// The bounds of every model under `arrow`, in `arrow`'s own space.
+bool model_bounds(engine::Engine& eng, const engine::Transform& arrow, engine::Bounds& out) {
+  engine::Renderer* renderer = eng.renderer();
+  if (!renderer) return false;
+  const glm::mat4 to_arrow = arrow.world_to_local();
+  bool any = false;
+  for (const engine::MeshRenderer* mr :
+       arrow.game_object().get_components_in_children<engine::MeshRenderer>(true)) {
+    const engine::MeshData* data = renderer->mesh_data(renderer->mesh(mr->model));
+    if (!data || data->vertices.empty()) continue;
+    const glm::mat4 m = to_arrow * mr->transform().local_to_world();
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner((i & 1) ? data->bounds.max.x : data->bounds.min.x,
+                             (i & 2) ? data->bounds.max.y : data->bounds.min.y,
+                             (i & 4) ? data->bounds.max.z : data->bounds.min.z);
+      const glm::vec3 p(m * glm::vec4(corner, 1.0f));
+      out.min = any ? glm::min(out.min, p) : p;
+      out.max = any ? glm::max(out.max, p) : p;
+      any = true;
+    }
+  }
+  return any;
+}
 
 }  // namespace
 
@@ -43,9 +76,22 @@ void StageHelper::place(engine::Transform& arrow) {
   arrow.set_parent(&transform(), false);
   transform().set_position(kSlideInFrom);
   transform().set_local_euler_angles({0.0f, 30.0f, 0.0f});
-  arrow.set_local_position({0.0f, 0.0f, 0.0f});
+  // Measured before it is turned and scaled: fitted to the stage by its own bounds and centred
+  // on the stage's point.
+  engine::Bounds bounds;
+  float scale = kUnmeasuredScale;
+  glm::vec3 centre(0.0f);
+  if (model_bounds(engine(), arrow, bounds)) {
+    const glm::vec3 size = bounds.size();
+    const float longest = std::max({size.x, size.y, size.z});
+    if (longest > 1e-4f) scale = kStageExtent / longest;
+    centre = bounds.center();
+  }
   arrow.set_local_euler_angles({-20.0f, 0.0f, 0.0f});
-  arrow.set_local_scale({3.0f, 3.0f, 3.0f});
+  arrow.set_local_scale({scale, scale, scale});
+  // The centre's place after the turn and the scale, taken back.
+  centre_offset_ = -(arrow.local_rotation() * (centre * scale));
+  arrow.set_local_position(centre_offset_);
   m_tween = engine().tweens().move(transform(), late, kSlideSeconds);
   start_sequence(active_arrow_show());
 }
@@ -95,7 +141,7 @@ void StageHelper::update() {
     const float y = transform().local_euler_angles().y;
     transform().set_local_euler_angles({0.0f, y + offset, 0.0f});
   } else if (transform().child_count() > 0) {
-    transform().child(0)->set_local_position({0.0f, 0.0f, 0.0f});
+    transform().child(0)->set_local_position(centre_offset_);
   }
 }
 

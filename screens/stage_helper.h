@@ -40,6 +40,7 @@ class StageHelper : public engine::Component {
   /// Drops the arrow waiting to slide in (taken from the pool, not yet on the stage), so that a
   /// change cut short never leaves it standing at the scene root.
   void drop_waiting();
+  glm::vec3 centre_offset_{0.0f};  // the shown skin's place: its bounds' centre on the stage
   engine::Ref<engine::Transform> waiting_;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/ui/ui_safe_area.h"
 
 #include <charconv>
-#include <cmath>
 #include <memory>
 
 namespace engine {
@@ -18,7 +17,7 @@ void ui_set_insets(Engine& engine, const UiInsets& insets) {
 }
 
 bool parse_ui_insets(std::string_view text, UiInsets& out, std::string& error) {
-  float v[4] = {0, 0, 0, 0};
+  int v[4] = {0, 0, 0, 0};
   std::string_view rest = text;
   for (int i = 0; i < 4; ++i) {
     const size_t comma = rest.find(',');
@@ -29,13 +28,14 @@ bool parse_ui_insets(std::string_view text, UiInsets& out, std::string& error) {
     }
     const char* end = part.data() + part.size();
     auto [ptr, ec] = std::from_chars(part.data(), end, v[i]);
-    if (ec != std::errc() || ptr != end || !std::isfinite(v[i]) || v[i] < 0.0f || v[i] > 16384.0f) {
-      error = "each inset is 0..16384 pixels, not '" + std::string(part) + "'";
+    if (ec != std::errc() || ptr != end || v[i] < 0 || v[i] > 16384) {
+      error = "each inset is a whole number of pixels 0..16384, not '" + std::string(part) + "'";
       return false;
     }
     if (i < 3) rest = rest.substr(comma + 1);
   }
-  out = {v[0], v[1], v[2], v[3]};
+  out = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+         static_cast<float>(v[3])};
   return true;
 }
 

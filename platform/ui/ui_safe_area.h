@@ -28,7 +28,7 @@ class UiSafeArea : public Engine::ServiceBase {
 UiInsets ui_insets(const Engine& engine);
 /// Sets them, adding the service when there is none yet.
 void ui_set_insets(Engine& engine, const UiInsets& insets);
-/// "T,R,B,L" in pixels, each 0 or more; false with `error` set otherwise.
+/// "T,R,B,L" in whole pixels, each 0..16384; false with `error` set otherwise.
 bool parse_ui_insets(std::string_view text, UiInsets& out, std::string& error);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/web/web_page.h"
 
+#include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -148,6 +149,23 @@ void WebPage::fit_canvas() {
   const int pw = std::max(1, static_cast<int>(std::lround(w * ratio_)));
   const int ph = std::max(1, static_cast<int>(std::lround(h * ratio_)));
   emscripten_set_canvas_element_size(canvas_.c_str(), pw, ph);
+  // The page's #insets element is padded by the env() insets; without it there are none.
+  for (int side = 0; side < 4; ++side) {
+    const double css = EM_ASM_DOUBLE(
+        {
+          const probe = document.getElementById("insets");
+          if (!probe) return 0;
+          const style = getComputedStyle(probe);
+          // No commas: the macro would split the code at them.
+          const name = $0 == 0   ? "paddingTop"
+                       : $0 == 1 ? "paddingRight"
+                       : $0 == 2 ? "paddingBottom"
+                                 : "paddingLeft";
+          return parseFloat(style[name]) || 0;
+        },
+        side);
+    insets_[side] = static_cast<float>(std::max(0.0, css) * ratio_);
+  }
   if (pw == size_.x && ph == size_.y) return;
   const bool first = size_.x == 0;
   size_ = {pw, ph};

@@ -36,6 +36,9 @@ class WebPage {
   void set_render_ratio(double ratio) { wanted_ratio_ = ratio; }
   /// The device's pixels per CSS pixel.
   double device_ratio() const;
+  /// The screen's safe-area insets (CSS env(safe-area-inset-*)) in drawing-buffer pixels:
+  /// top, right, bottom, left. Read again whenever the canvas changes size (a rotation).
+  glm::vec4 safe_insets() const { return insets_; }
 
   // Called by the page's event handlers (they only see the public side).
   void push(const WindowEvent& event) { events_.push_back(event); }
@@ -51,6 +54,7 @@ class WebPage {
   std::string canvas_;
   int context_ = 0;
   glm::ivec2 size_{0};
+  glm::vec4 insets_{0.0f};
   glm::dvec2 css_size_{0.0};
   double ratio_ = 1.0;
   double wanted_ratio_ = 2.0;

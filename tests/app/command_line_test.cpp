@@ -26,6 +26,8 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
   write_file(short_line, "0.5 down 10\n");
   const std::string endless = dir.str("endless.txt");
   write_file(endless, "inf down 10 10\n");
+  const std::string no_target = dir.str("no_target.txt");
+  write_file(no_target, "0.5 down @\n0.6 down @MainCanvas/BtnSet 0.5\n");
   const std::string far_off = dir.str("far_off.txt");
   write_file(far_off, "0.5 down 10 10\n1e308 up 10 10\n");
 
@@ -59,6 +61,11 @@ TEST(CommandLine, EveryBadOptionIsNamedAndExitsTwoWithoutStartingAGame) {
       {{"--script", endless}, {endless + ":1", "time"}},
       {{"--script", far_off}, {far_off + ":2", "time"}},
       {{"--script", dir.str()}, {dir.str(), "not a file"}},
+      {{"--script", no_target}, {no_target + ":1", "path"}},
+      {{"--safe-area", "1,2,3"}, {"--safe-area", "T,R,B,L"}},
+      {{"--safe-area", "0,-1,0,0"}, {"--safe-area", "'-1'"}},
+      {{"--safe-area", "0,0,0,0.5"}, {"--safe-area", "'0.5'"}},
+      {{"--ui-report", ""}, {"--ui-report"}},
       {{"--data-dir", ""}, {"--data-dir"}},
       {{"--level", "1000000"}, {"--level 1000000", "no such map"}},
   };
@@ -84,10 +91,12 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
   const ProgramRun run = run_program({"--help"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const char* option :
-       {"--headless", "--data-dir", "--frames", "--level ", "--autoplay", "--levels", "--runs",
-        "--player", "--validate-levels", "--startup-report", "--script", "--screenshot",
-        "--screen ", "--seed", "--antialias", "--content", "--verbose", "--help", "--version"})
+  for (const char* option : {"--headless",        "--data-dir",       "--frames",    "--level ",
+                             "--autoplay",        "--levels",         "--runs",      "--player",
+                             "--validate-levels", "--startup-report", "--script",    "--screenshot",
+                             "--screen ",         "--seed",           "--antialias", "--content",
+                             "--safe-area",       "--ui-report",      "--verbose",   "--help",
+                             "--version"})
     EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos)
         << option << " is not listed";
 

@@ -70,9 +70,11 @@ struct State {
   std::string shows;  // a control only this state shows: the script got there
 };
 
-const std::vector<Shape> kShapes = {{360, 640, ""},   {540, 960, ""},
-                                    {1080, 2400, ""}, {1440, 3120, "120,0,0,0"},
-                                    {1536, 2048, ""}, {2048, 1536, ""}};
+// The phones first (the closed-shop check plays on them), then the browser's 412x915 page at a
+// device pixel ratio of 2, and tablets upright and on their side.
+const std::vector<Shape> kShapes = {
+    {360, 640, ""},  {540, 960, ""},   {1080, 2400, ""}, {1440, 3120, "120,0,0,0"},
+    {824, 1830, ""}, {1536, 2048, ""}, {2048, 1536, ""}};
 
 const std::vector<State> kStates = {
     {"start", 40, "", "LoginCanvas/BtnStart"},
@@ -191,7 +193,7 @@ TEST(LayoutCheck, EveryScreenAtEveryShape) {
 TEST(LayoutCheck, AClosedShopLeavesNothingThatTakesTheStartTap) {
   const TempDir dir;
   const std::string content = session_content(dir);
-  for (const Shape& shape : std::vector<Shape>(kShapes.begin(), kShapes.begin() + 4)) {
+  for (const Shape& shape : std::vector<Shape>(kShapes.begin(), kShapes.begin() + 5)) {
     SCOPED_TRACE(shape.name());
     std::vector<std::string> args = {
         "--headless", "--verbose",

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -285,6 +287,120 @@ TEST_F(UiTest, PainterDrawsVisibleElementsInTheRenderersUnits) {
   EXPECT_EQ(painter.last_texts(), 1);
   EXPECT_EQ(renderer.stats().ui_rects, 1);
   EXPECT_EQ(renderer.stats().texts, 1);
+}
+
+}  // namespace
+
+#include "platform/ui/ui_safe_area.h"
+
+namespace {
+
+// A scroll view's viewport cuts its content: what lies outside is neither drawn nor tapped, what
+// straddles the edge is drawn under a clip and tapped only on its inside part.
+TEST_F(UiTest, AScrollViewClipsWhatItDrawsAndWhereItTakesTaps) {
+  // The viewport spans canvas x 290..790; the content starts at its left edge.
+  engine::GameObject* root = build(
+      canvas(0, 0,
+             {{{"name", "View"},
+               {"components",
+                {{{"component", "UiRect"}, {"size", {500, 300}}},
+                 {{"component", "UiImage"}},
+                 {{"component", "UiScrollView"}, {"content", "View/Content"}}}},
+               {"children",
+                {{{"name", "Content"},
+                  {"components",
+                   {{{"component", "UiRect"},
+                     {"anchor_min", {0, 0.5}},
+                     {"anchor_max", {0, 0.5}},
+                     {"pivot", {0, 0.5}},
+                     {"size", {1500, 300}}}}},
+                  {"children",
+                   {box("Inside", {-500, 0}, {200, 200}), box("Straddling", {-250, 0}, {200, 200}),
+                    box("Outside", {250, 0}, {200, 200})}}}}}}}));
+  std::map<std::string, int> clicks;
+  for (const char* name : {"Inside", "Straddling", "Outside"})
+    root->transform()
+        .find(std::string("View/Content/") + name)
+        ->game_object()
+        .get_component<engine::UiButton>()
+        ->add_on_click([&clicks, name] { ++clicks[name]; });
+  frame();
+  tap({540, 960});
+  tap({740, 960});   // the straddling tile's inside part
+  tap({840, 960});   // its outside part
+  tap({1290, 960});  // the tile wholly outside
+  EXPECT_EQ(clicks["Inside"], 1);
+  EXPECT_EQ(clicks["Straddling"], 1);
+  EXPECT_EQ(clicks["Outside"], 0);
+
+  engine::NullRenderer renderer;
+  engine::CameraView view;
+  view.viewport = {1080, 1920};
+  renderer.begin_frame(view);
+  engine::UiPainter painter(renderer);
+  painter.draw(eng, 1080, 1920);
+  renderer.end_frame();
+  EXPECT_EQ(painter.last_rects(), 3) << "the viewport and two tiles; the third is not drawn";
+  const engine::FrameList& f = renderer.last_frame();
+  ASSERT_EQ(f.ui_clips.size(), 1u);
+  EXPECT_EQ(f.ui_clips[0], glm::vec4(290, 810, 790, 1110));
+  ASSERT_EQ(f.ui_order.size(), 3u);
+  EXPECT_EQ(f.ui_order[0].clip, -1) << "the viewport itself is not cut";
+  EXPECT_EQ(f.ui_order[1].clip, 0);
+  EXPECT_EQ(f.ui_order[2].clip, 0);
+}
+
+// Insets shrink the area the reference layout must fit; an element marked safe_area keeps out of
+// them, and a window wider than 3:4 keeps a centred portrait column. A label too long for its
+// box is drawn smaller.
+TEST_F(UiTest, SafeAreaColumnAndTextThatShrinksToItsBox) {
+  engine::GameObject* root =
+      build(canvas(0, 0,
+                   {{{"name", "Corner"},
+                     {"components",
+                      {{{"component", "UiRect"},
+                        {"anchor_min", {1, 1}},
+                        {"anchor_max", {1, 1}},
+                        {"pivot", {1, 1}},
+                        {"size", {100, 100}},
+                        {"safe_area", true}}}}},
+                    {{"name", "Label"},
+                     {"components",
+                      {{{"component", "UiRect"}, {"size", {100, 60}}},
+                       {{"component", "UiText"}, {"text", "FAR TOO LONG"}, {"size", 40}}}}}}));
+  auto corner = [&] {
+    return root->transform()
+        .find("Corner")
+        ->game_object()
+        .get_component<engine::UiRectTransform>()
+        ->canvas_box();
+  };
+  const auto& c = *root->get_component<engine::Canvas>();
+  engine::ui_set_insets(eng, {120, 0, 0, 0});
+  frame();
+  // 540x960 less 120 px at the top: the reference height fits 840 px.
+  EXPECT_FLOAT_EQ(c.scale(), 840.0f / 1920.0f);
+  EXPECT_NEAR(corner().max.y, c.area().y - 120.0f / c.scale(), 1e-3);
+  EXPECT_NEAR(corner().max.x, c.area().x, 1e-3);
+
+  engine::ui_set_insets(eng, {});
+  pointer.resize(1920, 1080);
+  frame();
+  EXPECT_NEAR(c.safe_box().size().x, 1440.0f, 1e-3);
+  EXPECT_NEAR(corner().max.x, (c.area().x + 1440.0f) * 0.5f, 1e-3) << "the column's corner";
+
+  engine::NullRenderer renderer;
+  engine::CameraView view;
+  view.viewport = {1920, 1080};
+  renderer.begin_frame(view);
+  engine::UiPainter painter(renderer);
+  painter.draw(eng, 1920, 1080);
+  renderer.end_frame();
+  ASSERT_EQ(renderer.last_frame().ui_texts.size(), 1u);
+  const float drawn =
+      renderer.last_frame().ui_texts[0].style.height / c.scale() * renderer.ui_canvas_scale();
+  EXPECT_LT(drawn, 40.0f);
+  EXPECT_NEAR(renderer.measure_text("FAR TOO LONG", drawn), 100.0f, 0.5f);
 }
 
 }  // namespace

@@ -128,6 +128,26 @@ TEST(SwarmCount, HugeGatesSaturateInsteadOfWrapping) {
   EXPECT_EQ(run.count(), 20) << "a negative increase is ignored";
 }
 
+// The badge's plate grows with the count's digits, so that every count stays on it; shrinking
+// back when the count does.
+TEST(SwarmCount, TheBadgePlateWidensWithTheDigits) {
+  Swarm run(25, 7);
+  engine::Transform* plate = run.swarm().number_helper->transform().find("Plate");
+  ASSERT_NE(plate, nullptr);
+  const float two_digits = plate->local_scale().x;
+  run.swarm().increase_arrow(3);  // 10
+  EXPECT_FLOAT_EQ(plate->local_scale().x, two_digits);
+  run.swarm().increase_arrow(90);  // 100
+  const float three_digits = plate->local_scale().x;
+  EXPECT_GT(three_digits, two_digits);
+  run.swarm().increase_arrow(99999 - 100);
+  EXPECT_EQ(run.label(), "99999");
+  // Each digit adds the same width.
+  EXPECT_NEAR(plate->local_scale().x - three_digits, 2.0f * (three_digits - two_digits), 1e-4f);
+  ASSERT_TRUE(run.swarm().consume_arrows(99999 - 5));
+  EXPECT_FLOAT_EQ(plate->local_scale().x, two_digits);
+}
+
 TEST(SwarmCount, WonRunStopsEveryTweenAtOnce) {
   Swarm run(25, 6);
   run.swarm().rearrange_arrow(0);

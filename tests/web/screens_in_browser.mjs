@@ -1,0 +1,226 @@
+// The screens between runs in the browser build, in headless Chromium at a phone's size with
+// real touch events: a tap at the centre of SET opens the settings panel (nothing hidden lies over
+// it), and after the shop was opened, swiped to its second page and closed, a tap where a tile
+// of its first page now lies starts a run and equips nothing (the closed shop leaves nothing
+// that takes taps). The places are where the game's layout puts them on this page: 412x915 CSS
+// pixels at a device pixel ratio of 2, the 1080-unit canvas across the width.
+//
+//   node --experimental-websocket tests/web/screens_in_browser.mjs BUILD_DIR
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+import { serve } from "../../scripts/serve_web.mjs";
+
+const [buildDir = "build-web"] = process.argv.slice(2);
+const PHONE = { width: 412, height: 915, deviceScaleFactor: 2 };
+// Canvas units -> fractions of the page: the canvas is 1080 units wide, as tall as the page is.
+const SCALE = (PHONE.width * PHONE.deviceScaleFactor) / 1080;
+const AREA_Y = (PHONE.height * PHONE.deviceScaleFactor) / SCALE;
+const fromTopRight = (dx, dy) => [(1080 - dx) / 1080, dy / AREA_Y];
+const fromCentre = (x, y) => [(540 + x) / 1080, (AREA_Y / 2 - y) / AREA_Y];
+const PLAY = fromCentre(0, -400);
+const SET = fromTopRight(110, 280);
+const SETTINGS_CLOSE = fromCentre(0, -330);  // red while the panel is in
+const SHOP = fromTopRight(110, 460);
+const SHOP_CLOSE = fromCentre(420, 840);
+// The tiles' row: the shop's panel starts 10 units above the centre, the view 502 below that.
+const TILES_Y = fromCentre(0, 10 - 502)[1];
+// Tile 2 (page 1, right column, top row) once the parked shop shows page 2: at x 540 + 1134
+// (parked at 1.05 widths) - 960 (one page) + 315 (its column).
+const FIRST_PAGE_TILE = fromCentre(1134 - 960 + 315, 10 - 502 + 152.5);
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const t0 = Date.now();
+const say = (line) => console.log(`screens test ${((Date.now() - t0) / 1000).toFixed(1)} s: ${line}`);
+function fail(message) {
+  console.error(`screens test: FAILED: ${message}`);
+  throw new Error(message);
+}
+
+// ---- Chromium and the protocol ------------------------------------------------------------
+
+function startChromium(profile) {
+  const flags = [
+    "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--disable-gpu-sandbox", "--no-first-run", "--no-default-browser-check",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-quic", "--disable-extensions", "--disable-default-apps",
+    "--autoplay-policy=user-gesture-required", "--remote-debugging-port=0",
+    `--user-data-dir=${profile}`, "about:blank",
+  ];
+  // Chromium refuses to start as root with its sandbox on; only then is it turned off.
+  if (process.getuid?.() === 0) flags.unshift("--no-sandbox");
+  const browser = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe"] });
+  return new Promise((ok, no) => {
+    let text = "";
+    browser.stderr.on("data", (chunk) => {
+      text += chunk;
+      const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
+      if (m) ok({ browser, url: m[1] });
+    });
+    browser.on("exit", (code) => no(new Error(`chromium exited (${code}): ${text.slice(-800)}`)));
+  });
+}
+
+class Cdp {
+  constructor(url) {
+    this.ws = new WebSocket(url);
+    this.next = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    this.ws.onmessage = (e) => {
+      const msg = JSON.parse(e.data);
+      if (msg.id && this.waiting.has(msg.id)) {
+        const { ok, no } = this.waiting.get(msg.id);
+        this.waiting.delete(msg.id);
+        msg.error ? no(new Error(JSON.stringify(msg.error))) : ok(msg.result);
+      } else if (msg.method) {
+        for (const l of this.listeners) l(msg);
+      }
+    };
+  }
+  open() { return new Promise((ok, no) => { this.ws.onopen = ok; this.ws.onerror = no; }); }
+  send(method, params = {}, sessionId) {
+    const id = this.next++;
+    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((ok, no) => this.waiting.set(id, { ok, no }));
+  }
+}
+
+// ---- a PNG's pixels ------------------------------------------------------------------------
+
+function decodePng(png) {
+  let at = 8, width = 0, height = 0, colourType = 0;
+  const data = [];
+  while (at < png.length) {
+    const size = png.readUInt32BE(at), type = png.toString("ascii", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + size);
+    if (type === "IHDR") { width = body.readUInt32BE(0); height = body.readUInt32BE(4); colourType = body[9]; }
+    if (type === "IDAT") data.push(body);
+    at += 12 + size;
+  }
+  const bpp = colourType === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * bpp;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= bpp ? rows[y * stride + x - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? rows[(y - 1) * stride + x - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + x] = (v + pred) & 255;
+    }
+  }
+  return { width, height, bpp, rows };
+}
+
+function pixel(png, fx, fy) {
+  const { width, height, bpp, rows } = decodePng(png);
+  const x = Math.min(width - 1, Math.round(fx * width)), y = Math.min(height - 1, Math.round(fy * height));
+  const i = (y * width + x) * bpp;
+  return [rows[i], rows[i + 1], rows[i + 2]];
+}
+
+// ---- the test -----------------------------------------------------------------------------
+
+if (typeof WebSocket === "undefined") fail("this Node.js has no WebSocket: it needs 20.10 or later, with --experimental-websocket");
+const server = await serve(buildDir, 0);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const profile = mkdtempSync(join(tmpdir(), "quiverfall-chromium-"));
+let browser;
+try {
+  const started = await startChromium(profile);
+  browser = started.browser;
+  const cdp = new Cdp(started.url);
+  await cdp.open();
+  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
+  const page = (method, params) => cdp.send(method, params, sessionId);
+  const lines = [];
+  cdp.listeners.push((msg) => {
+    if (msg.sessionId !== sessionId) return;
+    if (msg.method === "Runtime.consoleAPICalled")
+      lines.push(msg.params.args.map((a) => a.value ?? a.description ?? "").join(" "));
+    if (msg.method === "Runtime.exceptionThrown")
+      lines.push("exception: " + JSON.stringify(msg.params.exceptionDetails).slice(0, 400));
+  });
+  const waitFor = async (what, test, seconds) => {
+    const until = Date.now() + seconds * 1000;
+    while (Date.now() < until) {
+      const hit = lines.find(test);
+      if (hit) return hit;
+      if (lines.some((l) => /^exception:|cannot start|stopped:/.test(l))) break;
+      await sleep(100);
+    }
+    fail(`no ${what} within ${seconds} s; the console said:\n  ${lines.slice(-30).join("\n  ")}`);
+  };
+  await page("Runtime.enable");
+  await page("Page.enable");
+  await page("Emulation.setDeviceMetricsOverride", { ...PHONE, mobile: true });
+  await page("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  const touch = (type, [fx, fy]) => page("Input.dispatchTouchEvent", {
+    type, touchPoints: type === "touchEnd" ? [] : [{ x: fx * PHONE.width, y: fy * PHONE.height, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+  const tap = async (at) => {
+    await touch("touchStart", at);
+    await sleep(120);
+    await touch("touchEnd", at);
+  };
+  const shot = async () => Buffer.from((await page("Page.captureScreenshot", { format: "png" })).data, "base64");
+  const red = ([r, g, b]) => r > 150 && g < 110 && b < 110;
+
+  await page("Page.navigate", { url: base + "index.html?verbose" });
+  say(await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90));
+  await sleep(1500);
+  await tap(PLAY);
+  await sleep(3000);
+
+  // SET at its centre: the settings panel slides in, its close button where it belongs.
+  if (red(pixel(await shot(), ...SETTINGS_CLOSE))) fail("red at the settings' close button before SET was tapped");
+  await tap(SET);
+  await sleep(1200);
+  const closeColour = pixel(await shot(), ...SETTINGS_CLOSE);
+  if (!red(closeColour)) fail(`a tap at SET's centre opened no settings panel (${closeColour} where CLOSE should be)`);
+  say("SET's centre opens the settings");
+  await tap(SETTINGS_CLOSE);
+  await sleep(1200);
+
+  // The shop, swiped to its second page and closed; then a tap where a first-page tile lies.
+  await tap(SHOP);
+  await sleep(1500);
+  await touch("touchStart", [0.8, TILES_Y]);
+  for (const fx of [0.65, 0.5, 0.35, 0.2]) {
+    await sleep(50);
+    await touch("touchMove", [fx, TILES_Y]);
+  }
+  await sleep(50);
+  await touch("touchEnd", [0.2, TILES_Y]);
+  await waitFor("page turn", (l) => l.includes("shop: page 1"), 5);
+  await sleep(800);
+  await tap(SHOP_CLOSE);
+  await sleep(1500);
+  await tap(FIRST_PAGE_TILE);
+  const end = await waitFor("run-end line (the tap started no run)", (l) => l.includes('"event":"run_end"'), 90);
+  if (lines.some((l) => l.includes("equipped"))) fail("the tap equipped a skin of the closed shop");
+  say(`the start area started a run: ${end}`);
+  say("passed");
+  await cdp.send("Browser.close").catch(() => {});
+} finally {
+  if (browser && browser.exitCode === null && browser.signalCode === null) {
+    const exited = new Promise((done) => browser.once("exit", done));
+    browser.kill();
+    await Promise.race([exited, new Promise((done) => setTimeout(done, 5000))]);
+  }
+  server.close();
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  } catch (e) {
+    console.error(`screens test: could not remove ${profile}: ${e.message}`);
+  }
+}
