@@ -36,6 +36,7 @@ HOLDER = os.path.join(CONTENT, "Quiverfall", "Prefabs", "Holder.json")
 SAMPLES = 10              # points per segment the game samples, t = 0.1 .. 1.0
 STEPS = 21                # X1.0 .. X5.0
 SPEED = 8.0               # track units per second
+LONGEST_ROAD = 4000       # world units; the game refuses a longer road too
 INT32_MAX = 2 ** 31 - 1
 SCENERY_MODELS = ("TreeRound", "TreePine", "Bush", "Rock")
 SPECIALS = ("long podium", "gauntlet")
@@ -131,6 +132,8 @@ def check_level(index, level, themes):
     pieces = level.get("pieces")
     if not isinstance(pieces, list) or not pieces or sum(whole(p, 1, 20, where + " piece") for p in pieces) != len(corners) - 2:
         raise TableError("%s: \"pieces\" must add up to %d segments" % (where, len(corners) - 2))
+    if track_length(level) > LONGEST_ROAD:
+        raise TableError("%s: the road is longer than %d units" % (where, LONGEST_ROAD))
     events = [parse_event(e, "%s event %d" % (where, k)) for k, e in enumerate(level.get("events", []))]
     podium = level.get("podium")
     if not isinstance(podium, dict):

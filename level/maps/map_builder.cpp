@@ -26,6 +26,7 @@ constexpr double kLaneWidth = 2.0;       // a squad in one lane: the swarm passe
 constexpr double kArchScale = 1.45;      // the 7-wide arch spread over the 10-wide steps
 constexpr double kPodiumClear = 6.6;
 constexpr unsigned kScenerySeed = 7100;  // + the map index
+constexpr double kLongestRoad = 4000.0;  // world units: over eight minutes at 8 a second
 
 struct SquadKind {
   char letter;
@@ -403,6 +404,12 @@ bool build_map_template(const json& compact, json& full, std::string& error) {
   const std::vector<TrackSegment> segs = track_segments(d.corners);
   const std::vector<glm::dvec2> pts = track_samples(segs);
   const PlacementLine line(segs);
+  // Minutes of running are no level, and the scenery's cost grows with the road's length.
+  if (line.length() > kLongestRoad)
+    return error = "map " + std::to_string(d.map) + ": the road is " +
+                   std::to_string(static_cast<int>(line.length())) + " units long, more than " +
+                   std::to_string(static_cast<int>(kLongestRoad)),
+           false;
   json path_list = json::array(), gates = json::array(), enemies = json::array(),
        paths = json::array();
   json pieces = road_pieces(segs, d.pieces, path_list);

@@ -98,6 +98,13 @@ TEST(MapBuilder, ABadDescriptionIsRefusedNamingWhatIsWrong) {
        },
        "map 7 corner x"},
       {"pieces that do not add up", [](json& d) { d["pieces"] = {1}; }, "must add up to 2"},
+      {"a road of minutes",
+       [](json& d) {
+         d["track"] = json::array();
+         for (int k = 0; k < 40; ++k) d["track"].push_back({k % 2 ? 190 : -190, k * 50});
+         d["pieces"] = {19, 19};
+       },
+       "more than 4000"},
       {"an unknown sign", [](json& d) { d["events"][1][1] = "S5|%2"; }, "map 7 event 1: '%2'"},
       {"a divide by one", [](json& d) { d["events"][1][1] = "S5|/1"; }, "event 1 /1"},
       {"a squad that sweeps in a pair", [](json& d) { d["events"][1][1] = "S5|/2 ~2"; },
