@@ -182,7 +182,7 @@ void Holder::load_clips() {
     if (kind == std::string("score")) {
       // Rendered when first wanted: a minute of samples per map theme is not all needed at once.
       if (m_clip.count(name) ||
-          !scores_.emplace(name, ScoreEntry{(folder / file).string(), {}}).second)
+          !scores_.emplace(name, ScoreEntry{(folder / file).string(), {}, {}}).second)
         engine::log_warning("audio: clip list " + path + " names '" + name +
                             "' twice; the first one plays");
       continue;

@@ -214,10 +214,7 @@ void ArrowCoreCheckHelper::on_trigger_podium(Podium& podium) {
       Podium::shortest_text(podium.magnification));
 }
 
-void ArrowCoreCheckHelper::fell(BaseEnemy& enemy) {
-  fight_sound_.fall();
-  if (GameController* game = this->game()) game->squad_fell.emit(enemy.transform().position());
-}
+void ArrowCoreCheckHelper::fell(BaseEnemy&) { fight_sound_.fall(); }
 
 void ArrowCoreCheckHelper::on_trigger_check() {
   if (ArrowPapaController* swarm = papa.get()) swarm->rearrange_arrow(0);

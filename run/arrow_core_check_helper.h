@@ -58,7 +58,7 @@ class ArrowCoreCheckHelper : public engine::Component {
   void vibrate(int times);
   /// The rumble of a won run: short, short, long.
   engine::Sequence win_pattern();
-  /// A squad fell in a fight: its fall is heard after its hits, and the screens hear where.
+  /// A squad fell in a fight: its fall is heard after its hits.
   void fell(BaseEnemy& enemy);
   FightSound fight_sound_;
   engine::Ref<ArrowPapaController> papa;

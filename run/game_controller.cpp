@@ -192,8 +192,10 @@ void GameController::get_enemy_residual_value(int value) {
 }
 
 void GameController::killed_enemy_rewarded(int value) {
-  if (Holder* holder = this->holder()) holder->player_data.get_coin(value);
+  // Told first, so that the screens have the coins in the air when the record changes and the
+  // counter climbs as they land.
   squad_paid.emit();
+  if (Holder* holder = this->holder()) holder->player_data.get_coin(value);
 }
 
 void GameController::end_run(bool won) {

@@ -3,8 +3,6 @@
 // runs, and keeps the two figures the success screen turns into coins.
 #include <cstdint>
 
-#include <glm/glm.hpp>
-
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/signal.h"
@@ -25,10 +23,8 @@ class GameController : public engine::Component {
   engine::Signal<> game_started;
   /// The run is over: true when it was won (on a step or at the destination).
   engine::Signal<bool> run_ended;
-  /// A squad on the track fell and paid its coins into the record.
+  /// A squad on the track fell; its coins go into the record right after.
   engine::Signal<> squad_paid;
-  /// A squad fell (on the track or a step), at this world position: its coins burst from there.
-  engine::Signal<glm::vec3> squad_fell;
 
   /// True while the swarm flies the track.
   bool is_gaming = false;

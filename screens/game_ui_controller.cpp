@@ -81,13 +81,23 @@ void GameUIController::connect_to_run() {
     connections_.push_back(game->game_started.connect([this] { hide_ui(); }));
     connections_.push_back(game->run_ended.connect(
         [this](bool won) { won ? show_mission_success() : show_mission_failed(); }));
-    connections_.push_back(game->squad_paid.connect([this] { update_coin(true, 1); }));
+    connections_.push_back(game->squad_paid.connect([this] { burst_squad_coins(); }));
   }
 }
 
 void GameUIController::on_destroy() {
   connections_.clear();
   if (instance == this) instance = nullptr;
+}
+
+void GameUIController::burst_squad_coins() {
+  // From the middle of the screen, where the swarm fights, to the counter; the counter then
+  // climbs as they land.
+  CoinAnimation* flight = CoinAnimation::Instance;
+  if (flight && coin_player)
+    CoinAnimation::Play(0, flight->transform().position(), coin_player->transform().position(),
+                        kSquadCoinWaves, false);
+  update_coin(true, 1);
 }
 
 void GameUIController::update_coin(bool show_coin_pulse, int count) {

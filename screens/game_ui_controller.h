@@ -49,6 +49,9 @@ class GameUIController : public engine::Component {
   bool arrow_video_time = true;
 
   void update_coin(bool show_coin, int count);
+  /// A track squad paid its coins: a small burst flies from the fight to the counter.
+  void burst_squad_coins();
+  static constexpr int kSquadCoinWaves = 3;
   engine::Sequence show_coin();
   void update_level();
   void on_click_start();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/animator.h"
+#include "screens/coin_animation.h"
 #include "screens/set_layer_helper.h"
 #include "screens_fixture.h"
 
@@ -239,6 +240,27 @@ TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
   tap("SetLayer/Panel/Close");
   game.run_for(0.5);
   EXPECT_TRUE(ui->can_start_game);
+}
+
+}  // namespace
+}  // namespace qf_test
+
+namespace qf_test {
+namespace {
+
+// A squad felled on the track pays at once, and its coins are seen to fly to the counter, which
+// climbs as they land.
+TEST_F(ScreensTest, ATrackSquadsCoinsBurstTowardTheCounter) {
+  record().coin = 100;
+  ui->update_coin(false, 1);
+  // What the run's squad_paid brings the main screen, just before the squad's coins are paid.
+  ui->burst_squad_coins();
+  record().get_coin(20);
+  EXPECT_EQ(record().coin, 120);
+  EXPECT_EQ(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 1);
+  EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "120") << "not before they land";
+  game.run_for(2.0);
+  EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, "120");
 }
 
 }  // namespace
