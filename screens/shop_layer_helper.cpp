@@ -301,8 +301,10 @@ void ShopLayerHelper::on_shop_open() {
     ui->set_tips_shown(false);
   }
   if (stage_camera) stage_camera->set_active(true);
-  // The record says which skin is on: its tile says so from the first look.
+  // The record says which skin is on: its tile says so from the first look, and the page the
+  // view shows has its dot lit.
   equipment_skin();
+  set_dot(last_page_count, 1);
   on_click_arrow();
 }
 

@@ -42,6 +42,7 @@ void Canvas::set_screen(int screen_width, int screen_height, const UiInsets& ins
   UiInsets in = insets_used(screen_width, screen_height, insets) ? insets : UiInsets{};
   safe_.min = glm::vec2(in.left, in.bottom) / scale_;
   safe_.max = area_ - glm::vec2(in.right, in.top) / scale_;
+  inset_ = safe_;
   // Wider than 3:4 (a desktop window, a tablet on its side): the layout keeps a portrait column.
   const float widest = std::max(reference_size.x, safe_.size().y * 0.75f);
   if (safe_.size().x > widest) {

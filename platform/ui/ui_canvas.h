@@ -29,6 +29,8 @@ class Canvas : public Component {
   /// The safe column of the last layout, canvas units: the window less its insets, and in a
   /// window wider than 3:4 only a centred 3:4 column of it (a portrait layout with side bands).
   UiBox safe_box() const { return safe_; }
+  /// The window less its insets, canvas units (the safe column before any side bands).
+  UiBox inset_box() const { return inset_; }
   void set_screen(int screen_width, int screen_height, const UiInsets& insets = {});
 
   void awake() override;
@@ -37,6 +39,7 @@ class Canvas : public Component {
   glm::vec2 area_{1080.0f, 1920.0f};
   float scale_ = 1.0f;
   UiBox safe_{{0.0f, 0.0f}, {1080.0f, 1920.0f}};
+  UiBox inset_{{0.0f, 0.0f}, {1080.0f, 1920.0f}};
 };
 
 }  // namespace engine

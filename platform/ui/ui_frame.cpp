@@ -11,6 +11,9 @@ UiFrame ui_canvas_frame(const Canvas& canvas) {
   const UiBox safe = canvas.safe_box();
   f.margin_min = safe.min;
   f.margin_max = canvas.area() - safe.max;
+  const UiBox inset = canvas.inset_box();
+  f.inset_min = inset.min;
+  f.inset_max = canvas.area() - inset.max;
   return f;
 }
 
@@ -20,12 +23,16 @@ UiFrame ui_child_frame(const UiFrame& parent, const UiRectTransform* rect,
   UiFrame f;
   f.margin_min = parent.margin_min;
   f.margin_max = parent.margin_max;
+  f.inset_min = parent.inset_min;
+  f.inset_max = parent.inset_max;
   glm::vec2 span_min = parent.local_min, span = parent.size;
   if (rect->safe_area) {
     // The margins are canvas units; the parent's rect may be scaled.
     const glm::vec2 s = glm::max(glm::abs(parent.to_canvas.scale), glm::vec2(1e-6f));
-    span_min += parent.margin_min / s;
-    span = glm::max(span - (parent.margin_min + parent.margin_max) / s, glm::vec2(0.0f));
+    const glm::vec2 lo = rect->window_corner ? parent.inset_min : parent.margin_min;
+    const glm::vec2 hi = rect->window_corner ? parent.inset_max : parent.margin_max;
+    span_min += lo / s;
+    span = glm::max(span - (lo + hi) / s, glm::vec2(0.0f));
   }
   const glm::vec2 amin = span_min + rect->anchor_min * span;
   const glm::vec2 amax = span_min + rect->anchor_max * span;

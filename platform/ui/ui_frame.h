@@ -23,6 +23,9 @@ struct UiFrame {
   /// Canvas units between the canvas's edges and its safe column (left-bottom, right-top).
   glm::vec2 margin_min{0.0f};
   glm::vec2 margin_max{0.0f};
+  /// The same for the window less its insets.
+  glm::vec2 inset_min{0.0f};
+  glm::vec2 inset_max{0.0f};
   UiBox box() const;
 };
 

@@ -33,6 +33,9 @@ class UiRectTransform : public Component {
   /// content of a full-window layer keeps out of the insets and the side bands while the layer's
   /// backdrop fills the window.
   bool safe_area = false;
+  /// With safe_area: only the insets are kept clear, not the side bands of a wide window (a
+  /// control that belongs in the window's very corner).
+  bool window_corner = false;
   /// What this element's children draw, and where they take the pointer, is cut to its rect.
   bool clip = false;
 

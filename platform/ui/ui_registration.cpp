@@ -15,6 +15,7 @@ void register_ui_components(Registry& r) {
       .field("pivot", &UiRectTransform::pivot)
       .field("size", &UiRectTransform::size)
       .field("safe_area", &UiRectTransform::safe_area)
+      .field("window_corner", &UiRectTransform::window_corner)
       .field("clip", &UiRectTransform::clip);
   r.add<UiImage>("UiImage")
       .field("color", &UiImage::color)

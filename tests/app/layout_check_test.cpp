@@ -120,6 +120,11 @@ void check_report(const nlohmann::json& r, const std::string& state) {
   for (const auto& c : r["controls"]) {
     const std::string path = c["path"];
     shows = shows || path == state;
+    if (path == "MainCanvas/AboutTouch") {
+      // The nine-tap control: in the very top-right corner the insets leave, at every shape.
+      EXPECT_NEAR(c["rect"][2].get<float>(), right, 0.5f) << path << " " << where(c["rect"]);
+      EXPECT_NEAR(c["rect"][1].get<float>(), top, 0.5f) << path << " " << where(c["rect"]);
+    }
     if (backdrop(c["rect"])) continue;
     EXPECT_TRUE(inside(c["rect"])) << path << " leaves the safe area: " << where(c["rect"]);
     EXPECT_EQ(c["reached"].get<int>(), 9)

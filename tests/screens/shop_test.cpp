@@ -239,6 +239,8 @@ TEST_F(ShopFlow, DotsFollowThePageAndPageToRefusesAMissingPage) {
         ->sprite;
   };
   ASSERT_EQ(shop->arrow_page_count_papa->child_count(), 2);
+  EXPECT_EQ(dot(0), shop->page_count_fram[1]) << "the shown page's dot is lit from the opening";
+  EXPECT_EQ(dot(1), shop->page_count_fram[0]);
   int notified = 0;
   auto* view = shop->arrow_view.get();
   ASSERT_EQ(view->posList, (std::vector<float>{0.0f, 1.0f}));
