@@ -80,9 +80,7 @@ Module.qfLate = (function () {
     try { return FS.isFile(FS.stat(path).mode); } catch (e) { return false; }
   }
   function showWait() {
-    if (!Module.setStatus) return;
-    if (waits.size) Module.setStatus("Loading the map…");
-    else Module.setStatus("");
+    if (Module.showWait) Module.showWait(waits.size > 0);
   }
   function arrived(path, bytes) {
     const dir = path.slice(0, path.lastIndexOf("/"));
