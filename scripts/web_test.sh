@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser target and plays it in headless Chromium at a phone's size with touch
-# events (tests/web/play_in_browser.mjs). The screenshot of the run goes to build-web/run.png.
+# events (tests/web/play_in_browser.mjs, then tests/web/screens_in_browser.mjs). The screenshot of the run goes to build-web/run.png.
 # When the desktop program is built, its headless autoplay of the first map is the reference
 # the browser's autoplay must match. The promotion feed comes from the desktop tree's
 # promo_server (built here when missing).
@@ -20,3 +20,6 @@ if [ -x build/quiverfall ]; then
 fi
 node --experimental-websocket tests/web/play_in_browser.mjs build-web build-web/run.png \
   "$PWD/build/promo_server"
+# The screens at a phone's size: a tap at SET's centre opens the settings, and a closed shop
+# leaves nothing that takes the tap meant to start a run.
+node --experimental-websocket tests/web/screens_in_browser.mjs build-web
