@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser target and plays it in headless Chromium at a phone's size with touch
-# events (tests/web/play_in_browser.mjs, then tests/web/screens_in_browser.mjs). The screenshot of the run goes to build-web/run.png.
+# events (tests/web/play_in_browser.mjs, then tests/web/screens_in_browser.mjs). The
+# screenshot of the run goes to build-web/run.png.
 # When the desktop program is built, its headless autoplay of the first map is the reference
 # the browser's autoplay must match. The promotion feed comes from the desktop tree's
 # promo_server (built here when missing).
