@@ -14,6 +14,8 @@
 
 namespace KestrelQuiverfall {
 namespace {
+// The disc under the swarm (the swarm lives outside the map, so it is found by its model).
+constexpr const char* kSwarmShadowModel = "BlobShadow";
 
 constexpr const char* kGateNames[4] = {"Increase", "Reduce", "Multiply", "Division"};
 
@@ -47,6 +49,12 @@ bool MapTheme::parse_table(const std::string& text, std::vector<Theme>& out, std
       return error = where + " needs a \"name\"", false;
     Theme t;
     t.name = row["name"].get<std::string>();
+    if (row.contains("swarm_shadow")) {
+      const nlohmann::json& v = row["swarm_shadow"];
+      if (!v.is_number() || !(v.get<double>() >= 0.0 && v.get<double>() <= 1.0))
+        return error = "theme \"" + t.name + "\": \"swarm_shadow\" must be a number 0..1", false;
+      t.swarm_shadow = v.get<float>();
+    }
     if (row.contains("music")) {
       if (!row["music"].is_string())
         return error = "theme \"" + t.name + "\": \"music\" must name a clip", false;
@@ -106,6 +114,8 @@ void MapTheme::apply(const Theme& theme, engine::GameObject& map_root) {
          scenery->game_object().get_components_in_children<engine::MeshRenderer>(true))
       model->tint = theme.scenery;
   if (Holder* holder = Holder::instance) holder->play_music(theme.music);
+  for (engine::MeshRenderer* model : map_root.world().find_all<engine::MeshRenderer>())
+    if (model->model == kSwarmShadowModel) model->tint.a = theme.swarm_shadow;
   if (auto* camera = map_root.world().find_first<engine::Camera>()) {
     camera->sky_top = theme.sky_top;
     camera->sky_bottom = theme.sky_bottom;

@@ -26,6 +26,9 @@ struct Theme {
   glm::vec4 scenery{1.0f};
   /// The piece of music (a clip name of the clip list) heard on the map; empty: the one before.
   std::string music;
+  /// How dark the swarm's shadow lies on the ground (its opacity, 0..1): stronger on a light
+  /// ground, where white arrows would otherwise melt into it.
+  float swarm_shadow = 0.3f;
 };
 
 class MapTheme : public engine::Component {

@@ -45,6 +45,8 @@ TEST(MapThemeTable, AGoodRowReadsAndEveryFlawIsNamed) {
       {with(R"("ground": [0, 1, 0])", R"("ground": [0, 2, 0])"), "from 0 to 1"},
       {with(R"("Division": [1, 1, 0])", R"("Divide": [1, 1, 0])"), "Division"},
       {with(R"("name": "T", )", ""), "name"},
+      {with(R"("name": "T", )", R"("name": "T", "swarm_shadow": 2, )"), "swarm_shadow"},
+      {with(R"("name": "T", )", R"("name": "T", "music": 3, )"), "music"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -75,6 +77,11 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   ASSERT_TRUE(meadow && frost) << error;
   ASSERT_NE(meadow->sky_top, frost->sky_top);
 
+  // The disc under the swarm, which lives outside the maps.
+  auto& shadow = eng.world().create_object("Shadow").add_component<engine::MeshRenderer>();
+  shadow.model = "BlobShadow";
+  EXPECT_GT(frost->swarm_shadow, meadow->swarm_shadow) << "darker on snow than on grass";
+
   // Map_10 names Frost; Map_0 the table's first.
   engine::GameObject* map =
       eng.templates().instantiate("Quiverfall/Prefabs/map/Map_10", nullptr, &error);
@@ -86,6 +93,7 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   EXPECT_EQ(camera->ground_color, frost->ground);
   EXPECT_EQ(map->get_component<engine::RibbonRenderer>()->color, frost->road);
   EXPECT_EQ(gate_tint(*map, 0), frost->gates.at("Increase"));
+  EXPECT_EQ(shadow.tint.a, frost->swarm_shadow);
 
   eng.world().destroy_immediate(*map);
   map = eng.templates().instantiate("Quiverfall/Prefabs/map/Map_0", nullptr, &error);
@@ -95,6 +103,7 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   EXPECT_EQ(camera->fog_color, meadow->horizon);
   EXPECT_EQ(map->get_component<engine::RibbonRenderer>()->color, meadow->road);
   EXPECT_EQ(gate_tint(*map, 2), meadow->gates.at("Multiply"));
+  EXPECT_EQ(shadow.tint.a, meadow->swarm_shadow);
 }
 
 TEST(MapTheme, AnUnknownThemeIsNamedAndLoadsNothing) {
