@@ -342,12 +342,12 @@ class App {
     return true;
   }
 
-  /// One line after run 1, run 10 and the last: what the process holds, to see it stay flat.
+  /// One line after run 1, every tenth run and the last: what the process holds, to see it stay
+  /// flat once every map theme (and so every piece of music) has been met.
   void endurance_sample() {
     const int run = reporter_.runs_ended();
     const int last = options_.runs.value_or(1);
-    // Every hundredth too: a long session is judged after every map has been met once.
-    if (run != 1 && run != 10 && run % 100 != 0 && run != last) return;
+    if (run != 1 && run % 10 != 0 && run != last) return;
     const ProcessUsage usage = read_process_usage();
     nlohmann::ordered_json line;
     line["run"] = run;

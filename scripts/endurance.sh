@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Endurance check: autoplays RUNS runs in one process and compares what the process holds after
-# run 10 with what it holds after the last. Meshes, textures and open files must not grow at
+# run 30 (by then the maps have gone through every theme, and so every piece of music) with what
+# it holds after the last. Meshes, textures and open files must not grow at
 # all; resident memory and heap may settle but not grow by a steady amount per run. From 200
 # runs on, the comparison starts at run 100 (200 from 1000 runs on), once every map has been
 # met, and the heap may grow by less than 1 kB a run. The game's own files in the data folder
 # must stay small too.
-#   bash scripts/endurance.sh            # the short form CI runs: 30 runs headless
+#   bash scripts/endurance.sh            # the short form CI runs: 60 runs headless
 #   bash scripts/endurance.sh 1000       # the full headless form (about ten minutes)
 #   bash scripts/endurance.sh 50 window  # in a window (under xvfb-run when there is no display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-30}
+runs=${1:-60}
 mode=${2:-headless}
 # A level used to leave ~200 kB of heap behind; what stays is far below the limit. The first
 # sight of each map keeps what is cached for it, so a short session is judged more loosely.
@@ -18,7 +19,7 @@ if ((runs >= 200)); then
   first=$((runs >= 1000 ? 200 : 100))
   per_run_limit_kb=${QF_ENDURANCE_KB_PER_RUN:-1}
 else
-  first=10
+  first=30
   per_run_limit_kb=${QF_ENDURANCE_KB_PER_RUN:-64}
 fi
 binary=build/quiverfall

@@ -117,8 +117,8 @@ stage_background "browser build" bash scripts/web.sh --build-only
 stage tests run_ctest build
 stage "level check" level_check
 stage "package check" bash scripts/package_check.sh build
-# The short form of the endurance check (the full one: scripts/endurance.sh 300, and 50 window).
-stage endurance bash scripts/endurance.sh 30
+# The short form of the endurance check (the full one: scripts/endurance.sh 1000, and 50 window).
+stage endurance bash scripts/endurance.sh 60
 stage "sanitizer build" sanitizer_build
 # Every hang guard three times as long: the Debug sanitizer build plays several times slower.
 stage "sanitizer tests" run_ctest build-asan QF_TEST_TIME_SCALE=3 ASAN_OPTIONS=detect_leaks=1 \
