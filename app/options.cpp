@@ -45,6 +45,12 @@ Options:
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
                         from the top-left corner; '#' starts a comment)
+  --record FILE         write the session's input to FILE as it happens, a script headed by
+                        what a replay needs (without it the session goes to
+                        session-TIME.txt in the data folder; the last 3 are kept)
+  --replay FILE         play a recording again: its seed, screen and starting record (in a
+                        fresh data folder unless --data-dir is given), its input, up to the
+                        moment it ended; headless or in a window
   --screenshot FILE     write a PNG of the last frame (of frame N with --frames N)
   --screen WxH          headless screen size in pixels (default 1080x1920)
   --seed N              seed of the random source (default 1)
@@ -132,6 +138,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (a == "--script") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.script = v;
+    } else if (a == "--record" || a == "--replay") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      if (std::string_view(v).empty())
+        return error = std::string(a) + " needs a file name", std::nullopt;
+      (a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--screenshot") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.screenshot = v;
@@ -146,6 +157,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       if (!(v = need_value(i, a))) return std::nullopt;
       if (!parse_number(v, o.seed))
         return error = "--seed needs a whole number, not '" + std::string(v) + "'", std::nullopt;
+      o.seed_given = true;
     } else if (a == "--screen") {
       if (!(v = need_value(i, a))) return std::nullopt;
       const std::string_view s = v;
@@ -175,6 +187,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     return error = "--levels all and --level K exclude each other", std::nullopt;
   if (o.autoplay && !o.script.empty())
     return error = "--autoplay and --script exclude each other", std::nullopt;
+  if (!o.replay.empty() && (o.autoplay || !o.script.empty() || !o.record.empty() || o.seed_given ||
+                            o.screen_given || o.level || o.validate_levels))
+    return error =
+               "--replay takes its input, seed, screen and record from the recording: "
+               "--autoplay, --script, --record, --seed, --screen, --level and --validate-levels "
+               "do not go with it",
+           std::nullopt;
   return o;
 }
 

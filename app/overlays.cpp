@@ -85,6 +85,21 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   renderer.draw_ui_text("X", close.position, x);
 }
 
+void draw_notice(engine::Renderer& renderer, const std::string& text) {
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  engine::UiRect band;
+  band.position = {canvas.x * 0.5f, canvas.y - 150.0f};
+  band.size = {canvas.x * 0.94f, 90.0f};
+  band.color = {0.12f, 0.10f, 0.14f, 0.88f};
+  band.corner_radius = 24.0f;
+  renderer.draw_ui_rect(band);
+  engine::TextStyle style;
+  style.height = 26.0f;
+  style.color = {1.0f, 0.86f, 0.55f, 1.0f};
+  style.outline = false;
+  renderer.draw_ui_text(text, band.position, style);
+}
+
 bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,
                         glm::ivec2 viewport) {
   auto* ads = engine.service<engine::LocalAdNetwork>();

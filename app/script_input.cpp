@@ -50,7 +50,14 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     } catch (...) {
       return fail("the time must be seconds of 0 or more");
     }
-    if (!(fields >> action)) return fail("expected ACTION (down, move or up)");
+    if (!(fields >> action)) return fail("expected ACTION (down, move, up or back)");
+    if (action == "back") {
+      e.action = PointerEvent::Action::Back;
+      std::string extra;
+      if (fields >> extra) return fail("unexpected '" + extra + "' after back");
+      events.push_back(e);
+      continue;
+    }
     if (action == "down")
       e.action = PointerEvent::Action::Down;
     else if (action == "move")
@@ -58,7 +65,7 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     else if (action == "up")
       e.action = PointerEvent::Action::Up;
     else
-      return fail("unknown action '" + action + "' (down, move or up)");
+      return fail("unknown action '" + action + "' (down, move, up or back)");
     if (!(fields >> e.x >> e.y)) return fail("expected X and Y in pixels");
     std::string extra;
     if (fields >> extra) return fail("unexpected '" + extra + "' after X Y");
@@ -70,16 +77,22 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
 }
 
 void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
-                         const std::function<bool(float, float)>& takes_tap) {
+                         const ScriptHooks& hooks) {
   // One press or release per frame: a down and an up due in the same frame are split over two,
   // so that the game sees the tap.
   bool pressed_or_released = false;
   while (next_ < events_.size() && events_[next_].time <= game_time + 1e-9) {
     const PointerEvent& e = events_[next_];
-    if (e.action != PointerEvent::Action::Move && pressed_or_released) break;
+    if (!exact_ &&
+        (e.action == PointerEvent::Action::Down || e.action == PointerEvent::Action::Up) &&
+        pressed_or_released)
+      break;
     switch (e.action) {
+      case PointerEvent::Action::Back:
+        if (hooks.back) hooks.back();
+        break;
       case PointerEvent::Action::Down:
-        if (takes_tap && takes_tap(e.x, e.y)) break;
+        if (hooks.takes_tap && hooks.takes_tap(e.x, e.y)) break;
         pointer.down(e.x, e.y);
         pressed_or_released = true;
         break;

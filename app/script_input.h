@@ -13,26 +13,38 @@ namespace KestrelQuiverfall {
 
 struct PointerEvent {
   double time = 0.0;  // game seconds since the program started
-  enum class Action { Down, Move, Up } action = Action::Down;
+  // Back: the back key (Esc on the desktop), which closes the top panel; it has no position.
+  enum class Action { Down, Move, Up, Back } action = Action::Down;
   float x = 0.0f, y = 0.0f;  // pixels, origin top-left
 };
 
-/// Reads "T ACTION X Y" lines ('#' starts a comment). False with `error` naming the file and the
-/// line when a line does not fit; the events are in time order (ties keep file order).
+/// Reads "T ACTION X Y" lines ('#' starts a comment; "T back" has no X Y). False with `error`
+/// naming the file and the line when a line does not fit; the events are in time order (ties
+/// keep file order).
 bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
                          std::string& error);
+
+/// What a script reaches besides the pointer.
+struct ScriptHooks {
+  /// May claim a press before the game sees it (an overlay's button).
+  std::function<bool(float, float)> takes_tap;
+  /// The back key.
+  std::function<void()> back;
+};
 
 /// Plays the events whose time has come into the pointer, before each frame.
 class PointerScript {
  public:
-  explicit PointerScript(std::vector<PointerEvent> events) : events_(std::move(events)) {}
-  /// `takes_tap` (optional) may claim a press before the game sees it (an overlay's button).
-  void feed(double game_time, engine::ScriptedPointer& pointer,
-            const std::function<bool(float, float)>& takes_tap = {});
+  /// `exact`: a recording, whose events are given just as they came in. Otherwise a press and a
+  /// release due in one frame are split over two, so that a hand-written tap is seen.
+  explicit PointerScript(std::vector<PointerEvent> events, bool exact = false)
+      : events_(std::move(events)), exact_(exact) {}
+  void feed(double game_time, engine::ScriptedPointer& pointer, const ScriptHooks& hooks = {});
   bool done() const { return next_ >= events_.size(); }
 
  private:
   std::vector<PointerEvent> events_;
+  bool exact_ = false;
   size_t next_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -28,6 +29,9 @@ struct ServiceBackends {
   std::unique_ptr<engine::GifDecoder> gif;
   /// Links are only recorded when null.
   std::unique_ptr<engine::UrlOpener> url_opener;
+  /// Whether a person is there to close an ad break (unset: whenever not headless). A replay of
+  /// a window's session sets it, headless too, so that its breaks wait as they did.
+  std::optional<bool> player_present;
 };
 
 /// Gives the engine its platform services: the caller's backends, analytics to analytics.jsonl
