@@ -29,6 +29,7 @@
 #include "app/services_setup.h"
 #include "app/session_recording.h"
 #include "app/startup_report.h"
+#include "app/ui_locate.h"
 #include "data/holder.h"
 #include "data/player_data.h"
 #include "level/map_helper.h"
@@ -174,6 +175,11 @@ class App {
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
     if (before_loop && !before_loop(*engine_)) return 1;
     if (options_.endurance) reporter_.on_end = [this](const RunEnd&) { endurance_sample(); };
+    // Where a replay's runs end, so that one that no longer matches says from which frame on.
+    if (replaying())
+      reporter_.on_end = [this](const RunEnd&) {
+        std::cerr << "replay: run ended at frame " << engine_->time().frame << std::endl;
+      };
 
     const int code = loop();
     recorder_.close(engine_->time().time);
@@ -336,8 +342,9 @@ class App {
         error = "cannot draw in the window (see the render: line above)";
         return false;
       }
+      // A replay's input is in the recorded screen's pixels, whatever size the window got.
       const glm::ivec2 size = window_->drawable_size();
-      pointer_.resize(size.x, size.y);
+      if (!replaying()) pointer_.resize(size.x, size.y);
     }
     engine_->set_renderer(renderer_.get());
     painter_ = std::make_unique<engine::UiPainter>(*renderer_);
@@ -354,7 +361,9 @@ class App {
                                  event.type == engine::WindowEvent::PointerMove ||
                                  event.type == engine::WindowEvent::PointerUp;
       // A replay plays its own input; the window's would make it another session.
-      if (replaying() && (pointer_event || event.type == engine::WindowEvent::KeyEscape)) continue;
+      if (replaying() && (pointer_event || event.type == engine::WindowEvent::KeyEscape ||
+                          event.type == engine::WindowEvent::Resized))
+        continue;
       if (event.type == engine::WindowEvent::PointerDown &&
           ad_break_takes_tap(*engine_, *renderer_, event.position, window_->drawable_size())) {
         record_input(PointerEvent::Action::Down, event.position);
@@ -463,6 +472,9 @@ class App {
           return ad_break_takes_tap(*engine_, *renderer_, {x, y}, viewport());
         };
       hooks.back = [&] { close_top_panel(); };
+      hooks.locate = [&](const std::string& path) {
+        return locate_element(engine_->world(), pointer_, path);
+      };
       script_->feed(engine_->time().time, pointer_, hooks);
     }
     if (autoplay_) autoplay_->drive(reporter_);
@@ -478,7 +490,7 @@ class App {
     });
     reporter_.observe();
     recorder_.frame_done(engine_->time().time);
-    note_map();
+    note_progress(frame);
     const auto frame_end = std::chrono::steady_clock::now();
     startup_.frame_done(std::chrono::duration<double, std::milli>(frame_end - frame_start_).count(),
                         engine_->scenes().active());
@@ -507,8 +519,13 @@ class App {
                    : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
   }
 
-  /// The crash report names the map being played.
-  void note_map() {
+  /// The crash report names the map being played and how far the session went.
+  void note_progress(long long frame) {
+    char text[64];
+    const int n =
+        std::snprintf(text, sizeof text, "%.3f s, frame %lld", engine_->time().time, frame + 1);
+    engine::set_crash_context("game time",
+                              std::string_view(text, static_cast<size_t>(std::clamp(n, 0, 63))));
     const Holder* holder = Holder::instance;
     if (!holder || holder->player_data.realy_level == noted_map_) return;
     noted_map_ = holder->player_data.realy_level;

@@ -32,6 +32,8 @@ Options:
   --runs N              with --autoplay: play N runs
   --player best|worst   with --autoplay: take the better (default) or the worse side of
                         every gate pair, by the count it would leave
+  --claim plain|video   with --autoplay: claim a won run's reward plainly (default) or by
+                        video (the higher multiple)
   --validate-levels     headless: fly every map from a first-time record with the best and
                         the worst player on the same seed (--seed), print one row per map and
                         check the difficulty rules; exit code 1 names what broke
@@ -44,7 +46,9 @@ Options:
                         --autoplay, the game scene after PLAY)
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
-                        from the top-left corner; '#' starts a comment)
+                        from the top-left corner; '#' starts a comment; "T back" is the
+                        back key, "T tap ROOT/PATH" taps that interface element, waiting
+                        for it to show)
   --record FILE         write the session's input to FILE as it happens, a script headed by
                         what a replay needs (without it the session goes to
                         session-TIME.txt in the data folder; the last 3 are kept)
@@ -69,6 +73,7 @@ Exit codes: 0 done, 1 failed to start, 2 bad command line.
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
   Options o;
+  bool claim_given = false;
   auto need_value = [&](int& i, std::string_view flag) -> const char* {
     if (i + 1 >= argc) {
       error = std::string(flag) + " needs a value";
@@ -132,6 +137,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         return error = "--player takes best or worst, not '" + std::string(p) + "'", std::nullopt;
       o.worst_player = p == "worst";
       o.player_given = true;
+    } else if (a == "--claim") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      const std::string_view c = v;
+      if (c != "plain" && c != "video")
+        return error = "--claim takes plain or video, not '" + std::string(c) + "'", std::nullopt;
+      o.claim_video = c == "video";
+      claim_given = true;
     } else if (a == "--validate-levels") {
       o.validate_levels = true;
       o.headless = true;
@@ -176,8 +188,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs || o.player_given || o.endurance) && !o.autoplay)
-    return error = "--levels, --runs, --player and --endurance go with --autoplay", std::nullopt;
+  if ((o.all_levels || o.runs || o.player_given || o.endurance || claim_given) && !o.autoplay)
+    return error = "--levels, --runs, --player, --claim and --endurance go with --autoplay",
+           std::nullopt;
   if (o.validate_levels &&
       (o.autoplay || o.level || !o.script.empty() || o.frames || !o.screenshot.empty()))
     return error =

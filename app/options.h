@@ -18,6 +18,7 @@ struct Options {
   bool worst_player = false;  // autoplay: take the worse side of every pair
   bool player_given = false;
   bool buy_upgrades = true;      // autoplay: spend coins between runs
+  bool claim_video = false;      // autoplay: claim a won run's reward by video, not plainly
   bool validate_levels = false;  // fly every map with the best and the worst player
   bool endurance = false;        // autoplay: print what the process holds after runs 10, last
   bool startup_report = false;   // print how long start-up and the first seconds' frames took

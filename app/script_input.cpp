@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/log.h"
 #include "platform/input/pointer_input.h"
 
 namespace KestrelQuiverfall {
 namespace {
 constexpr double kMaxScriptSeconds = 86400.0;
+constexpr double kTapWaitSeconds = 10.0;
 }  // namespace
 
 bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
@@ -50,7 +52,16 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     } catch (...) {
       return fail("the time must be seconds of 0 or more");
     }
-    if (!(fields >> action)) return fail("expected ACTION (down, move, up or back)");
+    if (!(fields >> action)) return fail("expected ACTION (down, move, up, back or tap)");
+    if (action == "tap") {
+      e.action = PointerEvent::Action::Tap;
+      std::string extra;
+      if (!(fields >> e.target) || e.target.find('/') == std::string::npos)
+        return fail("expected the element's path after tap (ROOT/PATH)");
+      if (fields >> extra) return fail("unexpected '" + extra + "' after the path");
+      events.push_back(e);
+      continue;
+    }
     if (action == "back") {
       e.action = PointerEvent::Action::Back;
       std::string extra;
@@ -65,7 +76,7 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     else if (action == "up")
       e.action = PointerEvent::Action::Up;
     else
-      return fail("unknown action '" + action + "' (down, move, up or back)");
+      return fail("unknown action '" + action + "' (down, move, up, back or tap)");
     if (!(fields >> e.x >> e.y)) return fail("expected X and Y in pixels");
     std::string extra;
     if (fields >> extra) return fail("unexpected '" + extra + "' after X Y");
@@ -81,13 +92,35 @@ void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
   // One press or release per frame: a down and an up due in the same frame are split over two,
   // so that the game sees the tap.
   bool pressed_or_released = false;
+  if (release_tap_) {
+    release_tap_ = false;
+    pointer.move(tap_at_.x, tap_at_.y);
+    pointer.up();
+    pressed_or_released = true;
+  }
   while (next_ < events_.size() && events_[next_].time <= game_time + 1e-9) {
     const PointerEvent& e = events_[next_];
-    if (!exact_ &&
-        (e.action == PointerEvent::Action::Down || e.action == PointerEvent::Action::Up) &&
-        pressed_or_released)
+    if (!exact_ && e.action != PointerEvent::Action::Move &&
+        e.action != PointerEvent::Action::Back && pressed_or_released)
       break;
     switch (e.action) {
+      case PointerEvent::Action::Tap: {
+        const std::optional<glm::vec2> at = hooks.locate ? hooks.locate(e.target) : std::nullopt;
+        if (!at) {
+          // Not shown yet (a panel still sliding in): the rest of the script waits with it.
+          if (game_time - e.time < kTapWaitSeconds) return;
+          engine::log_warning("script: " + e.target + " did not show within " +
+                              std::to_string(static_cast<int>(kTapWaitSeconds)) +
+                              " s; its tap is skipped");
+          break;
+        }
+        if (hooks.takes_tap && hooks.takes_tap(at->x, at->y)) break;
+        pointer.down(at->x, at->y);
+        release_tap_ = true;
+        tap_at_ = *at;
+        pressed_or_released = true;
+        break;
+      }
       case PointerEvent::Action::Back:
         if (hooks.back) hooks.back();
         break;

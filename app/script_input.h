@@ -2,8 +2,11 @@
 // Timed pointer events read from a file, fed into the real input path so that a whole session
 // can be played headless exactly as a finger would.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace engine {
 class ScriptedPointer;
@@ -14,11 +17,15 @@ namespace KestrelQuiverfall {
 struct PointerEvent {
   double time = 0.0;  // game seconds since the program started
   // Back: the back key (Esc on the desktop), which closes the top panel; it has no position.
-  enum class Action { Down, Move, Up, Back } action = Action::Down;
+  // Tap: a press on the interface element `target` ("MainCanvas/BtnSet") wherever it is then,
+  // released in the next frame; it waits (up to 10 s) for the element to show.
+  enum class Action { Down, Move, Up, Back, Tap } action = Action::Down;
   float x = 0.0f, y = 0.0f;  // pixels, origin top-left
+  std::string target;
 };
 
-/// Reads "T ACTION X Y" lines ('#' starts a comment; "T back" has no X Y). False with `error`
+/// Reads "T ACTION X Y" lines ('#' starts a comment; "T back" has no X Y, "T tap PATH" names
+/// its element). False with `error`
 /// naming the file and the line when a line does not fit; the events are in time order (ties
 /// keep file order).
 bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
@@ -30,6 +37,8 @@ struct ScriptHooks {
   std::function<bool(float, float)> takes_tap;
   /// The back key.
   std::function<void()> back;
+  /// Where a named element is on the screen now (pixels, top-left); nullopt while it is not.
+  std::function<std::optional<glm::vec2>(const std::string&)> locate;
 };
 
 /// Plays the events whose time has come into the pointer, before each frame.
@@ -46,6 +55,8 @@ class PointerScript {
   std::vector<PointerEvent> events_;
   bool exact_ = false;
   size_t next_ = 0;
+  bool release_tap_ = false;  // a named tap went down in the frame before
+  glm::vec2 tap_at_{0.0f};
 };
 
 }  // namespace KestrelQuiverfall

@@ -213,11 +213,15 @@ std::string next_session_recording(const std::string& data_dir, int keep) {
     fs::remove(old.front(), ec);
     old.erase(old.begin());
   }
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const long long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  gmtime_r(&seconds, &utc);
+  char stamp[40];
+  const size_t used = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::snprintf(stamp + used, sizeof stamp - used, "-%03lld", ms);
   std::string name = std::string(kSessionPrefix) + stamp;
   // Two starts in one second (a test, a quick restart) each keep their own file.
   fs::path path = fs::path(data_dir) / (name + ".txt");

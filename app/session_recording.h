@@ -63,7 +63,7 @@ class SessionRecorder {
   double last_mark_ = 0.0;
 };
 
-/// A new recording's path in the data folder (session-YYYYMMDD-HHMMSS.txt, UTC), after removing
+/// A new recording's path in the data folder (session-YYYYMMDD-HHMMSS-mmm.txt, UTC), after removing
 /// the oldest ones so that with it at most `keep` remain.
 std::string next_session_recording(const std::string& data_dir, int keep);
 

@@ -198,8 +198,12 @@ void on_terminate() {
 }  // namespace
 
 void install_crash_handlers(const std::string& folder) {
-  const std::size_t size = std::min(folder.size(), kPathBytes - 1);
-  std::memcpy(g_folder, folder.data(), size);
+  // Absolute: the report names where it lies, whatever folder the player started in.
+  std::error_code ec;
+  const std::string where = std::filesystem::absolute(folder, ec).lexically_normal().string();
+  const std::string& chosen = ec ? folder : where;
+  const std::size_t size = std::min(chosen.size(), kPathBytes - 1);
+  std::memcpy(g_folder, chosen.data(), size);
   g_folder[size] = '\0';
   static bool installed = false;
   if (installed) return;
