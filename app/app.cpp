@@ -256,8 +256,8 @@ class App {
     if (std::optional<std::string> report = engine::take_unannounced_crash(data_dir)) {
       std::cerr << "quiverfall: the last session ended unexpectedly; its report is " << *report
                 << "\n";
-      notice_ = "The last session ended unexpectedly. Its report: " +
-                std::filesystem::path(*report).filename().string() + " in the data folder";
+      notice_ = "The last session ended unexpectedly.\nReport: " +
+                std::filesystem::path(*report).filename().string() + " (data folder)";
     }
     // Room for the next one within the limit.
     engine::prune_crash_reports(data_dir, kCrashReportsKept - 1);

@@ -18,7 +18,8 @@ bool close_open_panel(engine::Engine& engine);
 /// Draws the break while it shows: a dark screen, the countdown and the close button.
 void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer);
 
-/// A small line of text across the top of the screen (the last session's crash).
+/// A small band of text (one or two lines, split at '\n') across the top of the screen: the
+/// last session's crash.
 void draw_notice(engine::Renderer& renderer, const std::string& text);
 
 /// While the break shows it takes every tap: true when the break is showing (the tap then went

@@ -260,7 +260,8 @@ std::optional<std::string> take_unannounced_crash(const std::string& folder) {
     return std::nullopt;
   const fs::path report = fs::path(folder) / name;
   if (!fs::is_regular_file(report, ec)) return std::nullopt;
-  return report.string();
+  const fs::path absolute = fs::absolute(report, ec).lexically_normal();
+  return ec ? report.string() : absolute.string();
 }
 
 void prune_crash_reports(const std::string& folder, int keep) {
