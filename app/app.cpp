@@ -306,12 +306,7 @@ class App {
   }
 
   void finish_replay(const std::string& record_key) {
-    const std::optional<std::string> text = engine_->prefs()->get_string(record_key);
-    nlohmann::ordered_json line;
-    line["event"] = "final_record";
-    line["record"] = text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nullptr;
-    if (line["record"].is_discarded()) line["record"] = *text;
-    std::cout << line.dump() << std::endl;
+    std::cout << final_record_line(engine_->prefs()->get_string(record_key)) << std::endl;
   }
 
   /// The window and its renderer, or the null renderer headless.

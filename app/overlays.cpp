@@ -102,7 +102,8 @@ void draw_notice(engine::Renderer& renderer, const std::string& text) {
   style.outline = false;
   const float top = band.position.y + kLine * 0.5f * static_cast<float>(lines - 1);
   renderer.draw_ui_text(text.substr(0, split), {band.position.x, top}, style);
-  if (lines == 2) renderer.draw_ui_text(text.substr(split + 1), {band.position.x, top - kLine}, style);
+  if (lines == 2)
+    renderer.draw_ui_text(text.substr(split + 1), {band.position.x, top - kLine}, style);
 }
 
 bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,

@@ -139,6 +139,14 @@ double recording_end_time(const std::string& path) {
   return last;
 }
 
+std::string final_record_line(const std::optional<std::string>& saved) {
+  nlohmann::ordered_json line;
+  line["event"] = "final_record";
+  line["record"] = saved ? nlohmann::ordered_json::parse(*saved, nullptr, false) : nullptr;
+  if (line["record"].is_discarded()) line["record"] = *saved;
+  return line.dump();
+}
+
 std::string recorded_event_line(const PointerEvent& e) {
   if (e.action == PointerEvent::Action::Back) return time_text(e.time) + " back\n";
   const char* action = e.action == PointerEvent::Action::Down   ? "down"

@@ -4,6 +4,7 @@
 // content, the saved record at the start, whether a person was at a window), then one line per
 // press, move and release, stamped with the game time of the frame it went into.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ bool read_recording_header(const std::string& path, RecordingHeader& out, std::s
 /// The last game time a recording reaches: its end line, else its last event or time mark
 /// (a session that was killed). 0 when it holds none.
 double recording_end_time(const std::string& path);
+
+/// What a replay prints at its end: {"event":"final_record","record":{...}} with the saved
+/// record (null when there is none; a text that is not JSON, as a string).
+std::string final_record_line(const std::optional<std::string>& saved);
 
 /// One line of a recording's event, as a script reads it back to the same bits.
 std::string recorded_event_line(const PointerEvent& event);

@@ -8,9 +8,10 @@
 //
 //   node --experimental-websocket tests/web/play_in_browser.mjs BUILD_DIR SCREENSHOT.png
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 import { serve } from "../../scripts/serve_web.mjs";
 
@@ -231,6 +232,31 @@ try {
     };
     say(`autoplay: browser ${pick(auto)}, desktop ${pick(desktop)}`);
     if (pick(auto) !== pick(desktop)) fail("the autoplayed run ends differently in the browser and on the desktop");
+  }
+
+  // 6. Each recorded session of tests/replays/ replays (?replay=URL) to the run ends, frames and
+  // final record it must produce, at 9:16 like the recordings.
+  const replays = join(dirname(fileURLToPath(import.meta.url)), "..", "replays");
+  mkdirSync(join(buildDir, "replays"), { recursive: true });
+  await page("Emulation.setDeviceMetricsOverride", { width: 405, height: 720, deviceScaleFactor: 2, mobile: true });
+  for (const name of readdirSync(replays).filter((f) => f.endsWith(".txt"))) {
+    copyFileSync(join(replays, name), join(buildDir, "replays", name));
+    const want = readFileSync(join(replays, name.replace(/\.txt$/, ".expected")), "utf8")
+      .split("\n").filter((l) => l && !l.startsWith("#"));
+    await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+    lines.length = 0;
+    await page("Page.navigate", { url: `${base}index.html?replay=replays/${name}` });
+    await waitFor(`${name}'s final record`, (l) => l.includes('"event":"final_record"'), 600);
+    const frames = lines.filter((l) => l.startsWith("replay: run ended at frame ")).map((l) => l.slice(27));
+    const got = [];
+    for (const l of lines) {
+      if (l.includes('"event":"run_end"')) got.push(`frame ${frames[got.length]} ${l.slice(l.indexOf("{"))}`);
+      if (l.includes('"event":"final_record"')) got.push(l.slice(l.indexOf("{")));
+    }
+    const at = want.findIndex((w, i) => w !== got[i]);
+    if (at >= 0 || got.length !== want.length)
+      fail(`${name}: the replay differs first at: expected ${want[at] ?? "(nothing)"}, replayed ${got[at] ?? got[want.length]}`);
+    say(`replayed ${name}: ${want.length - 1} run end(s) and the final record as recorded`);
   }
   say("passed");
   await cdp.send("Browser.close").catch(() => {});
