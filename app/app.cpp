@@ -613,6 +613,7 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, bool worst
   o.worst_player = worst;
   o.buy_upgrades = false;
   o.data_dir = data_dir;
+  o.record.clear();     // each flight keeps its own recording in its own throwaway folder
   o.frames = 60 * 200;  // a run that has not ended after 200 s of game time never will
   App app(o);
   app.stop_after_first_run();

@@ -30,7 +30,8 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
   // files the program keeps there itself.
   engine.add_service(engine::open_local_data_folder(
       data_dir, {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal", "prefs.sqlite-shm",
-                 "analytics_device_id", "analytics.jsonl", kGlyphCacheName, kGlyphCacheAside}));
+                 "analytics_device_id", "analytics.jsonl", kGlyphCacheName, kGlyphCacheAside,
+                 "session-*", "crash-*", "crash_unannounced"}));
   if (backends.http) engine.add_service(std::move(backends.http));
   if (backends.gif) engine.add_service(std::move(backends.gif));
   if (!backends.url_opener) backends.url_opener = std::make_unique<engine::RecordingUrlOpener>();

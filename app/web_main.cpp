@@ -79,6 +79,7 @@ namespace KestrelQuiverfall {
 namespace {
 
 constexpr double kFixedFrame = 1.0 / 60.0;
+constexpr int kReplayStepsPerFrame = 8;
 constexpr const char* kContent = "/content";
 // The analytics log has no lasting home in a page; it lives in memory for the session.
 constexpr const char* kDataDir = "/data";
@@ -197,6 +198,9 @@ class WebApp {
     behind_ = std::min(behind_ + elapsed, 4 * kFixedFrame);
     int steps = std::max(1, static_cast<int>(behind_ / kFixedFrame));
     behind_ = std::max(0.0, behind_ - steps * kFixedFrame);
+    // A replay need not keep to the clock: it plays as fast as the page draws, several steps a
+    // drawn frame (its steps are the recorded ones whatever their pace).
+    if (replaying()) steps = kReplayStepsPerFrame;
     for (int i = 0; i < steps; ++i) {
       if (options_.frames && frame_ >= *options_.frames) return;
       if (script_) {

@@ -25,8 +25,14 @@ std::string DataFolder::refusal(std::string_view name) const {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
       return "the name holds a control character";
   }
-  if (std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end())
-    return "the name is one of the program's own files";
+  // "session-*" keeps a whole family of names: the program's dated files.
+  for (const std::string& kept : reserved_) {
+    const bool family = !kept.empty() && kept.back() == '*';
+    if (family
+            ? name.substr(0, kept.size() - 1) == std::string_view(kept).substr(0, kept.size() - 1)
+            : name == kept)
+      return "the name is one of the program's own files";
+  }
   return {};
 }
 

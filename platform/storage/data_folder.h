@@ -53,7 +53,7 @@ class DataFolder : public Engine::ServiceBase {
 };
 
 /// A folder on the local file system (the desktop's per-user data folder). `reserved`: file
-/// names the program itself keeps there.
+/// names the program itself keeps there; one ending in '*' keeps every name it begins.
 std::unique_ptr<DataFolder> open_local_data_folder(const std::string& dir,
                                                    std::vector<std::string> reserved);
 

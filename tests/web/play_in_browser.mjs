@@ -258,6 +258,28 @@ try {
       fail(`${name}: the replay differs first at: expected ${want[at] ?? "(nothing)"}, replayed ${got[at] ?? got[want.length]}`);
     say(`replayed ${name}: ${want.length - 1} run end(s) and the final record as recorded`);
   }
+
+  // 7. An error on the page is kept as a crash report in the site's storage, with the game's
+  // last lines; the next start tells of it once.
+  await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90);
+  await page("Runtime.evaluate", { expression: "setTimeout(() => { throw new Error('a test fault'); })" });
+  await sleep(500);
+  const crash = await page("Runtime.evaluate", { expression: "localStorage.getItem('quiverfall.crash')", returnByValue: true });
+  const report = JSON.parse(crash.result.value || "null");
+  if (!report || !/a test fault/.test(report.what) || !report.log.some((l) => l.startsWith("quiverfall: record:")) ||
+      report.context.recording !== "quiverfall.session")
+    fail(`no crash report kept: ${crash.result.value}`);
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("crash notice", (l) => l.includes("the last session ended unexpectedly"), 90);
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90);
+  if (lines.some((l) => l.includes("ended unexpectedly"))) fail("the crash was told of twice");
+  say(`crash report kept (${report.what}, ${report.log.length} lines) and told of once`);
   say("passed");
   await cdp.send("Browser.close").catch(() => {});
 } finally {

@@ -14,7 +14,8 @@ struct Folder {
     root = fs::temp_directory_path() / ("qf_folder_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "data");
-    folder = engine::open_local_data_folder((root / "data").string(), {"prefs.sqlite"});
+    folder =
+        engine::open_local_data_folder((root / "data").string(), {"prefs.sqlite", "session-*"});
   }
   ~Folder() { fs::remove_all(root); }
   fs::path root;
@@ -26,8 +27,9 @@ TEST(DataFolder, OnlyPlainNamesBecomeFiles) {
   const std::vector<std::uint8_t> bytes = {1, 2, 3};
   const std::string long_name(129, 'a');
   const std::string with_nul("a\0b", 3);
-  const char* refused[] = {"",           ".",        "..",      "../x.gif",  "a/b.gif",
-                           "/tmp/x.gif", "a\\b.gif", ".hidden", "tab\there", "prefs.sqlite"};
+  const char* refused[] = {
+      "",         ".",       "..",        "../x.gif",     "a/b.gif",       "/tmp/x.gif",
+      "a\\b.gif", ".hidden", "tab\there", "prefs.sqlite", "session-1.txt", "session-"};
   std::vector<std::string> names(std::begin(refused), std::end(refused));
   names.push_back(long_name);
   names.push_back(with_nul);
@@ -43,6 +45,7 @@ TEST(DataFolder, OnlyPlainNamesBecomeFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(f.root), fs::directory_iterator()), 1);
   EXPECT_TRUE(f.folder->is_plain_name(std::string(128, 'a')));
   EXPECT_TRUE(f.folder->is_plain_name("game..gif"));
+  EXPECT_TRUE(f.folder->is_plain_name("session.gif")) << "a family keeps only what it begins";
 }
 
 TEST(DataFolder, ReplacingWritesTheWholeFileAndLeavesNothingAside) {
