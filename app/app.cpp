@@ -222,6 +222,7 @@ class App {
     options_.screen_width = replay_.width;
     options_.screen_height = replay_.height;
     options_.screen_given = true;
+    options_.level = replay_.level;
     pointer_.resize(replay_.width, replay_.height);
     if (replay_.version != QF_APP_VERSION)
       engine::log_warning("replay: recorded by version " + replay_.version + ", this is " +
@@ -274,6 +275,7 @@ class App {
     header_.height = pointer_.screen_height();
     header_.content = content;
     header_.player_present = player_present_;
+    header_.level = options_.level;
     if (!recorder_.open(path, header_, error)) {
       // A folder that takes no recording still plays; only an asked-for file must be written.
       if (!options_.record.empty()) return false;

@@ -50,6 +50,7 @@ std::string recording_header_text(const RecordingHeader& h) {
   out << "# screen: " << h.width << "x" << h.height << "\n";
   out << "# content: " << h.content << "\n";
   out << "# window: " << (h.player_present ? "yes" : "no") << "\n";
+  if (h.level) out << "# level: " << *h.level << "\n";
   // As a JSON string: whatever the store held (even a damaged text) stays on one line.
   out << "# record: " << (h.has_record ? nlohmann::json(h.record).dump() : "none") << "\n";
   return out.str();
@@ -99,6 +100,12 @@ bool read_recording_header(const std::string& path, RecordingHeader& out, std::s
       out.width = w;
       out.height = h;
       screen = true;
+    } else if (key == "level") {
+      int level = 0;
+      auto [end, ec2] = std::from_chars(value.data(), value.data() + value.size(), level);
+      if (ec2 != std::errc() || end != value.data() + value.size() || level < 0)
+        return bad("the level must be a map index of 0 or more");
+      out.level = level;
     } else if (key == "record") {
       if (value != "none") {
         const nlohmann::json text = nlohmann::json::parse(value, nullptr, false);

@@ -20,6 +20,7 @@ struct RecordingHeader {
   bool has_record = false;      // false: the session began as a first-time player
   std::string record;           // the saved record's text at the start
   bool player_present = false;  // a window: ad breaks wait for their close button
+  std::optional<int> level;     // the map made current at the start (--level)
 };
 
 /// The comment lines that open a recording.

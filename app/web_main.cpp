@@ -245,6 +245,7 @@ class WebApp {
     script_.emplace(std::move(events), true);
     replay_end_ = recording_end_time(kReplayFile);
     options_.seed = replay_.seed;
+    options_.level = replay_.level;
     return true;
   }
 
@@ -255,6 +256,7 @@ class WebApp {
     header_.height = pointer_.screen_height();
     header_.content = content_identity(kContent);
     header_.player_present = true;
+    header_.level = options_.level;
     std::string error;
     if (!recorder_.open(kSessionFile, header_, error)) {
       engine::log_warning("app: " + error + "; this session is not recorded");

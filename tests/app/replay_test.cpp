@@ -122,7 +122,7 @@ TEST(Recording, AReplayEndsItsRunsAndLeavesItsRecordAsTheSessionDid) {
   const std::string data = dir.str("data"), recording = dir.str("two_runs.txt");
   const ProgramRun live =
       run_program({"--headless", "--autoplay", "--runs", "2", "--seed", "5", "--screen", "720x1280",
-                   "--data-dir", data, "--record", recording},
+                   "--level", "1", "--data-dir", data, "--record", recording},
                   std::chrono::minutes(5));
   ASSERT_EQ(live.exit_code, 0) << live.err;
   const std::optional<std::string> saved = stored_text(data + "/prefs.sqlite", kRecordKey);
@@ -134,6 +134,7 @@ TEST(Recording, AReplayEndsItsRunsAndLeavesItsRecordAsTheSessionDid) {
   EXPECT_EQ(header.width, 720);
   EXPECT_EQ(header.height, 1280);
   EXPECT_FALSE(header.has_record) << "a first-time player";
+  EXPECT_EQ(header.level, 1);
   EXPECT_EQ(header.content.size(), 16u);
 
   const ProgramRun again = replay(recording);
@@ -147,6 +148,7 @@ TEST(Recording, AReplayEndsItsRunsAndLeavesItsRecordAsTheSessionDid) {
     if (line.rfind("{\"event\":\"final_record\"", 0) == 0) final_record = line;
   }
   ASSERT_EQ(live_ends.size(), 2u);
+  EXPECT_NE(live_ends[0].find("\"map\":1,"), std::string::npos) << live_ends[0];
   EXPECT_EQ(replay_ends, live_ends);
   ASSERT_FALSE(final_record.empty());
   EXPECT_EQ(nlohmann::json::parse(final_record)["record"], nlohmann::json::parse(*saved));
