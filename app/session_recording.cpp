@@ -22,6 +22,7 @@ constexpr const char* kFirstLine =
 constexpr const char* kTimeMark = "# time: ";
 constexpr const char* kEndMark = "# end: ";
 constexpr const char* kSessionPrefix = "session-";
+constexpr double kMaxSeconds = 86400.0;
 
 /// Game seconds as a script line gives them, never later than `t`: the replay feeds an event
 /// in the first frame whose time has reached it, which is then the very frame it came in.
@@ -141,7 +142,8 @@ double recording_end_time(const std::string& path) {
     if (!at) continue;
     char* end = nullptr;
     const double t = std::strtod(at, &end);
-    if (end != at && std::isfinite(t)) last = std::max(last, t);
+    // A day at most, as a script's times: a damaged mark must not keep a replay going for ever.
+    if (end != at && t >= 0.0 && t <= kMaxSeconds) last = std::max(last, t);
   }
   return last;
 }

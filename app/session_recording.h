@@ -28,7 +28,7 @@ std::string recording_header_text(const RecordingHeader& header);
 /// Reads the header of a recording; false with `error` naming the file and what is missing.
 bool read_recording_header(const std::string& path, RecordingHeader& out, std::string& error);
 /// The last game time a recording reaches: its end line, else its last event or time mark
-/// (a session that was killed). 0 when it holds none.
+/// (a session that was killed), at most a day. 0 when it holds none.
 double recording_end_time(const std::string& path);
 
 /// What a replay prints at its end: {"event":"final_record","record":{...}} with the saved
