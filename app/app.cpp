@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
+#include "app/content_identity.h"
 #include "app/frame_recorder.h"
 #include "app/game_registry.h"
 #include "app/level_validator.h"
@@ -23,15 +29,19 @@
 #include "app/run_reporter.h"
 #include "app/script_input.h"
 #include "app/services_setup.h"
+#include "app/session_recording.h"
 #include "app/startup_report.h"
+#include "app/ui_locate.h"
 #include "app/version.h"
 #include "data/holder.h"
+#include "data/player_data.h"
 #include "level/map_helper.h"
 #include "level/map_theme.h"
 #include "level/path_defind.h"
 #include "platform/ads/local_ad_network.h"
 #include "platform/audio/audio.h"
 #include "platform/core/child_work.h"
+#include "platform/core/crash_report.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/vibration.h"
@@ -61,6 +71,28 @@ namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr int kFontPixels = engine::GlRendererOptions{}.font_pixels;
+constexpr int kSessionsKept = 3;
+constexpr int kCrashReportsKept = 5;
+constexpr double kNoticeSeconds = 8.0;
+
+/// The crash test's fault point: with QF_FAULT_AT_FRAME=N the session fails at its Nth frame,
+/// by QF_FAULT_KIND: segv (the default, a SIGSEGV), abort, or throw (an uncaught exception).
+/// Unset (every normal run) it costs one comparison a frame.
+struct FaultHook {
+  long long frame = -1;
+  std::string kind;
+  FaultHook() {
+    if (const char* n = std::getenv("QF_FAULT_AT_FRAME"); n && *n) frame = std::atoll(n);
+    if (const char* k = std::getenv("QF_FAULT_KIND")) kind = k;
+  }
+  void at(long long now) const {
+    if (now != frame) return;
+    if (kind == "abort") std::abort();
+    if (kind == "throw")
+      throw std::runtime_error("the fault hook's exception at frame " + std::to_string(now));
+    std::raise(SIGSEGV);
+  }
+};
 
 class App {
  public:
@@ -76,15 +108,20 @@ class App {
       if (!load_pointer_script(options_.script, events, error)) return usage_fail(error);
       script_.emplace(std::move(events));
     }
+    if (!options_.replay.empty() && !open_replay(error)) return usage_fail(error);
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
+    // Read while the store, the services and the window open.
+    auto content_id = std::async(std::launch::async, content_identity, content);
     engine::log_debug("app: content from " + content);
     // Refused before the store is opened: a bad command line touches nothing.
     if (options_.level && !std::filesystem::is_regular_file(
                               content + "/levels/Map_" + std::to_string(*options_.level) + ".json"))
       return usage_fail("--level " + std::to_string(*options_.level) + ": there is no such map");
+    if (replaying() && !replay_data_dir(error)) return usage_fail(error);
     const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
     if (!ensure_dir(data_dir, error)) return fail(error);
+    if (!replaying()) watch_for_crashes(data_dir);
 
     engine::EngineConfig config;
     config.content_root = content;
@@ -95,6 +132,14 @@ class App {
 
     auto store = engine::open_sqlite_store(data_dir + "/prefs.sqlite", &error);
     if (!store) return fail(error);
+    const std::string record_key = PlayerData().pref_key();
+    if (replaying()) {
+      if (replay_.has_record && !store->set_string(record_key, replay_.record))
+        return fail("replay: cannot store the recording's starting record");
+    } else if (std::optional<std::string> text = store->get_string(record_key)) {
+      header_.has_record = true;
+      header_.record = *text;
+    }
     engine_->set_prefs(std::move(store));
     startup_.mark("record");
     ServiceBackends backends;
@@ -106,6 +151,8 @@ class App {
         options_.headless ? nullptr : engine::open_sdl_rumble());
     backends.http = engine::open_curl_http_client();
     backends.gif = engine::make_giflib_decoder();
+    player_present_ = replaying() ? replay_.player_present : !options_.headless;
+    backends.player_present = player_present_;
     if (!install_services(*engine_, options_, data_dir, std::move(backends), error))
       return fail(error);
     engine_->set_pointer(&pointer_);
@@ -117,6 +164,12 @@ class App {
     startup_.mark("services");
 
     if (!open_frontend(content, data_dir, error)) return fail(error);
+    const std::string content_here = content_id.get();
+    if (replaying() && !replay_.content.empty() && replay_.content != content_here)
+      engine::log_warning("replay: the recording was played on other content (" + replay_.content +
+                          ", here " + content_here +
+                          "): its levels or layout may differ, and so may its runs");
+    if (!replaying() && !start_recording(data_dir, content_here, error)) return fail(error);
     if (!engine_->scenes().load_now("Start", &error)) return fail(error);
     startup_.mark("start_scene");
     if (options_.level) {
@@ -129,12 +182,27 @@ class App {
       }
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplayer>(*engine_, pointer_, options_);
-    if (!options_.record_frames.empty() && !recorder_.open(options_.record_frames, error))
+    if (!options_.record_frames.empty() && !film_.open(options_.record_frames, error))
       return fail(error);
     if (before_loop && !before_loop(*engine_)) return 1;
     if (options_.endurance) reporter_.on_end = [this](const RunEnd&) { endurance_sample(); };
+    // Where a replay's runs end, so that one that no longer matches says from which frame on.
+    if (replaying())
+      reporter_.on_end = [this](const RunEnd&) {
+        std::cerr << "replay: run ended at frame " << engine_->time().frame << std::endl;
+      };
 
-    return loop();
+    const int code = loop();
+    recorder_.close(engine_->time().time);
+    if (replaying()) finish_replay(record_key);
+    return code;
+  }
+
+  ~App() {
+    if (!temp_data_dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(temp_data_dir_, ec);
+    }
   }
 
   /// Runs once the start scene stands, before the first frame; false stops the program.
@@ -152,6 +220,108 @@ class App {
   }
 
  private:
+  bool replaying() const { return !options_.replay.empty(); }
+
+  /// Reads the recording: its header sets the seed and the screen, its events become the script.
+  bool open_replay(std::string& error) {
+    if (!read_recording_header(options_.replay, replay_, error)) return false;
+    std::vector<PointerEvent> events;
+    if (!load_pointer_script(options_.replay, events, error)) return false;
+    script_.emplace(std::move(events), true);
+    replay_end_ = recording_end_time(options_.replay);
+    options_.seed = replay_.seed;
+    options_.screen_width = replay_.width;
+    options_.screen_height = replay_.height;
+    options_.screen_given = true;
+    options_.level = replay_.level;
+    pointer_.resize(replay_.width, replay_.height);
+    if (replay_.version != QF_VERSION)
+      engine::log_warning("replay: recorded by version " + replay_.version + ", this is " +
+                          QF_VERSION);
+    return true;
+  }
+
+  /// A replay plays on a copy of the starting record: a fresh folder of its own, or a given one
+  /// that holds no record yet (never a player's).
+  bool replay_data_dir(std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!options_.data_dir.empty()) {
+      if (fs::exists(fs::path(options_.data_dir) / "prefs.sqlite", ec))
+        return error = "--replay with --data-dir " + options_.data_dir +
+                       ": that folder already holds a record; give an empty one",
+               false;
+      return true;
+    }
+    std::string pattern = (fs::temp_directory_path(ec) / "quiverfall-replay-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data()))
+      return error = "replay: cannot make a temporary data folder", false;
+    temp_data_dir_ = options_.data_dir = pattern;
+    return true;
+  }
+
+  /// Crash reports go to the data folder; one an earlier session left is announced once.
+  void watch_for_crashes(const std::string& data_dir) {
+    engine::install_crash_handlers(data_dir);
+    engine::set_crash_context("version", QF_VERSION);
+    engine::set_crash_context("seed", std::to_string(options_.seed));
+    if (std::optional<std::string> report = engine::take_unannounced_crash(data_dir)) {
+      std::cerr << "quiverfall: the last session ended unexpectedly; its report is " << *report
+                << "\n";
+      notice_ = "The last session ended unexpectedly.\nReport: " +
+                std::filesystem::path(*report).filename().string() + " (data folder)";
+    }
+    // Room for the next one within the limit.
+    engine::prune_crash_reports(data_dir, kCrashReportsKept - 1);
+  }
+
+  /// The session's input goes to --record FILE, else to a new file in the data folder.
+  bool start_recording(const std::string& data_dir, const std::string& content,
+                       std::string& error) {
+    const std::string path =
+        options_.record.empty() ? next_session_recording(data_dir, kSessionsKept) : options_.record;
+    header_.version = QF_VERSION;
+    header_.seed = options_.seed;
+    header_.width = pointer_.screen_width();
+    header_.height = pointer_.screen_height();
+    header_.content = content;
+    header_.player_present = player_present_;
+    header_.level = options_.level;
+    if (!recorder_.open(path, header_, error)) {
+      // A folder that takes no recording still plays; only an asked-for file must be written.
+      if (!options_.record.empty()) return false;
+      engine::log_warning("app: " + error + "; this session is not recorded");
+      return true;
+    }
+    engine::set_crash_context("recording", path);
+    pointer_.watcher = [this](engine::ScriptedPointer::Action action, float x, float y) {
+      PointerEvent e;
+      e.time = engine_->time().time;
+      e.action = action == engine::ScriptedPointer::Action::Down   ? PointerEvent::Action::Down
+                 : action == engine::ScriptedPointer::Action::Move ? PointerEvent::Action::Move
+                                                                   : PointerEvent::Action::Up;
+      e.x = x;
+      e.y = y;
+      recorder_.add(e);
+    };
+    return true;
+  }
+
+  /// Input that does not reach the pointer but changes the game: the back key, a tap taken by an
+  /// ad break.
+  void record_input(PointerEvent::Action action, glm::vec2 at = {}) {
+    PointerEvent e;
+    e.time = engine_->time().time;
+    e.action = action;
+    e.x = at.x;
+    e.y = at.y;
+    recorder_.add(e);
+  }
+
+  void finish_replay(const std::string& record_key) {
+    std::cout << final_record_line(engine_->prefs()->get_string(record_key)) << std::endl;
+  }
+
   /// The window and its renderer, or the null renderer headless.
   bool open_frontend(const std::string& content, const std::string& data_dir, std::string& error) {
     if (options_.headless) {
@@ -187,8 +357,9 @@ class App {
         error = "cannot draw in the window (see the render: line above)";
         return false;
       }
+      // A replay's input is in the recorded screen's pixels, whatever size the window got.
       const glm::ivec2 size = window_->drawable_size();
-      pointer_.resize(size.x, size.y);
+      if (!replaying()) pointer_.resize(size.x, size.y);
     }
     engine_->set_renderer(renderer_.get());
     painter_ = std::make_unique<engine::UiPainter>(*renderer_);
@@ -201,14 +372,28 @@ class App {
     if (!window_) return true;
     engine::WindowEvent event;
     while (window_->poll(event)) {
-      if (event.type == engine::WindowEvent::PointerDown &&
-          ad_break_takes_tap(*engine_, *renderer_, event.position, window_->drawable_size()))
+      const bool pointer_event = event.type == engine::WindowEvent::PointerDown ||
+                                 event.type == engine::WindowEvent::PointerMove ||
+                                 event.type == engine::WindowEvent::PointerUp;
+      // A replay plays its own input; the window's would make it another session.
+      if (replaying() && (pointer_event || event.type == engine::WindowEvent::KeyEscape ||
+                          event.type == engine::WindowEvent::Resized))
         continue;
+      if (event.type == engine::WindowEvent::PointerDown &&
+          ad_break_takes_tap(*engine_, *renderer_, event.position, window_->drawable_size())) {
+        record_input(PointerEvent::Action::Down, event.position);
+        continue;
+      }
+      if (event.type == engine::WindowEvent::Resized)
+        recorder_.note("the window was resized to " + std::to_string(event.size.x) + "x" +
+                       std::to_string(event.size.y) + " at " +
+                       std::to_string(engine_->time().time) + " s: a replay keeps the first size");
       if (engine::route_pointer_event(event, pointer_)) continue;
       switch (event.type) {
         case engine::WindowEvent::Quit:
           return false;
         case engine::WindowEvent::KeyEscape:
+          record_input(PointerEvent::Action::Back);
           if (!close_top_panel()) return false;
           break;
         case engine::WindowEvent::Paused:
@@ -250,13 +435,13 @@ class App {
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);
     draw_ad_break(*engine_, *renderer_);
+    if (!notice_.empty() && engine_->time().real_time < kNoticeSeconds)
+      draw_notice(*renderer_, notice_);
     renderer_->end_frame();
   }
 
   int loop() {
     long long frame = 0;
-    auto last = std::chrono::steady_clock::now();
-    auto frame_start = last;
     // However the loop ends, the start-up figures are printed once when they were asked for.
     struct PrintOnExit {
       const App& app;
@@ -265,63 +450,32 @@ class App {
           std::cerr << "startup: " << app.startup_.json().dump() << std::endl;
       }
     } print_startup{*this};
+    auto last = std::chrono::steady_clock::now();
+    frame_start_ = last;
+    double behind = kHeadlessFrame;  // real time not yet stepped; the first frame at once
     for (;;) {
       if (options_.frames && frame >= *options_.frames) break;
       if (!pump_events()) break;
-      const double game_time = engine_->time().time;
-      if (script_) {
-        script_->feed(
-            game_time, pointer_,
-            [&](float x, float y) {
-              return window_ &&
-                     ad_break_takes_tap(*engine_, *renderer_, {x, y}, window_->drawable_size());
-            },
-            [&](const PointerEvent& e, glm::vec2& at) {
-              return locate_ui_target(engine_->world(), e, pointer_.screen_width(),
-                                      pointer_.screen_height(), at);
-            });
-      }
-      if (autoplay_) autoplay_->drive(reporter_);
-      pointer_.begin_frame();
-      double dt = kHeadlessFrame;
-      // A window paces the game by the clock, except for a run of a given length (--frames):
-      // that one steps 1/60 s a frame like a headless run, so its frames repeat exactly.
+      // The game always steps 1/60 s, so that a recording plays again exactly. A window catches
+      // up with the clock by steps (a few at most, so that a stall never snowballs); a run of a
+      // given length (--frames) steps once per frame, so its frames repeat exactly.
+      int steps = 1;
       if (window_ && !options_.frames) {
         const auto now = std::chrono::steady_clock::now();
-        dt = std::chrono::duration<double>(now - last).count();
+        behind = std::min(behind + std::chrono::duration<double>(now - last).count(),
+                          4 * kHeadlessFrame);
         last = now;
-      }
-      const bool shoot =
-          !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
-      engine_->frame(dt, [&] {
-        draw();
-        if (shoot && !renderer_->save_screenshot(options_.screenshot))
-          engine::log_error("app: could not write the screenshot " + options_.screenshot);
-        if (recorder_.is_open()) {
-          glm::ivec2 size(0);
-          if (renderer_->read_pixels(recorded_pixels_, size)) recorder_.add(recorded_pixels_, size);
+        steps = static_cast<int>(behind / kHeadlessFrame);
+        behind -= steps * kHeadlessFrame;
+        if (steps == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
         }
-        if (window_) window_->swap();
-      });
-      reporter_.observe();
-      const auto frame_end = std::chrono::steady_clock::now();
-      startup_.frame_done(
-          std::chrono::duration<double, std::milli>(frame_end - frame_start).count(),
-          engine_->scenes().active());
-      frame_start = frame_end;
-      ++frame;
-      if (stop_after_run_ && reporter_.runs_ended() > 0) break;
-      // Nothing can go on without the scene; a person at a window is told the same way.
-      if (const std::string& why = engine_->scenes().failed(); !why.empty())
-        return fail("cannot go on: " + why);
-      if (const GameController* game = GameController::instance; game && game->no_level())
-        return fail("no level could be loaded (see the log above); stopping");
-      if (autoplay_ && autoplay_->finished()) break;
-      if (window_ && !autoplay_) continue;  // a person plays until the window closes
-      if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() &&
-          !autoplay_)
-        break;
-      if (!options_.frames && !script_ && !autoplay_) break;  // nothing drives a headless session
+      }
+      for (int i = 0; i < steps; ++i) {
+        if (std::optional<int> code = step(frame, i + 1 == steps)) return *code;
+        ++frame;
+      }
     }
     if (!options_.ui_report.empty() && !write_ui_report()) return 1;
     if (autoplay_) return autoplay_->exit_code();
@@ -340,6 +494,80 @@ class App {
       return false;
     }
     return true;
+  }
+
+  /// One frame of the game; an exit code when the session is over.
+  std::optional<int> step(long long frame, bool drawn) {
+    fault_.at(frame);
+    if (script_) {
+      ScriptHooks hooks;
+      if (player_present_)
+        hooks.takes_tap = [&](float x, float y) {
+          return ad_break_takes_tap(*engine_, *renderer_, {x, y}, viewport());
+        };
+      hooks.back = [&] { close_top_panel(); };
+      hooks.locate = [&](const std::string& path, glm::vec2 offset) {
+        return locate_element(engine_->world(), pointer_, path, offset);
+      };
+      script_->feed(engine_->time().time, pointer_, hooks);
+    }
+    if (autoplay_) autoplay_->drive(reporter_);
+    pointer_.begin_frame();
+    const bool shoot =
+        !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
+    engine_->frame(kHeadlessFrame, [&] {
+      if (!drawn) return;
+      draw();
+      if (shoot && !renderer_->save_screenshot(options_.screenshot))
+        engine::log_error("app: could not write the screenshot " + options_.screenshot);
+      if (film_.is_open()) {
+        glm::ivec2 size(0);
+        if (renderer_->read_pixels(film_pixels_, size)) film_.add(film_pixels_, size);
+      }
+      if (window_) window_->swap();
+    });
+    reporter_.observe();
+    recorder_.frame_done(engine_->time().time);
+    note_progress(frame);
+    const auto frame_end = std::chrono::steady_clock::now();
+    startup_.frame_done(std::chrono::duration<double, std::milli>(frame_end - frame_start_).count(),
+                        engine_->scenes().active());
+    frame_start_ = frame_end;
+    if (stop_after_run_ && reporter_.runs_ended() > 0) return 0;
+    // Nothing can go on without the scene; a person at a window is told the same way.
+    if (const std::string& why = engine_->scenes().failed(); !why.empty())
+      return fail("cannot go on: " + why);
+    if (const GameController* game = GameController::instance; game && game->no_level())
+      return fail("no level could be loaded (see the log above); stopping");
+    if (autoplay_ && autoplay_->finished()) return autoplay_->exit_code();
+    // A replay stops at the game time its session stopped at, headless or in a window.
+    if (replaying()) {
+      if (engine_->time().time >= replay_end_ - 1e-9 && (!options_.frames)) return 0;
+      return std::nullopt;
+    }
+    if (window_ && !autoplay_) return std::nullopt;  // a person plays until the window closes
+    if (!options_.frames && script_ && script_->done() && !reporter_.run_under_way() && !autoplay_)
+      return 0;
+    if (!options_.frames && !script_ && !autoplay_) return 0;  // nothing drives a headless session
+    return std::nullopt;
+  }
+
+  glm::ivec2 viewport() const {
+    return window_ ? window_->drawable_size()
+                   : glm::ivec2(pointer_.screen_width(), pointer_.screen_height());
+  }
+
+  /// The crash report names the map being played and how far the session went.
+  void note_progress(long long frame) {
+    char text[64];
+    const int n =
+        std::snprintf(text, sizeof text, "%.3f s, frame %lld", engine_->time().time, frame + 1);
+    engine::set_crash_context("game time",
+                              std::string_view(text, static_cast<size_t>(std::clamp(n, 0, 63))));
+    const Holder* holder = Holder::instance;
+    if (!holder || holder->player_data.realy_level == noted_map_) return;
+    noted_map_ = holder->player_data.realy_level;
+    engine::set_crash_context("map", std::to_string(noted_map_));
   }
 
   /// One line after run 1, every tenth run and the last: what the process holds, to see it stay
@@ -382,8 +610,18 @@ class App {
   bool stop_after_run_ = false;
   bool warmed_up_ = false;
   engine::AssetWarmer warmer_;
-  FrameRecorder recorder_;
-  std::vector<std::uint8_t> recorded_pixels_;
+  FrameRecorder film_;  // --record-frames
+  std::vector<std::uint8_t> film_pixels_;
+  std::chrono::steady_clock::time_point frame_start_;
+  FaultHook fault_;
+  bool player_present_ = false;
+  RecordingHeader header_;  // of this session's recording
+  SessionRecorder recorder_;
+  RecordingHeader replay_;  // of the recording played again
+  double replay_end_ = 0.0;
+  std::string temp_data_dir_;
+  std::string notice_;  // shown over the game for a few seconds (the last session's crash)
+  int noted_map_ = -1;
 };
 
 constexpr const char* kMapResource = "Quiverfall/Prefabs/map/Map_";
@@ -442,6 +680,7 @@ ValidatedRun fly_map(const Options& base, const char* argv0, int map, const Play
   o.held_place = player.place;
   o.buy_upgrades = false;
   o.data_dir = data_dir;
+  o.record.clear();     // each flight keeps its own recording in its own throwaway folder
   o.frames = 60 * 200;  // a run that has not ended after 200 s of game time never will
   App app(o);
   app.stop_after_first_run();

@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "app/run_reporter.h"
+#include "app/ui_locate.h"
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
 #include "level/portals/base_portal.h"
@@ -39,35 +40,6 @@ long long gate_result(int type, int m, long long n) {
   }
   return n;
 }
-
-namespace {
-
-/// Where an interface element's centre is on the screen, in pixels from the top-left corner.
-bool element_pixel(engine::GameObject& object, const engine::PointerInput& pointer,
-                   glm::vec2& out) {
-  // Laid out for this screen first: before the first frame a canvas still has its reference
-  // size, and on any other shape the element would be looked for in the wrong place.
-  engine::ui_layout(object.engine(), pointer.screen_width(), pointer.screen_height());
-  engine::UiFrame frame;
-  engine::Canvas* canvas = nullptr;
-  if (!object.active_in_hierarchy() || !engine::ui_frame_of(object, frame, &canvas) || !canvas)
-    return false;
-  const float scale = canvas->scale_for(pointer.screen_width(), pointer.screen_height(),
-                                        engine::ui_insets(canvas->engine()));
-  const glm::vec2 c = frame.box().center() * scale;
-  out = {c.x, static_cast<float>(pointer.screen_height()) - c.y};
-  return true;
-}
-
-engine::GameObject* find_path(engine::World& world, const std::string& root,
-                              const std::string& path) {
-  for (engine::GameObject* r : world.roots())
-    if (r->name() == root && r->active_in_hierarchy())
-      if (engine::Transform* t = r->transform().find(path)) return &t->game_object();
-  return nullptr;
-}
-
-}  // namespace
 
 struct Autoplayer::State {
   struct Ahead {
@@ -274,7 +246,8 @@ struct Autoplayer::State {
     GameUIController* ui = live.ui.get();
     if (!game || !game->map_helper) return;
     if (report_progress && (!ui || ui->can_start_game)) print_progress();
-    if (runs_started >= runs_wanted) {
+    // Done only once the result screen has closed: a claim by video pays when its break ends.
+    if (runs_started >= runs_wanted && (!ui || ui->can_start_game)) {
       phase = Phase::Done;
       return;
     }
@@ -300,7 +273,8 @@ struct Autoplayer::State {
     if (reporter.runs_ended() >= runs_started && !reporter.run_under_way()) {
       release();
       phase = Phase::Result;
-      wait(1.2);  // let the result screen slide in, as a player would
+      // Let the result screen slide in, as a player would; the video button comes in last.
+      wait(options.claim_video ? 2.5 : 1.2);
       return;
     }
     ArrowPapaController* papa = game->arrow_papa.get();
@@ -323,7 +297,8 @@ struct Autoplayer::State {
       return;
     }
     if (ui->success_layer && ui->success_layer->game_object().active_in_hierarchy()) {
-      engine::Transform* claim = ui->success_layer->game_object().transform().find("Panel/Def");
+      engine::Transform* claim = ui->success_layer->game_object().transform().find(
+          options.claim_video ? "Panel/Doub" : "Panel/Def");
       if (claim && tap(&claim->game_object())) after_result();
     } else if (ui->failed_layer && ui->failed_layer->game_object().active_in_hierarchy()) {
       engine::Transform* restart =

@@ -37,11 +37,13 @@ Options:
   --player best|worst   with --autoplay: take the better (default) or the worse side of
                         every gate pair, by the count it would leave; "still" never steers,
                         "at:X" drags once to X (-2 left .. 2 right of the road) and holds it
+  --claim plain|video   with --autoplay: claim a won run's reward plainly (default) or by
+                        video (the higher multiple)
   --validate-levels     headless: fly every map from a first-time record with the best and
                         the worst player on the same seed (--seed), print one row per map and
                         check the difficulty rules; exit code 1 names what broke
-  --endurance           with --autoplay: after run 1, run 10 and the last, print on standard
-                        error what the process holds (resident memory, heap in use, meshes,
+  --endurance           with --autoplay: after run 1, every tenth run and the last, print on
+                        standard error what the process holds (resident memory, heap in use, meshes,
                         textures, open files) as one "endurance:" JSON line each
   --startup-report      on exit print on standard error one "startup:" JSON line: ms from
                         launch to the first presented frame, each set-up step, the longest
@@ -49,7 +51,15 @@ Options:
                         --autoplay, the game scene after PLAY)
   --script FILE         feed timed pointer events: one "T ACTION X Y" per line
                         (T game seconds since start, ACTION down|move|up, X Y pixels
-                        from the top-left corner; '#' starts a comment)
+                        from the top-left corner; '#' starts a comment; "T back" is the
+                        back key, "T tap ROOT/PATH" taps that interface element, waiting
+                        for it to show)
+  --record FILE         write the session's input to FILE as it happens, a script headed by
+                        what a replay needs (without it the session goes to
+                        session-TIME.txt in the data folder; the last 3 are kept)
+  --replay FILE         play a recording again: its seed, screen and starting record (in a
+                        fresh data folder unless --data-dir is given), its input, up to the
+                        moment it ended; headless or in a window
   --screenshot FILE     write a PNG of the last frame (of frame N with --frames N)
   --record-frames FILE  write every drawn frame's luminance, shrunk to a grid of cells
                         (for checking that nothing flashes)
@@ -76,6 +86,7 @@ Exit codes: 0 done, 1 failed to start, 2 bad command line.
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
   Options o;
+  bool claim_given = false;
   auto need_value = [&](int& i, std::string_view flag) -> const char* {
     if (i + 1 >= argc) {
       error = std::string(flag) + " needs a value";
@@ -163,12 +174,24 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.worst_player = p == "worst";
       o.still_player = p == "still";
       o.player_given = true;
+    } else if (a == "--claim") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      const std::string_view c = v;
+      if (c != "plain" && c != "video")
+        return error = "--claim takes plain or video, not '" + std::string(c) + "'", std::nullopt;
+      o.claim_video = c == "video";
+      claim_given = true;
     } else if (a == "--validate-levels") {
       o.validate_levels = true;
       o.headless = true;
     } else if (a == "--script") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.script = v;
+    } else if (a == "--record" || a == "--replay") {
+      if (!(v = need_value(i, a))) return std::nullopt;
+      if (std::string_view(v).empty())
+        return error = std::string(a) + " needs a file name", std::nullopt;
+      (a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--screenshot") {
       if (!(v = need_value(i, a))) return std::nullopt;
       o.screenshot = v;
@@ -186,6 +209,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       if (!(v = need_value(i, a))) return std::nullopt;
       if (!parse_number(v, o.seed))
         return error = "--seed needs a whole number, not '" + std::string(v) + "'", std::nullopt;
+      o.seed_given = true;
     } else if (a == "--screen") {
       if (!(v = need_value(i, a))) return std::nullopt;
       const std::string_view s = v;
@@ -204,8 +228,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
-  if ((o.all_levels || o.runs || o.player_given || o.endurance) && !o.autoplay)
-    return error = "--levels, --runs, --player and --endurance go with --autoplay", std::nullopt;
+  if ((o.all_levels || o.runs || o.player_given || o.endurance || claim_given) && !o.autoplay)
+    return error = "--levels, --runs, --player, --claim and --endurance go with --autoplay",
+           std::nullopt;
   if (o.validate_levels &&
       (o.autoplay || o.level || !o.script.empty() || o.frames || !o.screenshot.empty()))
     return error =
@@ -215,6 +240,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     return error = "--levels all and --level K exclude each other", std::nullopt;
   if (o.autoplay && !o.script.empty())
     return error = "--autoplay and --script exclude each other", std::nullopt;
+  if (!o.replay.empty() && (o.autoplay || !o.script.empty() || !o.record.empty() || o.seed_given ||
+                            o.screen_given || o.level || o.validate_levels))
+    return error =
+               "--replay takes its input, seed, screen and record from the recording: "
+               "--autoplay, --script, --record, --seed, --screen, --level and --validate-levels "
+               "do not go with it",
+           std::nullopt;
   return o;
 }
 

@@ -25,10 +25,14 @@ struct Options {
   bool endurance = false;           // autoplay: print what the process holds after runs 10, last
   bool startup_report = false;      // print how long start-up and the first seconds' frames took
   std::string script;               // timed pointer events
-  std::string screenshot;           // PNG of the last frame
-  std::string record_frames;        // luminance film of every frame
+  bool claim_video = false;         // autoplay: claim a won run's reward by video, not plainly
+  std::string record;         // write the session's input here (else a file in the data folder)
+  std::string replay;         // a recording to play again, with its seed, screen and record
+  std::string screenshot;     // PNG of the last frame
+  std::string record_frames;  // luminance film of every frame
   std::optional<long long> screenshot_frame;
   unsigned long long seed = 1;
+  bool seed_given = false;
   int screen_width = 1080;  // headless screen, pixels
   int screen_height = 1920;
   bool screen_given = false;

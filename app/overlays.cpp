@@ -96,6 +96,27 @@ void draw_ad_break(engine::Engine& engine, engine::Renderer& renderer) {
   renderer.draw_ui_text("X", close.position, x);
 }
 
+void draw_notice(engine::Renderer& renderer, const std::string& text) {
+  const glm::vec2 canvas = renderer.ui_canvas_size();
+  const size_t split = text.find('\n');
+  const int lines = split == std::string::npos ? 1 : 2;
+  constexpr float kLine = 46.0f;
+  engine::UiRect band;
+  band.position = {canvas.x * 0.5f, canvas.y - 160.0f};
+  band.size = {canvas.x * 0.94f, 44.0f + kLine * static_cast<float>(lines)};
+  band.color = {0.12f, 0.10f, 0.14f, 0.88f};
+  band.corner_radius = 24.0f;
+  renderer.draw_ui_rect(band);
+  engine::TextStyle style;
+  style.height = 21.0f;
+  style.color = {1.0f, 0.86f, 0.55f, 1.0f};
+  style.outline = false;
+  const float top = band.position.y + kLine * 0.5f * static_cast<float>(lines - 1);
+  renderer.draw_ui_text(text.substr(0, split), {band.position.x, top}, style);
+  if (lines == 2)
+    renderer.draw_ui_text(text.substr(split + 1), {band.position.x, top - kLine}, style);
+}
+
 bool ad_break_takes_tap(engine::Engine& engine, engine::Renderer& renderer, glm::vec2 pixel,
                         glm::ivec2 viewport) {
   auto* ads = engine.service<engine::LocalAdNetwork>();

@@ -7,15 +7,12 @@
 #include <sstream>
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
 #include "platform/input/pointer_input.h"
-#include "platform/ui/ui_canvas.h"
-#include "platform/ui/ui_frame.h"
-#include "platform/ui/ui_layout.h"
 
 namespace KestrelQuiverfall {
 namespace {
 constexpr double kMaxScriptSeconds = 86400.0;
+constexpr double kTapWaitSeconds = 10.0;
 }  // namespace
 
 bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& events,
@@ -56,7 +53,23 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     } catch (...) {
       return fail("the time must be seconds of 0 or more");
     }
-    if (!(fields >> action)) return fail("expected ACTION (down, move or up)");
+    if (!(fields >> action)) return fail("expected ACTION (down, move, up, back or tap)");
+    if (action == "tap") {
+      e.action = PointerEvent::Action::Tap;
+      std::string extra;
+      if (!(fields >> e.target) || e.target.find('/') == std::string::npos)
+        return fail("expected the element's path after tap (ROOT/PATH)");
+      if (fields >> extra) return fail("unexpected '" + extra + "' after the path");
+      events.push_back(e);
+      continue;
+    }
+    if (action == "back") {
+      e.action = PointerEvent::Action::Back;
+      std::string extra;
+      if (fields >> extra) return fail("unexpected '" + extra + "' after back");
+      events.push_back(e);
+      continue;
+    }
     if (action == "down")
       e.action = PointerEvent::Action::Down;
     else if (action == "move")
@@ -64,7 +77,7 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
     else if (action == "up")
       e.action = PointerEvent::Action::Up;
     else
-      return fail("unknown action '" + action + "' (down, move or up)");
+      return fail("unknown action '" + action + "' (down, move, up, back or tap)");
     std::string where;
     if (!(fields >> where)) return fail("expected X and Y in pixels, or @PATH");
     if (where[0] == '@') {
@@ -98,27 +111,56 @@ bool load_pointer_script(const std::string& path, std::vector<PointerEvent>& eve
 }
 
 void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
-                         const std::function<bool(float, float)>& takes_tap,
-                         const std::function<bool(const PointerEvent&, glm::vec2&)>& locate) {
+                         const ScriptHooks& hooks) {
   // One press or release per frame: a down and an up due in the same frame are split over two,
   // so that the game sees the tap.
   bool pressed_or_released = false;
+  if (release_tap_) {
+    release_tap_ = false;
+    pointer.move(tap_at_.x, tap_at_.y);
+    pointer.up();
+    pressed_or_released = true;
+  }
   while (next_ < events_.size() && events_[next_].time <= game_time + 1e-9) {
     PointerEvent e = events_[next_];
-    if (e.action != PointerEvent::Action::Move && pressed_or_released) break;
-    if (!e.target.empty()) {
-      glm::vec2 at(0.0f);
-      if (!locate || !locate(e, at)) {
+    if (!exact_ && e.action != PointerEvent::Action::Move &&
+        e.action != PointerEvent::Action::Back && pressed_or_released)
+      break;
+    if (!e.target.empty() && e.action != PointerEvent::Action::Tap) {
+      const std::optional<glm::vec2> at =
+          hooks.locate ? hooks.locate(e.target, {e.x, e.y}) : std::nullopt;
+      if (!at) {
         engine::log_warning("script: no element '" + e.target + "' to put the pointer on");
         ++next_;
         continue;
       }
-      e.x = at.x;
-      e.y = at.y;
+      e.x = at->x;
+      e.y = at->y;
     }
     switch (e.action) {
+      case PointerEvent::Action::Tap: {
+        const std::optional<glm::vec2> at =
+            hooks.locate ? hooks.locate(e.target, {0.0f, 0.0f}) : std::nullopt;
+        if (!at) {
+          // Not shown yet (a panel still sliding in): the rest of the script waits with it.
+          if (game_time - e.time < kTapWaitSeconds) return;
+          engine::log_warning("script: " + e.target + " did not show within " +
+                              std::to_string(static_cast<int>(kTapWaitSeconds)) +
+                              " s; its tap is skipped");
+          break;
+        }
+        if (hooks.takes_tap && hooks.takes_tap(at->x, at->y)) break;
+        pointer.down(at->x, at->y);
+        release_tap_ = true;
+        tap_at_ = *at;
+        pressed_or_released = true;
+        break;
+      }
+      case PointerEvent::Action::Back:
+        if (hooks.back) hooks.back();
+        break;
       case PointerEvent::Action::Down:
-        if (takes_tap && takes_tap(e.x, e.y)) break;
+        if (hooks.takes_tap && hooks.takes_tap(e.x, e.y)) break;
         pointer.down(e.x, e.y);
         pressed_or_released = true;
         break;
@@ -133,29 +175,6 @@ void PointerScript::feed(double game_time, engine::ScriptedPointer& pointer,
     }
     ++next_;
   }
-}
-
-bool locate_ui_target(engine::World& world, const PointerEvent& e, int screen_width,
-                      int screen_height, glm::vec2& out) {
-  engine::ui_layout(world.engine(), screen_width, screen_height);
-  const size_t slash = e.target.find('/');
-  const std::string root = e.target.substr(0, slash);
-  const std::string rest = slash == std::string::npos ? std::string() : e.target.substr(slash + 1);
-  for (engine::GameObject* r : world.roots()) {
-    if (r->name() != root || !r->active_in_hierarchy()) continue;
-    engine::Transform* t = rest.empty() ? &r->transform() : r->transform().find(rest);
-    if (!t || !t->game_object().active_in_hierarchy()) continue;
-    engine::UiFrame frame;
-    engine::Canvas* canvas = nullptr;
-    if (!engine::ui_frame_of(t->game_object(), frame, &canvas) || !canvas) continue;
-    const float scale =
-        canvas->scale_for(screen_width, screen_height, engine::ui_insets(canvas->engine()));
-    const engine::UiBox box = frame.box();
-    const glm::vec2 c = (box.center() + box.size() * glm::vec2(e.x, -e.y)) * scale;
-    out = {c.x, static_cast<float>(screen_height) - c.y};
-    return true;
-  }
-  return false;
 }
 
 }  // namespace KestrelQuiverfall

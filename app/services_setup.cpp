@@ -12,8 +12,8 @@
 namespace KestrelQuiverfall {
 
 std::vector<std::string> reserved_data_files() {
-  return {"prefs.sqlite*", "analytics_device_id", "analytics.jsonl*", kGlyphCacheName,
-          kGlyphCacheAside};
+  return {"prefs.sqlite*",  "analytics_device_id", "analytics.jsonl*", kGlyphCacheName,
+          kGlyphCacheAside, "session-*",           "crash-*",          "crash_unannounced"};
 }
 
 bool install_services(engine::Engine& engine, const Options& options, const std::string& data_dir,
@@ -25,7 +25,8 @@ bool install_services(engine::Engine& engine, const Options& options, const std:
   if (!backends.vibration) backends.vibration = std::make_unique<engine::RumbleVibration>();
   engine.add_service(std::move(backends.vibration));
 
-  auto ads = engine::make_local_ad_network(engine, !options.headless);
+  auto ads =
+      engine::make_local_ad_network(engine, backends.player_present.value_or(!options.headless));
   if (!ads) return error = "ads: content/ads.json is broken (see above)", false;
   engine.add_service(std::move(ads));
   engine.add_service(std::make_unique<engine::RecordingReview>());

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ServiceBackends {
   std::unique_ptr<engine::UrlOpener> url_opener;
   /// Where the promotion pictures are cached; the data folder itself when null.
   std::unique_ptr<engine::DataFolder> data_folder;
+  /// Whether a person is there to close an ad break (unset: whenever not headless). A replay of
+  /// a window's session sets it, headless too, so that its breaks wait as they did.
+  std::optional<bool> player_present;
 };
 
 /// The files the program keeps in its data folder, which a download may never take the name of.

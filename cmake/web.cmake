@@ -32,6 +32,8 @@ list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
 # curl and giflib are desktop backends: the browser fetches with fetch() and decodes with stb.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX
   ".*/platform/(net/curl_http_client|gif/giflib_decoder)\\.cpp$")
+# Signals and backtraces are the desktop's; the page catches the wasm's errors itself.
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/core/crash_report\\.cpp$")
 add_library(qf_platform STATIC ${PLATFORM_SOURCES})
 qf_layer_includes(qf_platform platform)
 target_include_directories(qf_platform SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/platform/web/compat

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/log_ring.h"
+
 namespace engine {
 namespace {
 bool g_verbose = false;
@@ -14,6 +16,7 @@ void log(LogLevel level, std::string_view line) {
   const char* prefix = level == LogLevel::Error     ? "error: "
                        : level == LogLevel::Warning ? "warning: "
                                                     : "";
+  log_ring_add(prefix, line);
   std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The primary pointer: the mouse's left button or the first finger.
+#include <functional>
+
 #include <glm/glm.hpp>
 
 namespace engine {
@@ -23,13 +25,25 @@ class PointerInput {
 class ScriptedPointer : public PointerInput {
  public:
   ScriptedPointer(int width, int height) : width_(width), height_(height) {}
+  enum class Action { Down, Move, Up };
+  /// Sees every press, move and release as it comes in, whoever gives it (a session recorder).
+  /// A release carries the last position given.
+  std::function<void(Action, float x, float y)> watcher;
+
   /// Top-left pixel coordinates, as a script or a window gives them.
   void down(float x, float y) {
     pending_down_ = true;
-    move(x, y);
+    place(x, y);
+    if (watcher) watcher(Action::Down, x, y);
   }
-  void move(float x, float y) { position_ = {x, static_cast<float>(height_) - y, 0.0f}; }
-  void up() { pending_up_ = true; }
+  void move(float x, float y) {
+    place(x, y);
+    if (watcher) watcher(Action::Move, x, y);
+  }
+  void up() {
+    pending_up_ = true;
+    if (watcher) watcher(Action::Up, given_.x, given_.y);
+  }
   /// Called once at the start of each frame: pending presses become this frame's.
   void begin_frame() {
     pressed_ = pending_down_;
@@ -50,7 +64,13 @@ class ScriptedPointer : public PointerInput {
   }
 
  private:
+  void place(float x, float y) {
+    given_ = {x, y};
+    position_ = {x, static_cast<float>(height_) - y, 0.0f};
+  }
+
   int width_, height_;
+  glm::vec2 given_{0.0f};  // as last given, top-left origin
   glm::vec3 position_{0.0f};
   bool pending_down_ = false, pending_up_ = false;
   bool pressed_ = false, released_ = false, held_ = false;

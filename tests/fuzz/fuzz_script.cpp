@@ -1,5 +1,6 @@
 // A pointer script file (--script): it loads as events in bounded time order or is refused with
-// an error naming the line.
+// an error naming the line. The same file read as a recording (--replay): its header is read or
+// refused with an error, and its end time is within a day.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/script_input.h"
+#include "app/session_recording.h"
 #include "fuzz/quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (error.rfind("script: ", 0) != 0) {
     std::abort();
   }
+  KestrelQuiverfall::RecordingHeader header;
+  error.clear();
+  if (KestrelQuiverfall::read_recording_header(path, header, error)) {
+    if (header.width < 16 || header.height < 16 || header.width > 16384 || header.height > 16384)
+      std::abort();
+  } else if (error.rfind("replay: ", 0) != 0) {
+    std::abort();
+  }
+  const double end = KestrelQuiverfall::recording_end_time(path);
+  if (!(end >= 0.0 && end <= 86400.0)) std::abort();
   return 0;
 }

@@ -13,9 +13,10 @@
 //
 //   node --experimental-websocket tests/web/play_in_browser.mjs BUILD_DIR SCREENSHOT.png [PROMO_SERVER]
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 import { serve } from "../../scripts/serve_web.mjs";
 
@@ -463,6 +464,53 @@ try {
     say(`autoplay: browser ${pick(auto)}, desktop ${pick(desktop)}`);
     if (pick(auto) !== pick(desktop)) fail("the autoplayed run ends differently in the browser and on the desktop");
   }
+
+  // 6. Each recorded session of tests/replays/ replays (?replay=URL) to the run ends, frames and
+  // final record it must produce, at 9:16 like the recordings.
+  const replays = join(dirname(fileURLToPath(import.meta.url)), "..", "replays");
+  mkdirSync(join(buildDir, "replays"), { recursive: true });
+  await page("Emulation.setDeviceMetricsOverride", { width: 405, height: 720, deviceScaleFactor: 2, mobile: true });
+  for (const name of readdirSync(replays).filter((f) => f.endsWith(".txt"))) {
+    copyFileSync(join(replays, name), join(buildDir, "replays", name));
+    const want = readFileSync(join(replays, name.replace(/\.txt$/, ".expected")), "utf8")
+      .split("\n").filter((l) => l && !l.startsWith("#"));
+    await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+    lines.length = 0;
+    await page("Page.navigate", { url: `${base}index.html?replay=replays/${name}` });
+    await waitFor(`${name}'s final record`, (l) => l.includes('"event":"final_record"'), 600);
+    const frames = lines.filter((l) => l.startsWith("replay: run ended at frame ")).map((l) => l.slice(27));
+    const got = [];
+    for (const l of lines) {
+      if (l.includes('"event":"run_end"')) got.push(`frame ${frames[got.length]} ${l.slice(l.indexOf("{"))}`);
+      if (l.includes('"event":"final_record"')) got.push(l.slice(l.indexOf("{")));
+    }
+    const at = want.findIndex((w, i) => w !== got[i]);
+    if (at >= 0 || got.length !== want.length)
+      fail(`${name}: the replay differs first at: expected ${want[at] ?? "(nothing)"}, replayed ${got[at] ?? got[want.length]}`);
+    say(`replayed ${name}: ${want.length - 1} run end(s) and the final record as recorded`);
+  }
+
+  // 7. An error on the page is kept as a crash report in the site's storage, with the game's
+  // last lines; the next start tells of it once.
+  await page("Runtime.evaluate", { expression: "localStorage.clear()" });
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90);
+  await page("Runtime.evaluate", { expression: "setTimeout(() => { throw new Error('a test fault'); })" });
+  await sleep(500);
+  const crash = await page("Runtime.evaluate", { expression: "localStorage.getItem('quiverfall.crash')", returnByValue: true });
+  const report = JSON.parse(crash.result.value || "null");
+  if (!report || !/a test fault/.test(report.what) || !report.log.some((l) => l.startsWith("quiverfall: record:")) ||
+      report.context.recording !== "quiverfall.session")
+    fail(`no crash report kept: ${crash.result.value}`);
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("crash notice", (l) => l.includes("the last session ended unexpectedly"), 90);
+  lines.length = 0;
+  await page("Page.navigate", { url: base + "index.html" });
+  await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90);
+  if (lines.some((l) => l.includes("ended unexpectedly"))) fail("the crash was told of twice");
+  say(`crash report kept (${report.what}, ${report.log.length} lines) and told of once`);
   say("passed");
   await cdp.send("Browser.close").catch(() => {});
 } finally {

@@ -14,7 +14,8 @@ struct Folder {
     root = fs::temp_directory_path() / ("qf_folder_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "data");
-    folder = engine::open_local_data_folder((root / "data").string(), {"prefs.sqlite*", "id"});
+    folder = engine::open_local_data_folder((root / "data").string(),
+                                            {"prefs.sqlite*", "id", "session-*"});
   }
   ~Folder() { fs::remove_all(root); }
   fs::path root;
@@ -38,7 +39,9 @@ TEST(DataFolder, OnlyPlainNamesBecomeFiles) {
                            "prefs.sqlite",
                            "prefs.sqlite.backup",
                            "prefs.sqlite.damaged-20260101-000000",
-                           "id"};
+                           "id",
+                           "session-1.txt",
+                           "session-"};
   std::vector<std::string> names(std::begin(refused), std::end(refused));
   names.push_back(long_name);
   names.push_back(with_nul);
@@ -56,6 +59,7 @@ TEST(DataFolder, OnlyPlainNamesBecomeFiles) {
   EXPECT_TRUE(f.folder->is_plain_name("game..gif"));
   EXPECT_TRUE(f.folder->is_plain_name("prefs.sqlit")) << "a kept prefix, not a kept word";
   EXPECT_TRUE(f.folder->is_plain_name("id.gif")) << "a name without '*' is kept only whole";
+  EXPECT_TRUE(f.folder->is_plain_name("session.gif")) << "a family keeps only what it begins";
 }
 
 TEST(DataFolder, ReplacingWritesTheWholeFileAndLeavesNothingAside) {
