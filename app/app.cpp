@@ -70,7 +70,8 @@ namespace KestrelQuiverfall {
 namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
-constexpr int kFontPixels = engine::GlRendererOptions{}.font_pixels;
+// The size the window's glyph atlas is drawn at, so that headless text is measured alike.
+const int kFontPixels = engine::GlRendererOptions{}.font_pixels;
 constexpr int kSessionsKept = 3;
 constexpr int kCrashReportsKept = 5;
 constexpr double kNoticeSeconds = 8.0;
