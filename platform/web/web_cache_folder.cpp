@@ -28,6 +28,12 @@ class WebCacheFolder final : public DataFolder {
     qf_cache_flush();
     return true;
   }
+  // A torn picture taken away must stay away after a reload, so the removal is kept too.
+  bool remove_checked(const std::string& name, std::string& error) override {
+    if (!memory_->remove(name, error)) return false;
+    qf_cache_flush();
+    return true;
+  }
 
  private:
   std::unique_ptr<DataFolder> memory_;  // the folder as the file system sees it
