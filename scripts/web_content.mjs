@@ -1,6 +1,7 @@
 // Splits content/ for the browser build: what the start screen and the first map need goes into
-// the first download (Emscripten's data package); every other map, the music and the skin
-// pictures are plain files beside the page, fetched after the first frame. Usage:
+// the first download (Emscripten's data package); every other map, the music, the sounds of a
+// run's end (podium tones, win, fail, the reward jingle, a squad's fall) and the skin pictures
+// are plain files beside the page, fetched after the first frame. Usage:
 //   node scripts/web_content.mjs CONTENT_DIR PACKAGE_DIR SITE_DIR
 // writes PACKAGE_DIR/content/... (packaged, with PACKAGE_DIR/late_files.json, the list of the
 // rest), SITE_DIR/content/... (the late files), SITE_DIR/late_files.json (for the service
@@ -15,6 +16,8 @@ const LATE = [
   /^Quiverfall\/Prefabs\/map\/[^/]*?(\d+)\.[^/]+$/,
   /^levels\/[^/]*?(\d+)\.[^/]+$/,
   /^audio\/music\.[^/]+$/,
+  // Heard only seconds into a run at the earliest; until one comes it plays as silence.
+  /^audio\/(?:step\d+|rewardJingle|squadFall|win|fail|upgrade)\.wav$/,
   /^Quiverfall\/Image\/Arrow\/[^/]+$/,
 ];
 
