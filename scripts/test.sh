@@ -18,36 +18,57 @@ rm -rf "$logs"
 mkdir -p "$logs"
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
-stage_names=() stage_seconds=() stage_results=()
+stage_names=() stage_seconds=() stage_cpu=() stage_results=()
 failed=""
 declare -A background_pids=()
 
-record() {  # record NAME SECONDS RESULT
-  stage_names+=("$1") stage_seconds+=("$2") stage_results+=("$3")
-  [[ $3 == ok* ]] || failed=${failed:-$1}
+record() {  # record NAME SECONDS CPU_SECONDS RESULT
+  stage_names+=("$1") stage_seconds+=("$2") stage_cpu+=("$3") stage_results+=("$4")
+  [[ $4 == ok* ]] || failed=${failed:-$1}
+}
+
+# Sets children_cpu_seconds: the CPU the shell's finished children have used so far (bash's
+# `times`, second line; run in this shell, not in $(...), whose children are its own). A stage's
+# share says what it costs on a quiet machine, whatever the load was.
+children_cpu() {
+  times >"$logs/.times"
+  local -a t
+  read -r -a t < <(tail -n 1 "$logs/.times")
+  local sum=0 x
+  for x in "${t[@]}"; do
+    [[ $x =~ ^([0-9]+)m([0-9]+)\.([0-9]+)s$ ]] || continue
+    sum=$((sum + 10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+  done
+  children_cpu_seconds=$sum
 }
 
 # stage NAME COMMAND...: runs COMMAND in the foreground and times it.
 stage() {
   local name=$1
   shift
-  [[ -n $failed ]] && { record "$name" 0 "not run"; return 0; }
+  [[ -n $failed ]] && { record "$name" 0 0 "not run"; return 0; }
   echo "==== $name"
-  local start=$SECONDS
-  if "$@"; then record "$name" $((SECONDS - start)) ok; else record "$name" $((SECONDS - start)) FAILED; fi
+  local start=$SECONDS cpu result=ok
+  children_cpu
+  cpu=$children_cpu_seconds
+  "$@" || result=FAILED
+  children_cpu
+  record "$name" $((SECONDS - start)) $((children_cpu_seconds - cpu)) "$result"
 }
 
 # stage_background NAME COMMAND...: starts COMMAND niced, its output to $logs/NAME.log.
 stage_background() {
   local name=$1
   shift
-  [[ -n $failed ]] && { record "$name" 0 "not run"; return 0; }
+  [[ -n $failed ]] && { record "$name" 0 0 "not run"; return 0; }
   echo "==== $name (in the background, log in $logs/$name.log)"
   set -m  # its own process group, so that a failed run can stop all of it
   (
     start=$SECONDS
     nice -n 10 "$@" >"$logs/$name.log" 2>&1
-    echo "$? $((SECONDS - start))" >"$logs/$name.status"
+    rc=$?
+    children_cpu
+    echo "$rc $((SECONDS - start)) $children_cpu_seconds" >"$logs/$name.status"
   ) &
   background_pids[$name]=$!
   set +m
@@ -59,20 +80,20 @@ stage_join() {
   [[ -n ${background_pids[$name]:-} ]] || return 0
   if [[ -n $failed ]]; then
     stop_background
-    record "$name" 0 "not run"
+    record "$name" 0 0 "not run"
     return 0
   fi
   wait "${background_pids[$name]}"
   unset "background_pids[$name]"
-  local rc seconds
-  read -r rc seconds <"$logs/$name.status"
+  local rc seconds cpu
+  read -r rc seconds cpu <"$logs/$name.status"
   echo "==== $name (joined)"
   if ((rc == 0)); then
     grep -v '^\[[0-9]*/[0-9]*\] ' "$logs/$name.log" | tail -n 15
-    record "$name" "$seconds" "ok (overlapped)"
+    record "$name" "$seconds" "$cpu" "ok (in the background)"
   else
     cat "$logs/$name.log"
-    record "$name" "$seconds" FAILED
+    record "$name" "$seconds" "$cpu" FAILED
   fi
 }
 
@@ -130,11 +151,15 @@ stage "browser test" bash scripts/web_test.sh
 stop_background
 
 echo
-echo "==== stage times ($jobs cores)"
+echo "==== stage times ($jobs cores, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '  %-18s %7s %9s  %s\n' stage wall "CPU used" result
 for i in "${!stage_names[@]}"; do
-  printf '  %-18s %6d s  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
+  printf '  %-18s %5d s %7d s  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_cpu[$i]}" \
+    "${stage_results[$i]}"
 done
-printf '  %-18s %6d s  (wall clock)\n' "whole run" "$SECONDS"
+children_cpu
+printf '  %-18s %5d s %7d s  (the background stages included)\n' "whole run" "$SECONDS" \
+  "$children_cpu_seconds"
 [[ -n $failed ]] && echo "test: FAILED at stage: $failed"
 # CI reads ctest's closing lines, so they come last.
 for tree in build-asan build; do
