@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -112,8 +111,6 @@ class App {
     if (!options_.replay.empty() && !open_replay(error)) return usage_fail(error);
     const std::string content = find_content_dir(options_.content_dir, argv0);
     if (content.empty()) return fail("no content folder found (give --content DIR)");
-    // Read while the store, the services and the window open.
-    auto content_id = std::async(std::launch::async, content_identity, content);
     engine::log_debug("app: content from " + content);
     // Refused before the store is opened: a bad command line touches nothing.
     if (options_.level && !std::filesystem::is_regular_file(
@@ -165,7 +162,9 @@ class App {
     startup_.mark("services");
 
     if (!open_frontend(content, data_dir, error)) return fail(error);
-    const std::string content_here = content_id.get();
+    // Read here, not on a thread beside start-up: SDL's audio and window may fork a helper
+    // (D-Bus), and a fork while another thread allocates can leave the child locked for good.
+    const std::string content_here = content_identity(content);
     if (replaying() && !replay_.content.empty() && replay_.content != content_here)
       engine::log_warning("replay: the recording was played on other content (" + replay_.content +
                           ", here " + content_here +
