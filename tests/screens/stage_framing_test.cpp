@@ -1,7 +1,7 @@
 // The shop's preview stage as drawn at the phone shapes: every skin, turned any way on the
 // turntable, lies whole inside the preview window (the gap between the shop's header and its
-// panel) and fills a good part of it. The stage camera's view is projected with the same
-// scene drawer the window uses.
+// panel, clear of its turning arrows) and fills a good part of it. The stage camera's view is
+// projected with the same scene drawer the window uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,15 +48,20 @@ TEST_P(StageFraming, EverySkinShowsWholeAndLargeInThePreviewWindow) {
   t.open_shop();
   t.game.run_for(1.5);
   const glm::ivec2 viewport(shape.width, shape.height);
+  // The preview window: between the header and the panel, and between the turning arrows.
   const float bottom = pixel_box(*t.shop, "Panel").max.y;
   const float top = pixel_box(*t.shop, "Header").min.y;
-  ASSERT_GT(top - bottom, 50.0f) << "the preview window between the header and the panel";
+  const float left = pixel_box(*t.shop, "Left").max.x;
+  const float right = pixel_box(*t.shop, "Right").min.x;
+  ASSERT_GT(top - bottom, 50.0f);
+  ASSERT_GT(right - left, 50.0f);
   engine::SceneDrawer drawer;
   for (int k = 0; k < kSkins; ++k) {
     t.shop->on_click_item(k);
     t.game.run_for(2.5);
     ASSERT_TRUE(t.stage->ready) << "skin " << k;
     ASSERT_EQ(t.stage->transform().child_count(), 1u) << "skin " << k;
+    float best_fill = 0.0f;
     for (int turn = 0; turn < 4; ++turn) {
       drawer.begin_and_draw(t.game.engine().world(), renderer, viewport);
       renderer.end_frame();
@@ -85,17 +90,20 @@ TEST_P(StageFraming, EverySkinShowsWholeAndLargeInThePreviewWindow) {
       const std::string what = "skin " + std::to_string(k) + " turned " +
                                std::to_string(turn * 45) + " degrees at " +
                                std::to_string(shape.width) + "x" + std::to_string(shape.height);
-      EXPECT_GE(lo.x, 0.0f) << what;
-      EXPECT_LE(hi.x, static_cast<float>(shape.width)) << what;
+      EXPECT_GE(lo.x, left) << what << ": under the left arrow";
+      EXPECT_LE(hi.x, right) << what << ": under the right arrow";
       EXPECT_GE(lo.y, bottom) << what << ": below the window";
       EXPECT_LE(hi.y, top) << what << ": above the window";
-      const float fill = std::max((hi.x - lo.x) / shape.width, (hi.y - lo.y) / (top - bottom));
-      EXPECT_GE(fill, 0.4f) << what << ": small in the window";
+      const float fill = std::max((hi.x - lo.x) / (right - left), (hi.y - lo.y) / (top - bottom));
+      // Turned end-on to the camera an arrow looks short; turned sideways it spans the window.
+      EXPECT_GE(fill, 0.3f) << what << ": small in the window";
+      best_fill = std::max(best_fill, fill);
       // Held for 45 frames, the turntable turns 45 degrees.
       t.shop->on_left_down();
       t.game.frames(45);
       t.shop->on_left_up();
     }
+    EXPECT_GE(best_fill, 0.7f) << "skin " << k << " never fills the window";
   }
   t.game.eng->set_renderer(nullptr);
 }
