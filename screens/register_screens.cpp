@@ -178,7 +178,9 @@ void register_screens_components(engine::Registry& registry) {
   registry.add<ShopPageCountItemHelper>("ShopPageCountItemHelper")
       .handler("on_click_me", &ShopPageCountItemHelper::on_click_me);
 
-  registry.add<StageHelper>("StageHelper").field("late", &StageHelper::late);
+  registry.add<StageHelper>("StageHelper")
+      .field("late", &StageHelper::late)
+      .field("camera", &StageHelper::camera);
 
   page_view_fields(registry.add<PageView>("PageView"));
   page_view_fields(registry.add<KestrelPageView>("KestrelPageView"));

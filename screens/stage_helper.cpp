@@ -1,6 +1,8 @@
 #include "screens/stage_helper.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "level/arrows/base_arrow.h"
 #include "platform/anim/animator.h"
@@ -21,9 +23,13 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr glm::vec3 kSlideInFrom{2494.14f, -1.96f, -6.24f};
 constexpr glm::vec3 kSlideOutTo{2500.0f, 1.08f, 3.89f};
 constexpr glm::vec3 kDefaultRest{2498.0f, 0.0f, 0.0f};
-// The longest side, in world units, every skin is scaled to on the stage: skins differ a lot in
-// size, and the window over the stage is the same for all. Without a renderer to measure with,
-// the scale of the default skin.
+// Skins differ a lot in size; each is scaled so that the room it sweeps as the turntable turns
+// fills this much of the stage camera's view (a margin for the show animation's overshoot).
+// Without a camera frame, its longest side is scaled to kStageExtent world units; without a
+// renderer to measure with, the default skin's scale.
+constexpr float kViewFill = 0.87f;
+// Points around the swept room's rims: its bulge between them is under 1% of its radius.
+constexpr int kRimPoints = 24;
 constexpr float kStageExtent = 3.6f;
 constexpr float kUnmeasuredScale = 3.0f;
 
@@ -76,24 +82,43 @@ void StageHelper::place(engine::Transform& arrow) {
   arrow.set_parent(&transform(), false);
   transform().set_position(kSlideInFrom);
   transform().set_local_euler_angles({0.0f, 30.0f, 0.0f});
-  // Measured before it is turned and scaled: fitted to the stage by its own bounds and centred
-  // on the stage's point.
+  // Measured before it is posed: centred on the stage's point by its own bounds.
   engine::Bounds bounds;
-  float scale = kUnmeasuredScale;
-  glm::vec3 centre(0.0f);
-  if (model_bounds(engine(), arrow, bounds)) {
-    const glm::vec3 size = bounds.size();
-    const float longest = std::max({size.x, size.y, size.z});
-    if (longest > 1e-4f) scale = kStageExtent / longest;
-    centre = bounds.center();
-  }
+  measured_ = model_bounds(engine(), arrow, bounds);
+  centre_ = measured_ ? bounds.center() : glm::vec3(0.0f);
+  half_size_ = measured_ ? bounds.size() * 0.5f : glm::vec3(0.0f);
   arrow.set_local_euler_angles({-20.0f, 0.0f, 0.0f});
-  arrow.set_local_scale({scale, scale, scale});
-  // The centre's place after the turn and the scale, taken back.
-  centre_offset_ = -(arrow.local_rotation() * (centre * scale));
-  arrow.set_local_position(centre_offset_);
+  arrow.set_local_scale({1.0f, 1.0f, 1.0f});
+  late_update();
   m_tween = engine().tweens().move(transform(), late, kSlideSeconds);
   start_sequence(active_arrow_show());
+}
+
+float StageHelper::fitted_scale(const glm::quat& pose) const {
+  if (!measured_) return kUnmeasuredScale;
+  const float longest = 2.0f * std::max({half_size_.x, half_size_.y, half_size_.z});
+  const float fallback = longest > 1e-4f ? kStageExtent / longest : kUnmeasuredScale;
+  const engine::Camera* cam = camera ? camera->get_component<engine::Camera>() : nullptr;
+  if (!cam) return fallback;
+  // The room the posed skin sweeps about the turntable's upright axis: a cylinder.
+  float radius = 0.0f, half_height = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner = pose * glm::vec3((i & 1) ? half_size_.x : -half_size_.x,
+                                              (i & 2) ? half_size_.y : -half_size_.y,
+                                              (i & 4) ? half_size_.z : -half_size_.z);
+    radius = std::max(radius, std::hypot(corner.x, corner.z));
+    half_height = std::max(half_height, std::abs(corner.y));
+  }
+  std::array<glm::vec3, 2 * kRimPoints> rims;
+  for (int i = 0; i < kRimPoints; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / kRimPoints;
+    const glm::vec3 around(radius * std::cos(a), 0.0f, radius * std::sin(a));
+    rims[2 * i] = around + glm::vec3(0.0f, half_height, 0.0f);
+    rims[2 * i + 1] = around - glm::vec3(0.0f, half_height, 0.0f);
+  }
+  // Fitted where the skin comes to rest, so that it keeps its size while it slides in.
+  const float room = cam->fit_scale(late, rims);
+  return room > 0.0f ? kViewFill * room : fallback;
 }
 
 void StageHelper::out_stage(engine::Transform* arrow) {
@@ -136,13 +161,19 @@ engine::Sequence StageHelper::active_arrow_show() {
 }
 
 void StageHelper::update() {
-  if (ready) {
-    transform().set_position(late);
-    const float y = transform().local_euler_angles().y;
-    transform().set_local_euler_angles({0.0f, y + offset, 0.0f});
-  } else if (transform().child_count() > 0) {
-    transform().child(0)->set_local_position(centre_offset_);
-  }
+  if (!ready) return;
+  transform().set_position(late);
+  const float y = transform().local_euler_angles().y;
+  transform().set_local_euler_angles({0.0f, y + offset, 0.0f});
+}
+
+void StageHelper::late_update() {
+  if (transform().child_count() == 0) return;
+  // The stage carries the fit, so that the skin's own animation may scale and turn the skin.
+  engine::Transform& arrow = *transform().child(0);
+  const float scale = fitted_scale(arrow.local_rotation());
+  transform().set_local_scale({scale, scale, scale});
+  arrow.set_local_position(-(arrow.local_rotation() * (centre_ * arrow.local_scale())));
 }
 
 }  // namespace KestrelQuiverfall

@@ -13,12 +13,20 @@
 namespace engine {
 
 void CameraView::set_perspective(const glm::mat4& camera_world, float fov_y_degrees,
-                                 float near_plane, float far_plane) {
+                                 float near_plane, float far_plane, glm::vec4 frame) {
   view = glm::inverse(camera_world);
-  const float aspect =
-      viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
+  if (!(frame.z > 0.0f) || !(frame.w > 0.0f)) frame = {0.0f, 0.0f, 1.0f, 1.0f};
+  const glm::vec2 size = glm::vec2(viewport) * glm::vec2(frame.z, frame.w);
+  const float aspect = size.y > 0.0f ? size.x / size.y : 1.0f;
   // Left-handed, so that a camera looking along +z has +x on the right, as the transforms have it.
   projection = glm::perspectiveLH_NO(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
+  // The view's square of device coordinates squeezed into the frame's part of the viewport.
+  glm::mat4 to_frame(1.0f);
+  to_frame[0][0] = frame.z;
+  to_frame[1][1] = frame.w;
+  to_frame[3][0] = 2.0f * frame.x + frame.z - 1.0f;
+  to_frame[3][1] = 2.0f * frame.y + frame.w - 1.0f;
+  projection = to_frame * projection;
 }
 
 glm::mat4 look_at_placement(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up) {

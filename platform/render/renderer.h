@@ -59,8 +59,10 @@ struct CameraView {
   float ui_match = 0.5f;
 
   /// Sets view and projection for a camera placed by `camera_world`, looking along its +z.
+  /// `frame` is the part of the viewport (fractions: left, bottom, width, height) the field of
+  /// view spans, centred on the camera's axis; the rest of the viewport sees on past it.
   void set_perspective(const glm::mat4& camera_world, float fov_y_degrees, float near_plane,
-                       float far_plane);
+                       float far_plane, glm::vec4 frame = {0.0f, 0.0f, 1.0f, 1.0f});
   /// The same for a camera at `eye` looking at `target`, +y up.
   void look_at(const glm::vec3& eye, const glm::vec3& target, float fov_y_degrees, float near_plane,
                float far_plane);

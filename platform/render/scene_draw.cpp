@@ -57,9 +57,10 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     if (fade.on) fade.forward = glm::normalize(z);
     fade.start = camera->near_fade_start;
     fade.end = camera->near_fade_end;
-    const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / viewport.y : 1.0f;
+    const glm::vec2 framed = glm::vec2(viewport) * glm::vec2(camera->frame.z, camera->frame.w);
+    const float aspect = framed.y > 0.0f ? framed.x / framed.y : 1.0f;
     view.set_perspective(placement, camera->vertical_fov_for(aspect), camera->near_plane,
-                         camera->far_plane);
+                         camera->far_plane, camera->frame);
     view.sky_top = camera->sky_top;
     view.sky_bottom = camera->sky_bottom;
     view.fog_color = camera->fog_color;

@@ -1,5 +1,6 @@
 #pragma once
 // What an object looks like: a procedural model by name (content/models/<model>.json) with a tint.
+#include <span>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -71,6 +72,17 @@ class Camera : public Component {
   /// `near_fade_end`: a passed gate's label or a felled figure must not fill the screen.
   float near_fade_start = 2.6f;
   float near_fade_end = 0.9f;
+  /// The part of the window the view is composed for, as fractions of it (left, bottom, width,
+  /// height): the field of view spans this rectangle and the camera's axis meets its centre, and
+  /// the rest of the window sees on past its edges. A view shown through a window in the
+  /// interface is then framed for that window at every screen shape.
+  glm::vec4 frame{0.0f, 0.0f, 1.0f, 1.0f};
+  /// The frame's width over its height in pixels, as last laid out (0: not known yet), so that
+  /// what stands in front of the camera can be fitted to the frame before it is drawn.
+  float frame_aspect = 0.0f;
+  /// The largest factor s for which every world point `centre + s * offset` lies in the framed
+  /// view; 0 when the frame's shape is not known or `centre` is out of view.
+  float fit_scale(const glm::vec3& centre, std::span<const glm::vec3> offsets) const;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_registration.h"
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_camera_frame.h"
 
 namespace engine {
 
@@ -42,6 +43,7 @@ void register_ui_components(Registry& r) {
   r.add<UiGridLayout>("UiGridLayout")
       .field("columns", &UiGridLayout::columns)
       .field("step", &UiGridLayout::step);
+  r.add<UiCameraFrame>("UiCameraFrame").field("camera", &UiCameraFrame::camera);
   r.add<UiHorizontalLayout>("UiHorizontalLayout")
       .field("spacing", &UiHorizontalLayout::spacing)
       .field("padding_left", &UiHorizontalLayout::padding_left)

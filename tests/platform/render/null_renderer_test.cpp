@@ -1,6 +1,8 @@
 // The renderer's shared half, seen through the headless backend: mesh loading and caching,
 // batching and draw-call counts (with and without instancing), text and UI bookkeeping, and the
 // camera conventions every backend shares.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -439,6 +441,61 @@ TEST(SceneCamera, NearThingsFadeUnlessTheyOptOut) {
   EXPECT_NEAR(alpha[U'b'], 0.5f, 1e-3f);
   EXPECT_NEAR(alpha[U'c'], 1.0f, 1e-3f);
   EXPECT_NEAR(alpha[U'd'], 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A camera framed for part of the window (a preview seen through a window in the interface):
+// its axis meets the frame's centre, and what fit_scale fits lies inside the frame, touching it.
+TEST(SceneCamera, AFramedViewFitsWhatItShowsInsideItsFrame) {
+  Engine eng;
+  NullRenderer r;
+  SceneDrawer drawer;
+  const glm::ivec2 viewport(540, 960);
+  Camera& camera = eng.world().create_object("Camera").add_component<Camera>();
+  camera.fov_degrees = 30.0f;
+  camera.frame = {0.1f, 0.6f, 0.8f, 0.2f};
+  camera.frame_aspect = (0.8f * 540.0f) / (0.2f * 960.0f);
+  drawer.begin_and_draw(eng.world(), r, viewport);
+  r.end_frame();
+  const CameraView& view = r.last_frame().camera;
+  // Window pixels from the bottom-left corner.
+  auto pixel = [&](glm::vec3 p) {
+    const glm::vec4 c = view.projection * view.view * glm::vec4(p, 1.0f);
+    return (glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(viewport);
+  };
+  const glm::vec2 lo(0.1f * 540.0f, 0.6f * 960.0f), hi(0.9f * 540.0f, 0.8f * 960.0f);
+  const glm::vec2 axis = pixel({0.0f, 0.0f, 8.0f});
+  EXPECT_NEAR(axis.x, 0.5f * (lo.x + hi.x), 0.01f);
+  EXPECT_NEAR(axis.y, 0.5f * (lo.y + hi.y), 0.01f);
+  // The fov spans the frame's height: a point at the top of the 30 degree view is on its edge.
+  EXPECT_NEAR(pixel({0.0f, 8.0f * std::tan(glm::radians(15.0f)), 8.0f}).y, hi.y, 0.05f);
+
+  const glm::vec3 centre(0.4f, -0.3f, 8.0f);
+  std::vector<glm::vec3> ring;
+  for (int i = 0; i < 16; ++i) {
+    const float a = 0.3927f * static_cast<float>(i);
+    ring.push_back({std::cos(a), 0.3f * std::sin(a), 0.8f * std::sin(a)});
+  }
+  const float s = camera.fit_scale(centre, ring);
+  ASSERT_GT(s, 0.0f);
+  float closest = 1e9f;
+  for (const glm::vec3& offset : ring) {
+    const glm::vec2 p = pixel(centre + s * offset);
+    EXPECT_GE(p.x, lo.x - 0.05f);
+    EXPECT_LE(p.x, hi.x + 0.05f);
+    EXPECT_GE(p.y, lo.y - 0.05f);
+    EXPECT_LE(p.y, hi.y + 0.05f);
+    closest = std::min({closest, p.x - lo.x, hi.x - p.x, p.y - lo.y, hi.y - p.y});
+  }
+  EXPECT_NEAR(closest, 0.0f, 0.05f) << "the largest fit touches the frame";
+  EXPECT_EQ(camera.fit_scale({0.0f, 0.0f, -8.0f}, ring), 0.0f) << "behind the camera";
+  camera.frame_aspect = 0.0f;
+  EXPECT_EQ(camera.fit_scale(centre, ring), 0.0f) << "no frame laid out yet";
 }
 
 }  // namespace
