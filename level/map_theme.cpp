@@ -49,11 +49,13 @@ bool MapTheme::parse_table(const std::string& text, std::vector<Theme>& out, std
       return error = where + " needs a \"name\"", false;
     Theme t;
     t.name = row["name"].get<std::string>();
-    if (row.contains("swarm_shadow")) {
-      const nlohmann::json& v = row["swarm_shadow"];
+    for (auto [key, value] : {std::pair{"swarm_shadow", &t.swarm_shadow},
+                              std::pair{"swarm_outline", &t.swarm_outline}}) {
+      if (!row.contains(key)) continue;
+      const nlohmann::json& v = row[key];
       if (!v.is_number() || !(v.get<double>() >= 0.0 && v.get<double>() <= 1.0))
-        return error = "theme \"" + t.name + "\": \"swarm_shadow\" must be a number 0..1", false;
-      t.swarm_shadow = v.get<float>();
+        return error = "theme \"" + t.name + "\": \"" + key + "\" must be a number 0..1", false;
+      *value = v.get<float>();
     }
     if (row.contains("music")) {
       if (!row["music"].is_string())
@@ -121,6 +123,7 @@ void MapTheme::apply(const Theme& theme, engine::GameObject& map_root) {
     camera->sky_bottom = theme.sky_bottom;
     camera->fog_color = theme.horizon;
     camera->ground_color = theme.ground;
+    camera->outline = theme.swarm_outline;
   }
 }
 

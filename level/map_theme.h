@@ -29,6 +29,8 @@ struct Theme {
   /// How dark the swarm's shadow lies on the ground (its opacity, 0..1): stronger on a light
   /// ground, where white arrows would otherwise melt into it.
   float swarm_shadow = 0.3f;
+  /// How dark the swarm's arrows go at their edges (0..1): a light ground needs the outline.
+  float swarm_outline = 0.0f;
 };
 
 class MapTheme : public engine::Component {

@@ -40,7 +40,7 @@ void bank(BaseEnemy& enemy, GameController* game) {
 /// A track squad's coins go straight into the record.
 void reward(BaseEnemy& enemy, GameController* game) {
   const std::int32_t value = enemy.extract_residual_value();
-  if (game) game->killed_enemy_rewarded(value);
+  if (game) game->killed_enemy_rewarded(value, enemy.transform().position());
 }
 }  // namespace
 

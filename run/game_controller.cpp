@@ -191,10 +191,10 @@ void GameController::get_enemy_residual_value(int value) {
       static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-void GameController::killed_enemy_rewarded(int value) {
+void GameController::killed_enemy_rewarded(int value, glm::vec3 where) {
   // Told first, so that the screens have the coins in the air when the record changes and the
   // counter climbs as they land.
-  squad_paid.emit();
+  squad_paid.emit(where);
   if (Holder* holder = this->holder()) holder->player_data.get_coin(value);
 }
 

@@ -3,6 +3,8 @@
 // runs, and keeps the two figures the success screen turns into coins.
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "platform/core/game_object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/signal.h"
@@ -23,8 +25,9 @@ class GameController : public engine::Component {
   engine::Signal<> game_started;
   /// The run is over: true when it was won (on a step or at the destination).
   engine::Signal<bool> run_ended;
-  /// A squad on the track fell; its coins go into the record right after.
-  engine::Signal<> squad_paid;
+  /// A squad on the track fell where it stood (world position); its coins go into the record
+  /// right after.
+  engine::Signal<glm::vec3> squad_paid;
 
   /// True while the swarm flies the track.
   bool is_gaming = false;
@@ -57,7 +60,8 @@ class GameController : public engine::Component {
   engine::Sequence active_arrow();
   /// Adds to the podium pot (it accumulates).
   void get_enemy_residual_value(int value);
-  void killed_enemy_rewarded(int value);
+  /// A track squad standing at `where` (world position) pays `value` coins.
+  void killed_enemy_rewarded(int value, glm::vec3 where);
   /// Ends the run: `is_gaming` false, then `run_ended` is announced.
   void end_run(bool won);
   void update_magnification(float _magnification);

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui_rect_transform.h"
 
 namespace KestrelQuiverfall {
 
@@ -37,10 +38,22 @@ void CoinFlightBase::getPlay(int obj, int index, engine::Transform* textpos1,
     engine::log_warning("screens: a coin flight needs a source and a target");
     return;
   }
-  const glm::vec3 source = textpos1->position();
-  const glm::vec3 target = Isrotate ? pos : textpos->position();
+  const glm::vec3 source = world_at(*textpos1);
+  const glm::vec3 target = Isrotate ? pos : world_at(*textpos);
   play_through_instance(obj, source, target, index, Isrotate);
   if (Isrotate) mMoveSpeed = 60.0f;
+}
+
+glm::vec3 CoinFlightBase::world_at_canvas(glm::vec2 canvas_point) const {
+  const auto* rect = get_component<engine::UiRectTransform>();
+  if (!rect) return glm::vec3(canvas_point, 0.0f);
+  return glm::vec3(transform().local_to_world() *
+                   glm::vec4(rect->child_offset_at(canvas_point), 0.0f, 1.0f));
+}
+
+glm::vec3 CoinFlightBase::world_at(const engine::Transform& element) const {
+  const auto* rect = element.game_object().get_component<engine::UiRectTransform>();
+  return rect ? world_at_canvas(rect->canvas_box().center()) : element.position();
 }
 
 void CoinFlightBase::GetPlay(int obj, int index, bool Isrotate, glm::vec3 pos) {

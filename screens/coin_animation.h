@@ -57,6 +57,13 @@ class CoinFlightBase : public engine::Component {
   engine::Sequence OnAnimation(float flyTime, int type, glm::vec3 source, glm::vec3 target,
                                int count, bool Isrotate);
 
+  /// The world position that puts a coin of this flight at `canvas_point` (canvas units). A
+  /// coin's place on screen follows its parent's rect, not the world: the ends of a flight
+  /// between elements anchored apart (the counter at the top) must be worked out this way.
+  glm::vec3 world_at_canvas(glm::vec2 canvas_point) const;
+  /// The same for the centre of `element`'s rect.
+  glm::vec3 world_at(const engine::Transform& element) const;
+
   /// Flights still running on this object (tests and tools read it).
   int flights() const { return *flights_; }
 

@@ -1,11 +1,13 @@
 #include "screens/game_ui_controller.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "data/holder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/scene/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "run/game_controller.h"
@@ -81,7 +83,8 @@ void GameUIController::connect_to_run() {
     connections_.push_back(game->game_started.connect([this] { hide_ui(); }));
     connections_.push_back(game->run_ended.connect(
         [this](bool won) { won ? show_mission_success() : show_mission_failed(); }));
-    connections_.push_back(game->squad_paid.connect([this] { burst_squad_coins(); }));
+    connections_.push_back(
+        game->squad_paid.connect([this](glm::vec3 squad) { burst_squad_coins(squad); }));
   }
 }
 
@@ -90,14 +93,26 @@ void GameUIController::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
-void GameUIController::burst_squad_coins() {
-  // From the middle of the screen, where the swarm fights, to the counter; the counter then
-  // climbs as they land.
+void GameUIController::burst_squad_coins(glm::vec3 squad) {
+  // From the squad as the game camera shows it (the middle of the screen when it cannot) to the
+  // counter; the counter then climbs as they land.
   CoinAnimation* flight = CoinAnimation::Instance;
-  if (flight && coin_player)
-    CoinAnimation::Play(0, flight->transform().position(), coin_player->transform().position(),
-                        kSquadCoinWaves, false);
+  if (flight && coin_player) {
+    glm::vec3 from = flight->world_at_canvas(canvas_area() * 0.5f);
+    if (const engine::Camera* camera = engine::Camera::drawing(world())) {
+      const glm::vec2 area = canvas_area();
+      if (const std::optional<glm::vec2> at = camera->screen_point(squad, area.x / area.y))
+        from = flight->world_at_canvas(*at * area);
+    }
+    CoinAnimation::Play(0, from, flight->world_at(coin_player->transform()), kSquadCoinWaves,
+                        false);
+  }
   update_coin(true, 1);
+}
+
+glm::vec2 GameUIController::canvas_area() const {
+  const engine::Canvas* canvas = get_component<engine::Canvas>();
+  return canvas ? canvas->area() : glm::vec2(1080.0f, 1920.0f);
 }
 
 void GameUIController::update_coin(bool show_coin_pulse, int count) {

@@ -49,9 +49,12 @@ class GameUIController : public engine::Component {
   bool arrow_video_time = true;
 
   void update_coin(bool show_coin, int count);
-  /// A track squad paid its coins: a small burst flies from the fight to the counter.
-  void burst_squad_coins();
+  /// A track squad standing at `squad` (world position) paid its coins: a small burst flies
+  /// from where it shows on screen to the counter.
+  void burst_squad_coins(glm::vec3 squad);
   static constexpr int kSquadCoinWaves = 3;
+  /// The whole window in canvas units.
+  glm::vec2 canvas_area() const;
   engine::Sequence show_coin();
   void update_level();
   void on_click_start();

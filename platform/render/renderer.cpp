@@ -220,7 +220,7 @@ const MeshData* Renderer::mesh_data(MeshId id) const {
 void Renderer::begin_frame(const CameraView& camera) {
   for (std::size_t b = 0; b < frame_.batch_count; ++b) {
     MeshBatch& batch = frame_.batches[b];
-    const std::size_t key = batch.mesh * 4 + (batch.unlit ? 1 : 0) + (batch.translucent ? 2 : 0);
+    const std::size_t key = batch_key(batch.mesh, batch.unlit, batch.translucent, batch.outlined);
     batch_slot_[key] = -1;
     kept_instances_[key].swap(batch.instances);  // the key's list goes back to the key
   }
@@ -266,10 +266,13 @@ void Renderer::begin_frame(const CameraView& camera) {
   in_frame_ = true;
 }
 
-MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
-  const std::size_t key = mesh * 4 + (unlit ? 1 : 0) + (translucent ? 2 : 0);
+MeshBatch& Renderer::batch_for(MeshId mesh, unsigned flags, bool translucent) {
+  const bool unlit = (flags & kDrawUnlit) != 0;
+  // An unlit mesh has no edges to shade: it keeps its one batch.
+  const bool outlined = !unlit && (flags & kDrawOutlined) != 0;
+  const std::size_t key = batch_key(mesh, unlit, translucent, outlined);
   if (batch_slot_.size() <= key) {
-    batch_slot_.resize((meshes_.size() + 1) * 4, -1);
+    batch_slot_.resize((meshes_.size() + 1) * kPasses, -1);
     kept_instances_.resize(batch_slot_.size());
   }
   int& slot = batch_slot_[key];
@@ -280,6 +283,7 @@ MeshBatch& Renderer::batch_for(MeshId mesh, bool unlit, bool translucent) {
     b.mesh = mesh;
     b.unlit = unlit;
     b.translucent = translucent;
+    b.outlined = outlined;
     b.opaque_indices = data.opaque_index_count;
     b.translucent_indices =
         static_cast<std::uint32_t>(data.indices.size()) - data.opaque_index_count;
@@ -335,7 +339,7 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& t
       ++building_.mid_instances;
     }
   }
-  MeshBatch& batch = batch_for(drawn, (flags & kDrawUnlit) != 0, tint.a < 0.999f);
+  MeshBatch& batch = batch_for(drawn, flags, tint.a < 0.999f);
   batch.instances.push_back({world, tint});
   building_.triangles += static_cast<long>(meshes_[drawn - 1].triangle_count());
   if (shadow) add_shadow(world, b, tint);

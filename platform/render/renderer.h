@@ -52,6 +52,9 @@ struct CameraView {
   /// World units from the eye where fog starts and where it hides everything.
   float fog_start = 60.0f;
   float fog_end = 220.0f;
+  /// How dark the faces of an outlined model (kDrawOutlined) go where they turn edge-on to the
+  /// eye, 0..1: on a ground as light as the model, its edges keep it apart from the ground.
+  float outline = 0.0f;
   Lighting lighting;
   /// The UI canvas's reference size and how it follows the window: 0 matches the width, 1 the
   /// height, between blends the two (as a phone UI does).
@@ -85,6 +88,8 @@ enum DrawFlags : unsigned {
   kDrawUnlit = 1u << 0,
   /// A soft dark footprint on the ground under the model's lowest point.
   kDrawShadow = 1u << 1,
+  /// Darker where its faces turn edge-on to the eye, as much as CameraView::outline says.
+  kDrawOutlined = 1u << 2,
 };
 
 struct ParticleQuad {
@@ -147,6 +152,7 @@ struct MeshBatch {
   MeshId mesh = 0;
   bool unlit = false;
   bool translucent = false;  // the tint is see-through: the whole mesh goes in the blended pass
+  bool outlined = false;
   std::uint32_t opaque_indices = 0;  // of the mesh, as MeshData splits them
   std::uint32_t translucent_indices = 0;
   std::vector<MeshInstance> instances;
@@ -294,7 +300,12 @@ class Renderer {
   const std::string& content_root() const { return content_root_; }
 
  private:
-  MeshBatch& batch_for(MeshId mesh, bool unlit, bool translucent);
+  MeshBatch& batch_for(MeshId mesh, unsigned flags, bool translucent);
+  /// A (mesh, pass) pair's slot: a batch per mesh, lit or not, opaque or not, outlined or not.
+  static std::size_t batch_key(MeshId mesh, bool unlit, bool translucent, bool outlined) {
+    return mesh * kPasses + (unlit ? 1 : 0) + (translucent ? 2 : 0) + (outlined ? 4 : 0);
+  }
+  static constexpr std::size_t kPasses = 8;
   void add_shadow(const glm::mat4& world, const Bounds& bounds, const glm::vec4& tint);
   /// A string with room from an earlier frame's text, or a new one.
   std::u32string spare_text();
@@ -312,8 +323,8 @@ class Renderer {
   std::vector<MeshId> free_ids_;  // released ids, reused first
   std::unordered_map<std::string, MeshId> by_name_;
   MeshId fallback_ = 0;
-  std::vector<int> batch_slot_;  // (mesh * 4 + pass) -> index into frame_.batches, or -1
-  std::vector<std::vector<MeshInstance>> kept_instances_;  // (mesh * 4 + pass) -> its list's room
+  std::vector<int> batch_slot_;  // batch_key -> index into frame_.batches, or -1
+  std::vector<std::vector<MeshInstance>> kept_instances_;  // batch_key -> its list's room
   FrameList frame_;
   RenderStats stats_;
   RenderStats building_;

@@ -45,10 +45,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   CameraView view;
   view.viewport = viewport;
   NearFade fade;
-  Camera* camera = nullptr;
-  world.for_each<Camera>([&](Camera& c) {
-    if (c.enabled() && (!camera || c.depth > camera->depth)) camera = &c;
-  });
+  Camera* camera = Camera::drawing(world);
   if (camera) {
     const glm::mat4 placement = camera->transform().local_to_world();
     fade.eye = glm::vec3(placement[3]);
@@ -65,6 +62,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     view.sky_bottom = camera->sky_bottom;
     view.fog_color = camera->fog_color;
     view.ground_color = camera->ground_color;
+    view.outline = camera->outline;
     view.fog_start = camera->fog_start;
     view.fog_end = camera->fog_end;
     view.ground_height = camera->ground_height;
@@ -119,6 +117,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     unsigned flags = kDrawDefault;
     if (m->unlit) flags |= kDrawUnlit;
     if (m->blob_shadow) flags |= kDrawShadow;
+    if (m->outlined) flags |= kDrawOutlined;
     const MeshId mesh = mesh_for(renderer, m->model);
     const glm::mat4 placed = m->transform().local_to_world();
     glm::vec4 tint = m->tint;

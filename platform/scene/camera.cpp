@@ -3,7 +3,9 @@
 #include <limits>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/world.h"
 #include "platform/scene/mesh_renderer.h"
 
 namespace engine {
@@ -40,6 +42,25 @@ float Camera::fit_scale(const glm::vec3& centre, std::span<const glm::vec3> offs
     bound(-q.z, c.z - near_plane);
   }
   return best == std::numeric_limits<float>::max() ? 0.0f : best;
+}
+
+std::optional<glm::vec2> Camera::screen_point(glm::vec3 world, float aspect) const {
+  if (!(aspect > 0.0f)) return std::nullopt;
+  // The projection the scene is drawn with: left-handed, looking along +z.
+  const glm::mat4 projection =
+      glm::perspectiveLH_NO(glm::radians(vertical_fov_for(aspect)), aspect, near_plane, far_plane);
+  const glm::vec4 clip =
+      projection * glm::inverse(transform().local_to_world()) * glm::vec4(world, 1.0f);
+  if (!(clip.w > 1e-4f)) return std::nullopt;
+  return glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+}
+
+Camera* Camera::drawing(World& world) {
+  Camera* camera = nullptr;
+  world.for_each<Camera>([&](Camera& c) {
+    if (c.enabled() && (!camera || c.depth > camera->depth)) camera = &c;
+  });
+  return camera;
 }
 
 }  // namespace engine

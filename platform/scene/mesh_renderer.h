@@ -1,5 +1,6 @@
 #pragma once
 // What an object looks like: a procedural model by name (content/models/<model>.json) with a tint.
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,8 @@ class MeshRenderer : public Component {
   bool blob_shadow = false;
   /// Drawn with a flat look, ignoring the lights (labels, effects).
   bool unlit = false;
+  /// Its edge-on faces go as dark as the drawing camera's `outline` says (the swarm's arrows).
+  bool outlined = false;
   /// Fades out near the camera (see Camera::near_fade_start); off for what rides with the
   /// camera at a fixed distance, like the swarm's own badge.
   bool fade_near = true;
@@ -58,6 +61,11 @@ class Camera : public Component {
   float horizontal_fov_degrees = 0.0f;
   /// The vertical angle for a screen of this aspect (width / height), degrees.
   float vertical_fov_for(float aspect) const;
+  /// Where `world` shows on a screen of this aspect: x and y from 0 to 1 from its bottom-left
+  /// corner; nothing when the point lies behind the camera.
+  std::optional<glm::vec2> screen_point(glm::vec3 world, float aspect) const;
+  /// The camera that draws `world`: of the active ones the highest depth, the first on a tie.
+  static Camera* drawing(World& world);
   float near_plane = 0.3f;
   float far_plane = 500.0f;
   glm::vec4 sky_top{0.35f, 0.62f, 0.95f, 1.0f};
@@ -65,6 +73,8 @@ class Camera : public Component {
   glm::vec4 fog_color{0.80f, 0.90f, 1.0f, 1.0f};
   /// The endless ground plane under the scene.
   glm::vec4 ground_color{0.56f, 0.80f, 0.42f, 1.0f};
+  /// How dark the outlined models' edges go, 0..1: strong over a ground as light as they are.
+  float outline = 0.0f;
   float fog_start = 60.0f;
   float fog_end = 220.0f;
   float ground_height = -0.5f;

@@ -20,6 +20,7 @@ void register_engine_components(Registry& r) {
       .field("tint", &MeshRenderer::tint)
       .field("blob_shadow", &MeshRenderer::blob_shadow)
       .field("unlit", &MeshRenderer::unlit)
+      .field("outlined", &MeshRenderer::outlined)
       .field("fade_near", &MeshRenderer::fade_near);
   r.add<RibbonRenderer>("RibbonRenderer")
       .field("width", &RibbonRenderer::width)
@@ -40,6 +41,7 @@ void register_engine_components(Registry& r) {
       .field("sky_bottom", &Camera::sky_bottom)
       .field("fog_color", &Camera::fog_color)
       .field("ground_color", &Camera::ground_color)
+      .field("outline", &Camera::outline)
       .field("fog_start", &Camera::fog_start)
       .field("fog_end", &Camera::fog_end)
       .field("ground_height", &Camera::ground_height)

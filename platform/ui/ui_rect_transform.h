@@ -47,6 +47,9 @@ class UiRectTransform : public Component {
   glm::vec2 rect_size() const;
   /// The canvas this element belongs to (the nearest one above it, itself included).
   Canvas* canvas() const;
+  /// The local position a child anchored at this rect's centre takes for its pivot to show at
+  /// `canvas_point` (canvas units): what flies across the interface, from wherever it starts.
+  glm::vec2 child_offset_at(glm::vec2 canvas_point) const;
 };
 
 }  // namespace engine

@@ -53,8 +53,8 @@ struct Shot {
   double seconds = 0.0;  // wall time of the whole program
 };
 
-/// Plays map 0 in a window for `frames` frames and reads back the last one.
-Shot shoot(const std::string& name, long frames, const std::string& record = "") {
+/// Plays map `level` in a window for `frames` frames and reads back the last one.
+Shot shoot(const std::string& name, long frames, const std::string& record = "", int level = 0) {
   TempDir dir;
   fs::create_directories(dir.path() / "data");
   if (!record.empty()) store_put(dir.str("data/prefs.sqlite"), kRecordKey, record);
@@ -63,9 +63,10 @@ Shot shoot(const std::string& name, long frames, const std::string& record = "")
   fs::remove(png, ec);
   Shot shot;
   const auto start = std::chrono::steady_clock::now();
-  shot.run = run_program({"--autoplay", "--level", "0", "--data-dir", dir.str("data"), "--frames",
-                          std::to_string(frames), "--screenshot", png.string()},
-                         std::chrono::minutes(10));
+  shot.run =
+      run_program({"--autoplay", "--level", std::to_string(level), "--data-dir", dir.str("data"),
+                   "--frames", std::to_string(frames), "--screenshot", png.string()},
+                  std::chrono::minutes(10));
   shot.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string error;
   shot.written = fs::exists(png) && engine::read_image_file(png.string(), shot.image, error);
@@ -309,6 +310,50 @@ TEST_F(RenderFrames, AddingAndTakingGatesStayApartForColourBlindPlayers) {
                                << d.name;
       }
   }
+}
+
+// ---- the swarm on a snowy ground -----------------------------------------------------------
+
+double lightness(glm::u8vec4 c) {
+  return lab({to_linear(c.r / 255.0), to_linear(c.g / 255.0), to_linear(c.b / 255.0)}).x;
+}
+
+/// The mean CIELAB lightness of the pixels in the box (fractions of the frame, as in share())
+/// that pass `test`, and how many did.
+std::pair<double, long> mean_lightness(const ImagePixels& image, double x0, double y0, double x1,
+                                       double y1, const Test& test) {
+  double sum = 0.0;
+  long n = 0;
+  for (int y = static_cast<int>(y0 * image.size.y); y < static_cast<int>(y1 * image.size.y); ++y)
+    for (int x = static_cast<int>(x0 * image.size.x); x < static_cast<int>(x1 * image.size.x);
+         ++x) {
+      const glm::u8vec4 c = image.at(x, y);
+      if (test(c)) sum += lightness(c), ++n;
+    }
+  return {n ? sum / static_cast<double>(n) : 0.0, n};
+}
+
+// The first skin's arrows are bone white and the first Frost map's ground is snow: frame 900 has
+// the swarm on the left, half over the snow beside the road. Bare white on white the swarm's
+// pixels come out some 10 lightness units under the snow's; the arrows' shaded edges must keep
+// them well apart.
+TEST_F(RenderFrames, TheWhiteSwarmStandsOutFromTheSnow) {
+  const Shot shot = shoot("swarm_frost_map10", 900, "", 10);
+  expect_drawn_frame(shot);
+  if (HasFatalFailure()) return;
+  const ImagePixels& f = shot.image;
+  const auto snow = [](glm::u8vec4 c) { return c.r > 215 && c.g > 225 && c.b > 235; };
+  const auto anything = [](glm::u8vec4) { return true; };
+  const auto [ground, n_ground] = mean_lightness(f, 0.0, 0.45, 0.11, 0.54, anything);
+  ASSERT_GT(share(f, 0.0, 0.45, 0.11, 0.54, snow), 0.95) << "snow on the left of the swarm";
+  const auto off_road = [](glm::u8vec4 c) { return !kRoad(c); };
+  const auto [swarm, n_swarm] = mean_lightness(f, 0.17, 0.44, 0.36, 0.54, off_road);
+  ASSERT_GT(n_swarm, 2000) << "the swarm's box is mostly off the road";
+  std::cout << "swarm on snow: lightness " << swarm << " against the snow's " << ground << "\n";
+  EXPECT_GT(ground - swarm, 20.0) << "the swarm melts into the snow";
+  // Where the arrows stand, most pixels are clearly darker than the snow: edges, not a haze.
+  const auto darker = [&](glm::u8vec4 c) { return !kRoad(c) && lightness(c) < ground - 15.0; };
+  EXPECT_GT(share(f, 0.17, 0.44, 0.36, 0.54, darker), 0.5) << "the arrows' edges show";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/anim/animator.h"
+#include "platform/scene/mesh_renderer.h"
 #include "screens/coin_animation.h"
 #include "screens/set_layer_helper.h"
 #include "screens_fixture.h"
@@ -248,17 +251,47 @@ TEST_F(ScreensTest, SettingsSwitchesClickBeforeTheyFlip) {
 namespace qf_test {
 namespace {
 
-// A squad felled on the track pays at once, and its coins are seen to fly to the counter, which
-// climbs as they land.
-TEST_F(ScreensTest, ATrackSquadsCoinsBurstTowardTheCounter) {
+// A squad felled on the track pays at once, and its coins are seen to fly from where the game
+// camera shows the squad to the counter at the top, which climbs as they land.
+TEST_F(ScreensTest, ATrackSquadsCoinsBurstFromTheSquadTowardTheCounter) {
+  engine::GameObject& eye = game.engine().world().create_object("GameCamera");
+  eye.transform().set_position({0.0f, 6.0f, -10.0f});
+  auto& camera = eye.add_component<engine::Camera>();
+  camera.depth = 100;
+  const glm::vec3 squad(-3.0f, 0.0f, 12.0f);
+  const glm::vec2 area =
+      at("CoinCounter").transform().parent()->game_object().get_component<engine::Canvas>()->area();
+  const std::optional<glm::vec2> seen = camera.screen_point(squad, area.x / area.y);
+  ASSERT_TRUE(seen);
+  const glm::vec2 squad_on_canvas = *seen * area;
+  ASSERT_LT(squad_on_canvas.x, area.x * 0.45f) << "left of the middle, below it";
+  ASSERT_LT(squad_on_canvas.y, area.y * 0.45f);
+
   record().coin = 100;
   ui->update_coin(false, 1);
   // What the run's squad_paid brings the main screen, just before the squad's coins are paid.
-  ui->burst_squad_coins();
+  ui->burst_squad_coins(squad);
   record().get_coin(20);
   EXPECT_EQ(record().coin, 120);
-  EXPECT_EQ(get<KestrelQuiverfall::CoinAnimation>("CoinFlight").flights(), 1);
+  auto& flight = get<KestrelQuiverfall::CoinAnimation>("CoinFlight");
+  EXPECT_EQ(flight.flights(), 1);
   EXPECT_NE(get<engine::UiText>("CoinCounter/CoinText").text, "120") << "not before they land";
+
+  const glm::vec2 counter = get<engine::UiRectTransform>("CoinCounter").canvas_box().center();
+  float nearest_start = 1e9f, nearest_counter = 1e9f;
+  for (int frame = 0; frame < 120; ++frame) {
+    game.frames(1);
+    for (engine::Transform* coin : flight.transform().children()) {
+      const glm::vec2 c =
+          coin->game_object().get_component<engine::UiRectTransform>()->canvas_box().center();
+      if (frame == 0) nearest_start = std::min(nearest_start, glm::distance(c, squad_on_canvas));
+      nearest_counter = std::min(nearest_counter, glm::distance(c, counter));
+    }
+  }
+  // The first wave is scattered about its start by a few tens of canvas units.
+  EXPECT_LT(nearest_start, 90.0f) << "the first coins leave from the squad";
+  // The last frames of a flight cover about a twentieth of it each (some 90 canvas units here).
+  EXPECT_LT(nearest_counter, 120.0f) << "the coins reach the counter";
   game.run_for(2.0);
   EXPECT_EQ(get<engine::UiText>("CoinCounter/CoinText").text, "120");
 }

@@ -94,6 +94,7 @@ int GlRenderer::draw_batch_range(const MeshBatch& batch, std::size_t first, GLsi
   const void* offset =
       reinterpret_cast<const void*>(static_cast<std::size_t>(first_index) * sizeof(std::uint32_t));
   glUniform1f(unlit_location_, batch.unlit ? 1.0f : 0.0f);
+  glUniform1f(outline_location_, batch.outlined ? outline_ : 0.0f);
   const auto n = static_cast<GLsizei>(batch.instances.size());
   if (instancing()) {
     bind_instances(mesh, first);

@@ -120,6 +120,7 @@ TextureId GlRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::ve
     glUseProgram(mesh_program_);
     set_scene_uniforms(mesh_program_, cam, cam.projection * cam.view);
     glUniform1f(glGetUniformLocation(mesh_program_, "u_unlit"), 0.0f);
+    glUniform1f(outline_location_, 0.0f);
     const MeshInstance one{world, glm::vec4(1.0f)};
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);

@@ -72,6 +72,7 @@ bool GlRenderer::init() {
     return false;
 
   unlit_location_ = glGetUniformLocation(mesh_program_, "u_unlit");
+  outline_location_ = glGetUniformLocation(mesh_program_, "u_outline");
 
   glGenVertexArrays(1, &empty_vao_);
   glGenBuffers(1, &instance_vbo_);
@@ -144,6 +145,7 @@ void GlRenderer::render(const FrameList& frame, RenderStats& stats) {
   const CameraView& cam = frame.camera;
   const glm::mat4 view_proj = cam.projection * cam.view;
   eye_ = cam.eye();
+  outline_ = cam.outline;
   last_viewport_ = cam.viewport;
   int calls = 0;
 

@@ -126,6 +126,8 @@ class GlRenderer final : public Renderer {
   std::vector<MeshInstance> uploaded_;  // what instance_vbo_ holds
   std::vector<float> batch_far_;        // farthest instance of each batch, squared
   GLint unlit_location_ = -1;
+  GLint outline_location_ = -1;
+  float outline_ = 0.0f;  // this frame's CameraView::outline, for the outlined batches
   std::vector<std::size_t> batch_first_;  // first instance of each batch in instances_
   std::vector<std::size_t> translucent_order_;
   std::vector<SkyVertex> sky_vertices_;  // what sky_vbo_ holds

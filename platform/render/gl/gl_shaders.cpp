@@ -38,6 +38,7 @@ layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
 uniform float u_unlit;
+uniform float u_outline;  // how dark an outlined model's edge-on faces go
 uniform vec3 u_to_sun;  // normalised, towards the sun
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_light;
@@ -68,6 +69,10 @@ void main() {
   float rim = r * r * r * 0.22;
   vec3 lit = base.rgb * (hemi + u_sun_color * diffuse) + (shine + rim) * u_sun_color;
   vec3 color = mix(lit, base.rgb * 1.1, max(a_emissive, u_unlit));
+  // Edge-on faces and the under-side go dark: a white arrow keeps its shape over snow. On the
+  // other meshes u_outline is 0 and nothing changes.
+  float edge = max(r * r, -n.y);
+  color *= 1.0 - u_outline * edge;
   color = mix(color, u_fog_color.rgb, fog_amount(world.xyz));
   v_color = vec4(color, base.a);
   gl_Position = u_view_proj * world;

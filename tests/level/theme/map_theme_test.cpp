@@ -46,6 +46,7 @@ TEST(MapThemeTable, AGoodRowReadsAndEveryFlawIsNamed) {
       {with(R"("Division": [1, 1, 0])", R"("Divide": [1, 1, 0])"), "Division"},
       {with(R"("name": "T", )", ""), "name"},
       {with(R"("name": "T", )", R"("name": "T", "swarm_shadow": 2, )"), "swarm_shadow"},
+      {with(R"("name": "T", )", R"("name": "T", "swarm_outline": -1, )"), "swarm_outline"},
       {with(R"("name": "T", )", R"("name": "T", "music": 3, )"), "music"},
   };
   for (const Case& c : cases) {
@@ -81,6 +82,7 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   auto& shadow = eng.world().create_object("Shadow").add_component<engine::MeshRenderer>();
   shadow.model = "BlobShadow";
   EXPECT_GT(frost->swarm_shadow, meadow->swarm_shadow) << "darker on snow than on grass";
+  EXPECT_GT(frost->swarm_outline, meadow->swarm_outline) << "stronger edges on snow";
 
   // Map_10 names Frost; Map_0 the table's first.
   engine::GameObject* map =
@@ -94,6 +96,7 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   EXPECT_EQ(map->get_component<engine::RibbonRenderer>()->color, frost->road);
   EXPECT_EQ(gate_tint(*map, 0), frost->gates.at("Increase"));
   EXPECT_EQ(shadow.tint.a, frost->swarm_shadow);
+  EXPECT_EQ(camera->outline, frost->swarm_outline);
 
   eng.world().destroy_immediate(*map);
   map = eng.templates().instantiate("Quiverfall/Prefabs/map/Map_0", nullptr, &error);
@@ -104,6 +107,7 @@ TEST(MapTheme, EachMapLoadSetsItsThemesLookAndTheDefaultComesBack) {
   EXPECT_EQ(map->get_component<engine::RibbonRenderer>()->color, meadow->road);
   EXPECT_EQ(gate_tint(*map, 2), meadow->gates.at("Multiply"));
   EXPECT_EQ(shadow.tint.a, meadow->swarm_shadow);
+  EXPECT_EQ(camera->outline, meadow->swarm_outline);
 }
 
 TEST(MapTheme, AnUnknownThemeIsNamedAndLoadsNothing) {

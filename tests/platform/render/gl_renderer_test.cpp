@@ -155,6 +155,38 @@ TEST_F(GlRendererTest, SeeThroughPanelsBlendOverWhatIsBehind) {
   EXPECT_GT(c.b, 70);
 }
 
+// A white model over a white ground keeps its shape by its darkened edges: an outlined model's
+// faces that turn edge-on to the eye go dark by the camera's outline, nothing gets lighter, and a
+// camera without an outline leaves the outlined model as it draws a plain one.
+TEST_F(GlRendererTest, OutlinedModelsDarkenTheirEdgeOnFacesAsTheCameraSays) {
+  Renderer& r = *renderer_;
+  auto frame = [&](unsigned flags, float outline) {
+    CameraView cam = camera();
+    cam.look_at({2.5f, 3, -6}, {0, 1, 0}, 50.0f, 0.3f, 200.0f);
+    cam.outline = outline;
+    r.begin_frame(cam);
+    r.draw_mesh(box_, block({0, 1, 0}) * glm::scale(glm::mat4(1.0f), {4, 1.5f, 4}), glm::vec4(1.0f),
+                flags);
+    r.end_frame();
+    glm::ivec2 size;
+    return grab(size);
+  };
+  const std::vector<std::uint8_t> plain = frame(kDrawDefault, 0.6f);
+  const std::vector<std::uint8_t> unshaded = frame(kDrawOutlined, 0.0f);
+  const std::vector<std::uint8_t> outlined = frame(kDrawOutlined, 0.6f);
+  ASSERT_EQ(plain.size(), outlined.size());
+  EXPECT_EQ(plain, unshaded) << "no outline on the camera: the flag changes nothing";
+  long darker = 0, lighter = 0;
+  for (std::size_t i = 0; i + 3 < plain.size(); i += 4) {
+    const int a = plain[i] + plain[i + 1] + plain[i + 2];
+    const int b = outlined[i] + outlined[i + 1] + outlined[i + 2];
+    darker += b < a - 30 ? 1 : 0;
+    lighter += b > a + 3 ? 1 : 0;
+  }
+  EXPECT_EQ(lighter, 0);
+  EXPECT_GT(darker, 200) << "the block's side seen at a slant goes dark";
+}
+
 TEST_F(GlRendererTest, DrawsTheDivideSignAndCountsCallsAsTheNullRendererDoes) {
   EXPECT_GT(renderer_->measure_text("\xC3\xB7", 1.0f), 0.1f);
   EXPECT_NE(renderer_->measure_text("\xC3\xB7", 1.0f), renderer_->measure_text("?", 1.0f))
