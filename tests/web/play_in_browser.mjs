@@ -354,14 +354,15 @@ try {
     for (let i = 0; i < 2; ++i)
       await waitFor(`promoted image ${i + 1}`, (l) => lines.filter((x) => x.includes("Gif下载完成")).length > i, 30);
     await sleep(1500);
-    // Each picture cycles through four colours, a quarter second each.
+    // Each picture cycles through four colours, a quarter second each. The tiles stand at the
+    // left edge between the tip and the upgrade buttons, clear of MORE, RATE and the HUD.
     const palettes = [[0xe74c3c, 0x27ae60, 0x2980b9, 0xf1c40f], [0x8e44ad, 0x16a085, 0xd35400, 0x2c3e50]];
     const seen = [new Set(), new Set()];
     let promoShot = null;
     for (let i = 0; i < 16 && !(seen[0].size > 1 && seen[1].size > 1); ++i) {
       promoShot = await screenshot();
       palettes.forEach((colours, g) => colours.forEach((c, k) => {
-        if (countColour(promoShot, c, 6, [0, 0.05, 0.5, 0.45]) > 300) seen[g].add(k);
+        if (countColour(promoShot, c, 6, [0, 0.42, 0.3, 0.72]) > 300) seen[g].add(k);
       }));
       await sleep(110);
     }
