@@ -468,6 +468,9 @@ try {
 
   // 6. Each recorded session of tests/replays/ replays (?replay=URL) to the run ends, frames and
   // final record it must produce, at 9:16 like the recordings.
+  // A site of their own: the first one's service worker went offline with the page above, and
+  // a recording it has not kept could not be fetched through it.
+  const replaySite = await newSite();
   const replays = join(dirname(fileURLToPath(import.meta.url)), "..", "replays");
   mkdirSync(join(buildDir, "replays"), { recursive: true });
   await page("Emulation.setDeviceMetricsOverride", { width: 405, height: 720, deviceScaleFactor: 2, mobile: true });
@@ -477,7 +480,7 @@ try {
       .split("\n").filter((l) => l && !l.startsWith("#"));
     await page("Runtime.evaluate", { expression: "localStorage.clear()" });
     lines.length = 0;
-    await page("Page.navigate", { url: `${base}index.html?replay=replays/${name}` });
+    await page("Page.navigate", { url: `${replaySite}index.html?replay=replays/${name}` });
     await waitFor(`${name}'s final record`, (l) => l.includes('"event":"final_record"'), 600);
     const frames = lines.filter((l) => l.startsWith("replay: run ended at frame ")).map((l) => l.slice(27));
     const got = [];
