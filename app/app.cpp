@@ -139,6 +139,8 @@ class App {
 
   /// Runs once the start scene stands, before the first frame; false stops the program.
   std::function<bool(engine::Engine&)> before_loop;
+  /// Runs after every frame, once the run's end (if any) was observed.
+  std::function<void(const RunReporter&)> after_frame;
   /// Stop as soon as the first run has ended (the validator), printing no run-end line.
   void stop_after_first_run() {
     stop_after_run_ = true;
@@ -304,6 +306,7 @@ class App {
         if (window_) window_->swap();
       });
       reporter_.observe();
+      if (after_frame) after_frame(reporter_);
       const auto frame_end = std::chrono::steady_clock::now();
       startup_.frame_done(
           std::chrono::duration<double, std::milli>(frame_end - frame_start).count(),
@@ -576,7 +579,9 @@ int validate_levels(const Options& options, const char* argv0) {
 
 }  // namespace
 
-int run_app(int argc, char** argv) {
+int run_app(int argc, char** argv) { return run_app_watched(argc, argv, nullptr); }
+
+int run_app_watched(int argc, char** argv, std::function<void(const RunReporter&)> after_frame) {
   std::string error;
   auto options = parse_options(argc, argv, error);
   if (!options) {
@@ -592,7 +597,9 @@ int run_app(int argc, char** argv) {
     return 0;
   }
   if (options->validate_levels) return validate_levels(*options, argc > 0 ? argv[0] : nullptr);
-  return App(*options).run(argc > 0 ? argv[0] : nullptr);
+  App app(*options);
+  app.after_frame = std::move(after_frame);
+  return app.run(argc > 0 ? argv[0] : nullptr);
 }
 
 }  // namespace KestrelQuiverfall
