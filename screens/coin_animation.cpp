@@ -60,12 +60,22 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
     engine::log_warning("screens: no coin template of type " + std::to_string(type));
     return nullptr;
   }
-  std::string error;
-  engine::GameObject* coin =
-      engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+  engine::GameObject* coin = nullptr;
+  if (static_cast<size_t>(type) < spare_.size()) {
+    auto& spare = spare_[static_cast<size_t>(type)];
+    while (!coin && !spare.empty()) {
+      coin = spare.back().get();
+      spare.pop_back();
+    }
+  }
   if (!coin) {
-    engine::log_error("screens: coin template: " + error);
-    return nullptr;
+    std::string error;
+    coin =
+        engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+    if (!coin) {
+      engine::log_error("screens: coin template: " + error);
+      return nullptr;
+    }
   }
   if (!Isrotate) {
     coin->transform().set_position(source);
@@ -76,6 +86,15 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
   coin->transform().set_parent(&transform(), true);
   coin->transform().set_local_scale(glm::vec3(1.0f));
   return coin;
+}
+
+void CoinFlightBase::put_away(engine::GameObject& coin, int type) {
+  coin.set_active(false);
+  if (spare_.size() < mCoinPrefab.size()) spare_.resize(mCoinPrefab.size());
+  if (static_cast<size_t>(type) < spare_.size())
+    spare_[static_cast<size_t>(type)].push_back(&coin);
+  else
+    world().destroy(coin);
 }
 
 engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source,
@@ -112,6 +131,7 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
                                        r.range(-startRangeOffect, startRangeOffect),
                                        r.range(-startRangeOffect, startRangeOffect));
         c.targetIn = target;
+        c.type = type;
         coins.push_back(c);
       }
       wave_timer = mRate;
@@ -132,7 +152,7 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
           no_pace ? 1.0f
                   : std::max(mMoveSpeedCurve.evaluate(c.mMoveProgress), kMinPace) * flyTime * dt;
       if (c.mMoveProgress >= 1.0f || !t) {
-        if (t) world().destroy(t->game_object());
+        if (t) put_away(t->game_object(), c.type);
         coins.erase(coins.begin() + static_cast<long>(i));
       }
     }
