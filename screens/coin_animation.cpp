@@ -17,6 +17,8 @@ constexpr int kMinWaves = 1;
 constexpr int kMaxWaves = 20;
 // Where the curve sags to zero or below, coins still creep on at this fraction of the pace.
 constexpr float kMinPace = 0.1f;
+// Room for the landed coins of a type: the largest burst is 120 (20 waves).
+constexpr size_t kSpareCoins = 128;
 }  // namespace
 
 float PaceCurve::evaluate(float t) const {
@@ -90,7 +92,10 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
 
 void CoinFlightBase::put_away(engine::GameObject& coin, int type) {
   coin.set_active(false);
-  if (spare_.size() < mCoinPrefab.size()) spare_.resize(mCoinPrefab.size());
+  if (spare_.size() < mCoinPrefab.size()) {
+    spare_.resize(mCoinPrefab.size());
+    for (auto& spare : spare_) spare.reserve(kSpareCoins);
+  }
   if (static_cast<size_t>(type) < spare_.size())
     spare_[static_cast<size_t>(type)].push_back(&coin);
   else

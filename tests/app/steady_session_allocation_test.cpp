@@ -47,9 +47,8 @@ constexpr const char* kStillAllocating[] = {
     // The check line and the podium: the camera's turn, the steps' animations.
     "ArrowCoreCheckHelper16on_trigger_check", "Animator4play", "TweenManager12local_rotate",
     "TweenManager8new_item", "TweenManager3add",
-    // The coin counter's climb, a tap's handler, the first landed coins of a new map's squads.
-    "GameUIController8count_up", "UiEvent6invoke", "CoinFlightBase8put_away",
-    "Transform10set_parent",
+    // The coin counter's climb, a tap's handler.
+    "GameUIController8count_up", "UiEvent6invoke",
     // Outside the game: the autoplayer's look ahead and its tap (the scene's roots as a list),
     // the start-up report's frame list.
     "Autoplayer5State11choose_side", "World5roots", "StartupReport10frame_done"};
