@@ -207,6 +207,8 @@ class App {
 
   /// Runs once the start scene stands, before the first frame; false stops the program.
   std::function<bool(engine::Engine&)> before_loop;
+  /// Runs after every frame, once the run's end (if any) was observed.
+  std::function<void(const RunReporter&)> after_frame;
   /// Stop as soon as the first run has ended (the validator), printing no run-end line.
   void stop_after_first_run() {
     stop_after_run_ = true;
@@ -513,12 +515,16 @@ class App {
     }
     if (autoplay_) autoplay_->drive(reporter_);
     pointer_.begin_frame();
-    const bool shoot =
-        !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames);
-    engine_->frame(kHeadlessFrame, [&] {
-      if (!drawn) return;
+    // Two captures at most, so the frame's callback fits std::function's own room and a frame
+    // allocates nothing for it.
+    const struct {
+      bool drawn, shoot;
+    } now{drawn,
+          !options_.screenshot.empty() && (!options_.frames || frame + 1 == *options_.frames)};
+    engine_->frame(kHeadlessFrame, [this, &now] {
+      if (!now.drawn) return;
       draw();
-      if (shoot && !renderer_->save_screenshot(options_.screenshot))
+      if (now.shoot && !renderer_->save_screenshot(options_.screenshot))
         engine::log_error("app: could not write the screenshot " + options_.screenshot);
       if (film_.is_open()) {
         glm::ivec2 size(0);
@@ -527,6 +533,7 @@ class App {
       if (window_) window_->swap();
     });
     reporter_.observe();
+    if (after_frame) after_frame(reporter_);
     recorder_.frame_done(engine_->time().time);
     note_progress(frame);
     const auto frame_end = std::chrono::steady_clock::now();
@@ -815,7 +822,9 @@ int validate_levels(const Options& options, const char* argv0) {
 
 }  // namespace
 
-int run_app(int argc, char** argv) {
+int run_app(int argc, char** argv) { return run_app_watched(argc, argv, nullptr); }
+
+int run_app_watched(int argc, char** argv, std::function<void(const RunReporter&)> after_frame) {
   std::string error;
   auto options = parse_options(argc, argv, error);
   if (!options) {
@@ -831,7 +840,9 @@ int run_app(int argc, char** argv) {
     return 0;
   }
   if (options->validate_levels) return validate_levels(*options, argc > 0 ? argv[0] : nullptr);
-  return App(*options).run(argc > 0 ? argv[0] : nullptr);
+  App app(*options);
+  app.after_frame = std::move(after_frame);
+  return app.run(argc > 0 ? argv[0] : nullptr);
 }
 
 }  // namespace KestrelQuiverfall

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -29,13 +30,6 @@ constexpr double kMaxSeconds = 86400.0;
 std::string time_text(double t) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6f", std::floor(t * 1e6) / 1e6);
-  return text;
-}
-
-/// A pixel position as the script reader reads it back to the same float.
-std::string pixel_text(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
   return text;
 }
 
@@ -156,12 +150,27 @@ std::string final_record_line(const std::optional<std::string>& saved) {
   return line.dump();
 }
 
-std::string recorded_event_line(const PointerEvent& e) {
-  if (e.action == PointerEvent::Action::Back) return time_text(e.time) + " back\n";
+namespace {
+
+// One event's line into `out`, formatted on the stack: the recorder runs every frame of a session
+// and must not allocate once its buffer has grown.
+std::size_t format_event_line(const PointerEvent& e, char* out, std::size_t size) {
+  const double t = std::floor(e.time * 1e6) / 1e6;
+  if (e.action == PointerEvent::Action::Back)
+    return static_cast<std::size_t>(std::max(0, std::snprintf(out, size, "%.6f back\n", t)));
   const char* action = e.action == PointerEvent::Action::Down   ? "down"
                        : e.action == PointerEvent::Action::Move ? "move"
                                                                 : "up";
-  return time_text(e.time) + " " + action + " " + pixel_text(e.x) + " " + pixel_text(e.y) + "\n";
+  const int n = std::snprintf(out, size, "%.6f %s %.9g %.9g\n", t, action, static_cast<double>(e.x),
+                              static_cast<double>(e.y));
+  return static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(size) - 1));
+}
+
+}  // namespace
+
+std::string recorded_event_line(const PointerEvent& e) {
+  char line[128];
+  return std::string(line, format_event_line(e, line, sizeof line));
 }
 
 SessionRecorder::~SessionRecorder() {
@@ -175,11 +184,14 @@ bool SessionRecorder::open(const std::string& path, const RecordingHeader& heade
   path_ = path;
   write(recording_header_text(header));
   std::fflush(file_);
+  pending_.reserve(4096);  // a frame's lines: no growth while the session plays
   return true;
 }
 
 void SessionRecorder::add(const PointerEvent& event) {
-  if (file_ && !full_) pending_ += recorded_event_line(event);
+  if (!file_ || full_) return;
+  char line[128];
+  pending_.append(line, format_event_line(event, line, sizeof line));
 }
 
 void SessionRecorder::note(const std::string& text) {
@@ -190,7 +202,12 @@ void SessionRecorder::frame_done(double game_time) {
   if (!file_ || full_) return;
   if (pending_.empty() && game_time - last_mark_ < 1.0) return;
   // An event line says how far the session went as well as a mark would.
-  if (pending_.empty()) pending_ = kTimeMark + time_text(game_time) + "\n";
+  if (pending_.empty()) {
+    char mark[64];
+    const int n =
+        std::snprintf(mark, sizeof mark, "%s%.6f\n", kTimeMark, std::floor(game_time * 1e6) / 1e6);
+    pending_.append(mark, static_cast<std::size_t>(std::clamp(n, 0, 63)));
+  }
   last_mark_ = game_time;
   if (written_ + pending_.size() > kMaxBytes - 64) {
     // No end line after this: a replay stops where the recorded input stops.

@@ -7,6 +7,11 @@
 namespace KestrelQuiverfall {
 
 bool DataModel::save() {
+  if (holding_) {
+    held_change_ = true;
+    return true;
+  }
+  held_change_ = false;
   if (!store_) {
     if (!warned_no_store_)
       engine::log_warning("data: no preference store; " + pref_key() + " is kept in memory only");
@@ -25,6 +30,14 @@ bool DataModel::save() {
   const bool saved = store_->set_string(pref_key(), to_text());  // the store logs why not
   set_saving_fails(!saved);
   return saved;
+}
+
+void DataModel::write_held() {
+  if (!held_change_) return;
+  const bool holding = holding_;
+  holding_ = false;
+  save();
+  holding_ = holding;
 }
 
 void DataModel::set_saving_fails(bool fails) {

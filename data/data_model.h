@@ -19,6 +19,19 @@ class DataModel {
   /// A refusal by the store announces `saving_changed(false)`; the next save that goes through
   /// announces `saving_changed(true)`.
   virtual bool save();
+  /// While held, save() writes nothing and only notes that the record changed: a run pays coins
+  /// for every fallen squad, and writing the whole record for each would cost the run's frames
+  /// their time and heap. The run's end, a pause of the application and the game scene's end
+  /// write what was held back.
+  void hold_saves() { holding_ = true; }
+  /// Stops holding, and saves when a change was held back.
+  void release_saves() {
+    holding_ = false;
+    write_held();
+  }
+  /// Saves now what was held back (a pause, after which the process may be killed), still holding.
+  void write_held();
+  bool holding_saves() const { return holding_; }
   /// First-time values, saved.
   virtual void clean();
   virtual void init_with_first_time() = 0;
@@ -93,6 +106,8 @@ class DataModel {
   engine::StoreRepair repair_note_ = engine::StoreRepair::none;
   bool warned_no_store_ = false;
   bool saving_fails_ = false;
+  bool holding_ = false;
+  bool held_change_ = false;
 };
 
 }  // namespace KestrelQuiverfall

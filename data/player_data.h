@@ -1,6 +1,7 @@
 #pragma once
 // The player record: settings, level counters, the two upgrade tracks, coins and the skins,
-// with every economy operation on it. Each change is saved at once; queries never save.
+// with every economy operation on it. Each change is saved at once (during a run, once at its
+// end: see DataModel::hold_saves); queries never save.
 //
 //   Sections: skinMessage / levelType; the record's fields; economy; settings; persistence.
 #include <cstdint>

@@ -69,6 +69,9 @@ void ArrowPapaController::awake() {
     show_arrow_full_number = fixed;
   }
   for (int i = 0; i < kRings; ++i) sturn_array.push_back(i == 0 ? 1 : i == 1 ? 5 : 6 * i - 1);
+  // The shown arrows are the core's children: room for all of them before the first run.
+  if (engine::Transform* core = arrow_core.get())
+    core->reserve_children(static_cast<size_t>(show_arrow_full_number));
 }
 
 std::string ArrowPapaController::check_layout() const {

@@ -1,16 +1,20 @@
 #include "run/game_controller.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include "data/holder.h"
+#include "level/enemies/base_enemy.h"
+#include "level/game_pool_controller.h"
 #include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/pool/pool.h"
 #include "platform/storage/late_content.h"
 #include "run/arrow_papa_controller.h"
 #include "services/ads/iron_manager.h"
@@ -20,6 +24,11 @@ namespace KestrelQuiverfall {
 namespace {
 constexpr const char* kMapPrefix = "Quiverfall/Prefabs/map/Map_";
 constexpr double kStartDelay = 0.5;  // real seconds between the tap and the take-off
+// Arrows the pool builds a frame while the success screen stands: a run then takes none new.
+constexpr std::size_t kArrowsBuiltPerFrame = 24;
+// Beyond this many a map's squads keep growing the pool in the run itself: memory for arrows
+// that few runs ever stick into a podium is not held for all of them.
+constexpr std::size_t kMostArrowsPooled = 2048;
 }  // namespace
 
 GameController* GameController::instance = nullptr;
@@ -39,10 +48,13 @@ void GameController::start() {
 }
 
 void GameController::on_destroy() {
+  if (PlayerData* record = Holder::record()) record->release_saves();
   if (instance == this) instance = nullptr;
 }
 
 void GameController::on_application_pause(bool paused) {
+  // A phone may end a paused game without a word: what the run has paid so far is kept.
+  if (PlayerData* record = Holder::record(); paused && record) record->write_held();
   IronManager::application_pause(engine(), paused);
 }
 
@@ -87,6 +99,32 @@ engine::Sequence GameController::build_prepared(std::int32_t level) {
   }
   prepared_ = load_level(level, shelf_.get());
   prepared_level_ = level;
+  // Then the equipped skin's pool, a few arrows a frame, up to what the map's run can take.
+  GamePoolController* pool = GamePoolController::Instance();
+  const PlayerData* record = Holder::record();
+  MapHelper* map = prepared_.get();
+  if (!pool || !map) co_return;
+  const std::string& item = pool->item_for_skin(record ? record->choice_arrow : 0);
+  const std::size_t wanted = arrows_wanted(*map);
+  for (std::size_t had = 0;;) {
+    const std::size_t has =
+        engine().pools().grow(pool->pool_name, item, wanted, kArrowsBuiltPerFrame);
+    if (has >= wanted || has == had) break;  // enough, or the pool cannot build more
+    had = has;
+    co_await engine::next_frame();
+  }
+}
+
+std::size_t GameController::arrows_wanted(const MapHelper& map) {
+  std::size_t wanted = 0;
+  if (ArrowPapaController* swarm = arrow_papa.get())
+    wanted += static_cast<std::size_t>(std::max(swarm->show_arrow_full_number, 0));
+  for (BaseEnemy* squad : map.game_object().get_components_in_children<BaseEnemy>(true)) {
+    wanted += static_cast<std::size_t>(
+        std::clamp<std::int32_t>(squad->hp, 0, static_cast<std::int32_t>(kMostArrowsPooled)));
+    if (wanted >= kMostArrowsPooled) return kMostArrowsPooled;
+  }
+  return wanted;
 }
 
 MapHelper* GameController::take_prepared(std::int32_t level) {
@@ -183,6 +221,8 @@ engine::Sequence GameController::active_arrow() {
     co_return;
   }
   swarm->active_arrow(track->path);
+  // The coins of fallen squads are saved once, when the run ends.
+  if (PlayerData* record = Holder::record()) record->hold_saves();
 }
 
 void GameController::get_enemy_residual_value(int value) {
@@ -200,6 +240,7 @@ void GameController::killed_enemy_rewarded(int value, glm::vec3 where) {
 
 void GameController::end_run(bool won) {
   is_gaming = false;
+  if (PlayerData* record = Holder::record()) record->release_saves();
   run_ended.emit(won);
 }
 

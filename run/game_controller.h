@@ -1,6 +1,7 @@
 #pragma once
 // The one game controller of the game scene: loads the level the record points at, starts
 // runs, and keeps the two figures the success screen turns into coins.
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -81,6 +82,9 @@ class GameController : public engine::Component {
   /// Instantiates one level by index; null (error logged, nothing left behind) when it fails.
   MapHelper* load_level(std::int32_t level, engine::Transform* parent = nullptr);
   engine::Sequence build_prepared(std::int32_t level);
+  /// The most arrows of the equipped skin a run of `map` can hold at once: the swarm's shown
+  /// arrows and one stuck in a squad for each hit point of the map's squads (bounded).
+  std::size_t arrows_wanted(const MapHelper& map);
   /// The prepared level for `level` taken off its shelf, or null (any other one is dropped).
   MapHelper* take_prepared(std::int32_t level);
   engine::Ref<MapHelper> prepared_;

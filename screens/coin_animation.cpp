@@ -18,6 +18,8 @@ constexpr int kMinWaves = 1;
 constexpr int kMaxWaves = 20;
 // Where the curve sags to zero or below, coins still creep on at this fraction of the pace.
 constexpr float kMinPace = 0.1f;
+// Room for the landed coins of a type: the largest burst is 120 (20 waves).
+constexpr size_t kSpareCoins = 128;
 }  // namespace
 
 float PaceCurve::evaluate(float t) const {
@@ -73,12 +75,22 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
     engine::log_warning("screens: no coin template of type " + std::to_string(type));
     return nullptr;
   }
-  std::string error;
-  engine::GameObject* coin =
-      engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+  engine::GameObject* coin = nullptr;
+  if (static_cast<size_t>(type) < spare_.size()) {
+    auto& spare = spare_[static_cast<size_t>(type)];
+    while (!coin && !spare.empty()) {
+      coin = spare.back().get();
+      spare.pop_back();
+    }
+  }
   if (!coin) {
-    engine::log_error("screens: coin template: " + error);
-    return nullptr;
+    std::string error;
+    coin =
+        engine().templates().instantiate(mCoinPrefab[static_cast<size_t>(type)], nullptr, &error);
+    if (!coin) {
+      engine::log_error("screens: coin template: " + error);
+      return nullptr;
+    }
   }
   if (!Isrotate) {
     coin->transform().set_position(source);
@@ -89,6 +101,18 @@ engine::GameObject* CoinFlightBase::spawn(int type, glm::vec3 source, bool Isrot
   coin->transform().set_parent(&transform(), true);
   coin->transform().set_local_scale(glm::vec3(1.0f));
   return coin;
+}
+
+void CoinFlightBase::put_away(engine::GameObject& coin, int type) {
+  coin.set_active(false);
+  if (spare_.size() < mCoinPrefab.size()) {
+    spare_.resize(mCoinPrefab.size());
+    for (auto& spare : spare_) spare.reserve(kSpareCoins);
+  }
+  if (static_cast<size_t>(type) < spare_.size())
+    spare_[static_cast<size_t>(type)].push_back(&coin);
+  else
+    world().destroy(coin);
 }
 
 engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source,
@@ -125,6 +149,7 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
                                        r.range(-startRangeOffect, startRangeOffect),
                                        r.range(-startRangeOffect, startRangeOffect));
         c.targetIn = target;
+        c.type = type;
         coins.push_back(c);
       }
       wave_timer = mRate;
@@ -145,7 +170,7 @@ engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 
           no_pace ? 1.0f
                   : std::max(mMoveSpeedCurve.evaluate(c.mMoveProgress), kMinPace) * flyTime * dt;
       if (c.mMoveProgress >= 1.0f || !t) {
-        if (t) world().destroy(t->game_object());
+        if (t) put_away(t->game_object(), c.type);
         coins.erase(coins.begin() + static_cast<long>(i));
       }
     }

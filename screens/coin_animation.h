@@ -1,6 +1,7 @@
 #pragma once
 // The burst of coins that flies from a claim button to the coin counter: waves that grow and
-// then shrink, each coin spinning along a straight line paced by a curve, destroyed on arrival.
+// then shrink, each coin spinning along a straight line paced by a curve, put to sleep on arrival
+// for the next flight (a run's squads start many).
 // Purely visual: whoever starts a flight credits the coins.
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ class CoinFlightBase : public engine::Component {
     glm::vec3 mRotateSpeed{0.0f};  // degrees per second about local x, y, z
     glm::vec3 startIn{0.0f};
     glm::vec3 targetIn{0.0f};
+    int type = 0;
   };
 
   /// Coin templates (resource paths), by coin type.
@@ -74,6 +76,10 @@ class CoinFlightBase : public engine::Component {
 
  private:
   engine::GameObject* spawn(int type, glm::vec3 source, bool Isrotate);
+  /// A coin that arrived: asleep under this object until a flight wants one of its type.
+  void put_away(engine::GameObject& coin, int type);
+  /// Sleeping coins by type.
+  std::vector<std::vector<engine::Ref<engine::GameObject>>> spare_;
   // Shared with the running flights, which may outlive a count kept by value.
   std::shared_ptr<int> flights_ = std::make_shared<int>(0);
 };

@@ -16,6 +16,16 @@ namespace {
 std::atomic<long long> g_allocations{0};
 std::atomic<bool> g_trace{false};
 thread_local bool t_in_trace = false;  // backtrace() itself may allocate on its first call
+std::atomic<AllocationListener> g_listener{nullptr};
+std::atomic<void*> g_listener_context{nullptr};
+
+[[maybe_unused]] void tell_listener(AllocationListener listener) {
+  t_in_trace = true;
+  void* frames[32];
+  const int n = backtrace(frames, 32);
+  listener(frames + 1, n - 1, g_listener_context.load(std::memory_order_relaxed));
+  t_in_trace = false;
+}
 
 [[maybe_unused]] void trace_allocation(std::size_t size) {
   if (t_in_trace) return;
@@ -40,6 +50,15 @@ bool allocation_counting() {
 #endif
 }
 
+void set_allocation_listener(AllocationListener listener, void* context) {
+  if (listener) {
+    void* warm[1];
+    backtrace(warm, 1);
+  }
+  g_listener_context.store(context, std::memory_order_relaxed);
+  g_listener.store(listener, std::memory_order_relaxed);
+}
+
 void set_allocation_trace(bool on) {
   if (on) {
     // Loads the unwinder now, so that its own allocation is not traced.
@@ -51,7 +70,13 @@ void set_allocation_trace(bool on) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) {
+  if (t_in_trace) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+  }
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (AllocationListener listener = g_listener.load(std::memory_order_relaxed))
+    tell_listener(listener);
   if (g_trace.load(std::memory_order_relaxed)) trace_allocation(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();

@@ -60,10 +60,19 @@ std::string BaseEnemy::check_layout() const {
   return {};
 }
 
+namespace {
+constexpr std::int32_t kMostStuckPerSlot = 256;
+}  // namespace
+
 // ---- Shared squad behaviour ----------------------------------------------------------------
 
 void EnemySquad::init_self() {
   my_checker = get_component<engine::BoxCollider>();
+  // Every hit sticks an arrow into a slot: the room for them is made with the map, not in the
+  // fight (bounded, as a slot gets only its share of a big squad's hits).
+  const size_t stuck = static_cast<size_t>(std::clamp<std::int32_t>(hp, 0, kMostStuckPerSlot));
+  for (const auto& slot : arrow_location)
+    if (engine::Transform* t = slot.get()) t->reserve_children(stuck);
   if (parent_is_podium(transform())) {
     const engine::Transform* step = transform().parent()->parent();
     podium = step ? step->game_object().get_component<Podium>() : nullptr;

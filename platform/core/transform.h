@@ -32,6 +32,8 @@ class Transform {
   int child_count() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const;
   const std::vector<Transform*>& children() const { return children_; }
+  /// Room for `n` children, so that parenting that many here later allocates nothing.
+  void reserve_children(size_t n) { children_.reserve(n); }
   int sibling_index() const;
   /// Child by path of names separated by '/', e.g. "Podiums/Podium (20)"; nullptr if none.
   Transform* find(std::string_view path) const;

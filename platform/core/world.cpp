@@ -204,15 +204,21 @@ GameObject* World::find_object(std::string_view name) const {
 }
 
 void World::run_pending_starts() {
+  // A start that asks for the starts leaves the new ones to the next round of this loop.
+  if (running_starts_) return;
+  running_starts_ = true;
   // A start may create objects whose own starts must run before their first update.
   for (int rounds = 0; rounds < 64 && !pending_start_.empty(); ++rounds) {
-    std::vector<std::pair<ObjectHandle, Component*>> batch;
-    batch.swap(pending_start_);
-    for (auto& [owner, c] : batch) {
+    // The two lists trade places and keep their room: starts queued every frame (pooled
+    // objects waking) allocate nothing.
+    start_batch_.swap(pending_start_);
+    for (auto& [owner, c] : start_batch_) {
       if (!owner.alive() || c->destroyed() || c->started()) continue;
       if (c->is_active_and_enabled()) c->run_start();
     }
+    start_batch_.clear();
   }
+  running_starts_ = false;
 }
 
 void World::run_update() {

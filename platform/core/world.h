@@ -144,6 +144,8 @@ class World {
   std::vector<std::uint32_t> free_slots_;
   std::vector<Component*> components_;
   std::vector<std::pair<ObjectHandle, Component*>> pending_start_;
+  std::vector<std::pair<ObjectHandle, Component*>> start_batch_;  // spare room for the next round
+  bool running_starts_ = false;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of the frame
   std::vector<ObjectHandle> pending_destroy_;
   std::vector<ObjectHandle> persistent_;

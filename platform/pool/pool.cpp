@@ -129,6 +129,24 @@ void PoolManager::give_back(const std::string& pool_name, Transform& instance) {
   it->second.free.push_back(handle_of(object));
 }
 
+size_t PoolManager::grow(const std::string& pool_name, const std::string& item_name, size_t total,
+                         size_t most) {
+  Pool* pool = find_or_load(pool_name);
+  if (!pool) return 0;
+  auto it = pool->items.find(item_name);
+  if (it == pool->items.end()) return 0;
+  Item& item = it->second;
+  std::erase_if(item.all, [](const ObjectHandle& h) { return !h.alive(); });
+  item.all.reserve(total);
+  item.free.reserve(total);
+  for (size_t built = 0; item.all.size() < total && built < most; ++built) {
+    GameObject* o = build(*pool, pool_name, item_name, item);
+    if (!o) break;
+    item.free.push_back(handle_of(*o));
+  }
+  return item.all.size();
+}
+
 size_t PoolManager::free_count(const std::string& pool_name, const std::string& item_name) const {
   auto p = pools_.find(pool_name);
   if (p == pools_.end()) return 0;

@@ -38,6 +38,10 @@ class PoolManager {
   /// Puts the instance back to sleep under the pool; its return hooks run. Objects that did
   /// not come from this pool, or are given back twice, are refused (logged).
   void give_back(const std::string& pool, Transform& instance);
+  /// Builds up to `most` more sleeping instances of `item` until it has `total`, and makes room
+  /// for that many in its lists, so that taking and giving back up to `total` later builds and
+  /// allocates nothing. The instances it has now (0 for an unknown pool or item).
+  size_t grow(const std::string& pool, const std::string& item, size_t total, size_t most);
   size_t free_count(const std::string& pool, const std::string& item) const;
   size_t total_count(const std::string& pool, const std::string& item) const;
 

@@ -1,10 +1,18 @@
 #include "platform/scene/particle_system.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/engine.h"
 
 namespace engine {
 
 void ParticleSystem::awake() {
+  // Room for what lives at once, so that a burst in a run allocates nothing.
+  const float lives = std::max(lifetime, 0.0f);
+  const float bursts = loop && duration > 0.0f ? std::ceil(lives / duration) + 1.0f : 1.0f;
+  const float most = static_cast<float>(std::max(burst, 0)) * bursts + std::max(rate, 0.0f) * lives;
+  particles_.reserve(static_cast<size_t>(std::min(most, 4096.0f)) + 1);
   if (play_on_awake) play();
 }
 

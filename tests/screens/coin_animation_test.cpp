@@ -18,7 +18,13 @@ class CoinFlightTest : public ::testing::Test {
     game.frame();
     flight = root->transform().find("Flight")->game_object().get_component<CoinAnimation>();
   }
-  int coins() const { return flight->transform().child_count(); }
+  /// Coins in the air: the landed ones sleep under the flight for the next one.
+  int coins() const {
+    int n = 0;
+    for (const engine::Transform* t : flight->transform().children())
+      n += t->game_object().active_self() ? 1 : 0;
+    return n;
+  }
 
   GameFixture game;
   engine::GameObject* root = nullptr;
@@ -73,6 +79,13 @@ TEST_F(CoinFlightTest, CoinsLandAndTheFlightEnds) {
   game.frames(2);
   EXPECT_EQ(flight->flights(), 0);
   EXPECT_EQ(coins(), 0);
+  // The landed coins fly again: a later flight builds no new one.
+  const int built = flight->transform().child_count();
+  EXPECT_EQ(built, 2);
+  flight->BeginAnimation(0, {0, 0, 0}, {10, 0, 0}, 1, false);
+  game.frames(2);
+  EXPECT_EQ(coins(), 1);
+  EXPECT_EQ(flight->transform().child_count(), built);
 }
 
 }  // namespace

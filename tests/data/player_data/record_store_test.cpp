@@ -353,3 +353,33 @@ TEST(SkinTable, TheGameTableHasTwelveSkinsEveryOneReachable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run holds its saves back: the coins of its squads reach the store at its end, or at once when
+// the application is paused (a phone may end it then), and nothing is written twice.
+TEST_F(RecordTest, HeldSavesAreWrittenOnceAtReleaseOrPause) {
+  start();
+  const std::string before = game.prefs->values.at(kKey);
+  const int writes = game.prefs->writes;
+  record().hold_saves();
+  record().get_coin(5);
+  record().get_coin(7);
+  EXPECT_EQ(game.prefs->writes, writes) << "held back while the run is under way";
+  EXPECT_EQ(game.prefs->values.at(kKey), before);
+  record().write_held();  // paused
+  EXPECT_EQ(game.prefs->writes, writes + 1);
+  EXPECT_NE(game.prefs->values.at(kKey).find("\"coin\":12"), std::string::npos);
+  record().write_held();
+  record().get_coin(1);
+  EXPECT_EQ(game.prefs->writes, writes + 1) << "still held after the pause, nothing new written";
+  record().release_saves();
+  EXPECT_EQ(game.prefs->writes, writes + 2);
+  EXPECT_NE(game.prefs->values.at(kKey).find("\"coin\":13"), std::string::npos);
+  record().release_saves();
+  EXPECT_EQ(game.prefs->writes, writes + 2) << "nothing held: nothing to write";
+  record().get_coin(1);
+  EXPECT_EQ(game.prefs->writes, writes + 3) << "saved at once again";
+}
+
+}  // namespace
