@@ -352,7 +352,8 @@ TEST_F(RenderFrames, TheWhiteSwarmStandsOutFromTheSnow) {
   std::cout << "swarm on snow: lightness " << swarm << " against the snow's " << ground << "\n";
   EXPECT_GT(ground - swarm, 20.0) << "the swarm melts into the snow";
   // Where the arrows stand, most pixels are clearly darker than the snow: edges, not a haze.
-  const auto darker = [&](glm::u8vec4 c) { return !kRoad(c) && lightness(c) < ground - 15.0; };
+  const double edge = ground - 15.0;  // a plain copy: clang 14 cannot capture a binding
+  const auto darker = [edge](glm::u8vec4 c) { return !kRoad(c) && lightness(c) < edge; };
   EXPECT_GT(share(f, 0.17, 0.44, 0.36, 0.54, darker), 0.5) << "the arrows' edges show";
 }
 

@@ -17,8 +17,8 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFile
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { inflateSync } from "node:zlib";
 import { serve } from "../../scripts/serve_web.mjs";
+import { Cdp, decodePng, startChromium } from "./browser.mjs";
 
 const [buildDir = "build-web", shotPath = "build-web/run.png", promoServer = ""] = process.argv.slice(2);
 const FIRST_LOAD_LIMIT = 1000 * 1000;  // bytes on the wire before the first frame
@@ -31,87 +31,6 @@ const say = (line) => console.log(`web test ${((Date.now() - t0) / 1000).toFixed
 function fail(message) {
   console.error(`web test: FAILED: ${message}`);
   throw new Error(message);
-}
-
-// ---- Chromium and the protocol ------------------------------------------------------------
-
-function startChromium(profile) {
-  const flags = [
-    "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--disable-gpu-sandbox", "--no-first-run", "--no-default-browser-check",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-quic", "--disable-extensions", "--disable-default-apps",
-    "--autoplay-policy=user-gesture-required", "--remote-debugging-port=0",
-    `--user-data-dir=${profile}`, "about:blank",
-  ];
-  // Chromium refuses to start as root with its sandbox on; only then is it turned off.
-  if (process.getuid?.() === 0) flags.unshift("--no-sandbox");
-  const browser = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe"] });
-  return new Promise((ok, no) => {
-    let text = "";
-    browser.stderr.on("data", (chunk) => {
-      text += chunk;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-      if (m) ok({ browser, url: m[1] });
-    });
-    browser.on("exit", (code) => no(new Error(`chromium exited (${code}): ${text.slice(-800)}`)));
-  });
-}
-
-class Cdp {
-  constructor(url) {
-    this.ws = new WebSocket(url);
-    this.next = 1;
-    this.waiting = new Map();
-    this.listeners = [];
-    this.ws.onmessage = (e) => {
-      const msg = JSON.parse(e.data);
-      if (msg.id && this.waiting.has(msg.id)) {
-        const { ok, no } = this.waiting.get(msg.id);
-        this.waiting.delete(msg.id);
-        msg.error ? no(new Error(JSON.stringify(msg.error))) : ok(msg.result);
-      } else if (msg.method) {
-        for (const l of this.listeners) l(msg);
-      }
-    };
-  }
-  open() { return new Promise((ok, no) => { this.ws.onopen = ok; this.ws.onerror = no; }); }
-  send(method, params = {}, sessionId) {
-    const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
-    return new Promise((ok, no) => this.waiting.set(id, { ok, no }));
-  }
-}
-
-// ---- a PNG's colours (for "is there a picture at all") ------------------------------------
-
-function decodePng(png) {
-  let at = 8, width = 0, height = 0, colourType = 0;
-  const data = [];
-  while (at < png.length) {
-    const size = png.readUInt32BE(at), type = png.toString("ascii", at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + size);
-    if (type === "IHDR") { width = body.readUInt32BE(0); height = body.readUInt32BE(4); colourType = body[9]; }
-    if (type === "IDAT") data.push(body);
-    at += 12 + size;
-  }
-  const bpp = colourType === 6 ? 4 : 3;
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * bpp;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= bpp ? rows[y * stride + x - bpp] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= bpp && y > 0 ? rows[(y - 1) * stride + x - bpp] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (v + pred) & 255;
-    }
-  }
-  return { width, height, bpp, rows };
 }
 
 function distinctColours(png) {
