@@ -53,6 +53,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_draw.h"
+#include "platform/render/scene_text_report.h"
 #include "platform/render/warm_up.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_rumble.h"
@@ -489,6 +490,8 @@ class App {
     nlohmann::json report = engine::ui_report(*engine_, renderer_.get(), pointer_.screen_width(),
                                               pointer_.screen_height());
     add_ad_break_to_report(*engine_, *renderer_, report);
+    report["scene_texts"] = engine::scene_text_report(
+        engine_->world(), renderer_.get(), pointer_.screen_width(), pointer_.screen_height());
     std::ofstream out(options_.ui_report);
     out << report.dump(1) << "\n";
     if (!out) {

@@ -72,7 +72,8 @@ Options:
                         covers (a notch, a status bar); the interface keeps out of them
                         (default: what the platform tells, else none)
   --ui-report FILE      at the last frame write FILE: every visible control and text of the
-                        interface with its rectangle in window pixels, as JSON
+                        interface with its rectangle in window pixels, and where the
+                        scene's labels show ("scene_texts"), as JSON
   --verbose             print debug log lines
   --help                this text
   --version             print the version and the commit the program was built from

@@ -15,6 +15,7 @@
 #include "level/path_defind.h"
 #include "level/path_move_starter.h"
 #include "level/podium/podium.h"
+#include "level/podium/staircase_labels.h"
 #include "level/portals/base_portal.h"
 #include "level/portals/portal_trigger_helper.h"
 #include "level/road_helper.h"
@@ -135,6 +136,11 @@ static void register_objects(engine::Registry& registry) {
       .field("colour_ramp", &Podium::colour_ramp)
       .field("lit_label_scale", &Podium::lit_label_scale);
   registry.add<FaceCamera>("FaceCamera");
+  registry.add<StaircaseLabels>("StaircaseLabels")
+      .field("label_box", &StaircaseLabels::label_box, engine::above(0, 100))
+      .field("gap", &StaircaseLabels::gap, engine::between(0, 2))
+      .field("return_room", &StaircaseLabels::return_room, engine::between(0, 2))
+      .field("fade_seconds", &StaircaseLabels::fade_seconds, engine::between(0, 5));
   registry.add<FireworkHelper>("FireworkHelper")
       .field("local", &FireworkHelper::local)
       .field("player", &FireworkHelper::player);

@@ -446,6 +446,7 @@ bool build_map_template(const json& compact, json& full, std::string& error) {
              {"components", {box_check, {{"component", "CheckHelper"}}}},
              {"children", {check_line}}},
             {{"name", "Podiums"},
+             {"template", "Quiverfall/Prefabs/podium/Staircase"},
              {"children", podium_steps(d.podium)},
              {"transform", {{"position", at_ground(end)}}}},
             {{"name", "end_target"}, {"transform", {{"position", at_ground(end)}}}},

@@ -84,11 +84,13 @@ void Podium::active_podium() {
 }
 
 void Podium::trigger_podium() {
+  climbed = true;
   if (auto* animator = get_component<engine::Animator>())
     animator->play("Podium" + std::to_string(count));
 }
 
 void Podium::light_fireworks() {
+  lit = true;
   const bool gentle = ConstApp::reduced_motion();
   for (const auto& effect : fireworks_effects) {
     engine::ParticleSystem* p = effect.get();

@@ -47,6 +47,10 @@ class Podium : public engine::Component {
   std::vector<glm::vec4> colour_ramp;
   /// How much larger the labels of the step reached grow.
   float lit_label_scale = 1.5f;
+  /// The swarm has come onto this step.
+  bool climbed = false;
+  /// The run ended on this step: its fireworks fly and its labels have grown.
+  bool lit = false;
 
   /// The colour of the ramp at `magnification` (the ends beyond x1 and x5); white with no ramp.
   static glm::vec4 ramp_colour(const std::vector<glm::vec4>& ramp, float magnification);

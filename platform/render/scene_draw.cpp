@@ -121,6 +121,7 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     const MeshId mesh = mesh_for(renderer, m->model);
     const glm::mat4 placed = m->transform().local_to_world();
     glm::vec4 tint = m->tint;
+    if (tint.a <= 0.0f) return;
     if (const MeshData* data = m->fade_near ? renderer.mesh_data(mesh) : nullptr) {
       const float near = fade.at(glm::vec3(placed * glm::vec4(data->bounds.center(), 1.0f)));
       if (near <= 0.0f) return;
@@ -130,14 +131,15 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   });
   world.for_each<TextMesh>([&](TextMesh& text) {
     TextMesh* t = &text;
-    if (!t->enabled() || t->text.empty()) return;
+    if (!t->enabled() || t->text.empty() || t->color.a <= 0.0f) return;
     const glm::mat4 placed = t->transform().local_to_world();
     const float near = t->fade_near ? fade.text_at(glm::vec3(placed[3])) : 1.0f;
     if (near <= 0.0f) return;
     TextStyle style;
     style.color = t->color;
     style.color.a *= near;
-    style.outline_color.a *= near;
+    // A label faded by its own colour takes its outline with it.
+    style.outline_color.a *= near * glm::clamp(t->color.a, 0.0f, 1.0f);
     style.height = t->size;
     style.outline = t->outline;
     renderer.draw_text_3d(t->text, placed, style);
