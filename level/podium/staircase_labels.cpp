@@ -46,6 +46,7 @@ void StaircaseLabels::gather() {
     if (!papa) continue;
     for (engine::Transform* child : papa->children()) {
       Label label;
+      label.index = static_cast<int>(labels_.size());
       label.step = step;
       label.text = child->game_object().get_component<engine::TextMesh>();
       if (!label.text) continue;
@@ -55,6 +56,9 @@ void StaircaseLabels::gather() {
   }
   order_.clear();
   for (Label& label : labels_) order_.push_back(&label);
+  // Room for every frame's lists from the first, so that a frame allocates nothing.
+  kept_.reserve(labels_.size());
+  steps_.reserve(labels_.size());
 }
 
 float StaircaseLabels::screen_aspect() const {
@@ -74,7 +78,8 @@ void StaircaseLabels::late_update() {
   const glm::vec3 forward = glm::normalize(glm::vec3(view[2]));
 
   // The swarm stands on the highest step it has come onto; the next one is the one it makes for.
-  std::vector<const Podium*> steps;
+  std::vector<const Podium*>& steps = steps_;
+  steps.clear();
   int on = -1;
   for (const Label& label : labels_) {
     if (steps.empty() || steps.back() != label.step) steps.push_back(label.step);
@@ -94,12 +99,17 @@ void StaircaseLabels::late_update() {
     label.placed =
         label.text->is_active_and_enabled() && screen_box(t, label_box, *camera, aspect, label.box);
   }
-  std::stable_sort(order_.begin(), order_.end(), [](const Label* a, const Label* b) {
-    return a->rank != b->rank ? a->rank < b->rank : a->depth < b->depth;
+  // A plain sort with a last tie-break by the gathering order: a stable sort would take a buffer
+  // from the heap every frame.
+  std::sort(order_.begin(), order_.end(), [](const Label* a, const Label* b) {
+    if (a->rank != b->rank) return a->rank < b->rank;
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return a->index < b->index;
   });
 
   // Room is handed out in that order: a label keeps it unless one that matters more needs it.
-  std::vector<const Label*> kept;
+  std::vector<const Label*>& kept = kept_;
+  kept.clear();
   for (Label* label : order_) {
     if (!label->placed) {
       label->wanted = true;  // behind the camera: in nobody's way

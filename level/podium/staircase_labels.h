@@ -49,6 +49,7 @@ class StaircaseLabels : public engine::Component {
 
  private:
   struct Label {
+    int index = 0;  // in the order gathered
     const Podium* step = nullptr;
     engine::TextMesh* text = nullptr;
     std::vector<engine::MeshRenderer*> plates;
@@ -64,6 +65,8 @@ class StaircaseLabels : public engine::Component {
 
   std::vector<Label> labels_;
   std::vector<Label*> order_;
+  std::vector<const Label*> kept_;
+  std::vector<const Podium*> steps_;
   bool gathered_ = false;
 };
 

@@ -251,9 +251,9 @@ void Renderer::begin_frame(const CameraView& camera) {
   // first, then the UI), the n-th text of this frame takes the n-th of the last, which most often
   // is the same label and so already has room for it: stacked in reverse, taken from the back.
   for (auto t = frame_.ui_texts.rbegin(); t != frame_.ui_texts.rend(); ++t)
-    spare_texts_.push_back(std::move(t->text));
+    give_back_text(std::move(t->text));
   for (auto t = frame_.texts_3d.rbegin(); t != frame_.texts_3d.rend(); ++t)
-    spare_texts_.push_back(std::move(t->text));
+    give_back_text(std::move(t->text));
   frame_.shadows.clear();
   frame_.texts_3d.clear();
   frame_.particles.clear();
@@ -362,24 +362,34 @@ void Renderer::draw_shadow(const glm::vec3& ground_point, float radius, float st
       {ground_point + glm::vec3(0, 0.02f, 0), strength, {radius, 0}, {0, radius}});
 }
 
-std::u32string Renderer::spare_text() {
-  if (spare_texts_.empty()) {
+std::u32string Renderer::spare_text(std::size_t room) {
+  // Long texts (a hint, a panel's words) keep to spares of their own: which spare comes next
+  // shifts whenever a frame draws a different number of labels, and a long text handed a short
+  // spare would grow it on the heap.
+  std::vector<std::u32string>& first = room > kTextRoom ? spare_long_texts_ : spare_texts_;
+  std::vector<std::u32string>& second = room > kTextRoom ? spare_texts_ : spare_long_texts_;
+  std::vector<std::u32string>& from = !first.empty() ? first : second;
+  if (from.empty()) {
     // Room for a typical label, so that a counter gaining a digit does not reallocate.
     std::u32string fresh;
-    fresh.reserve(kTextRoom);
+    fresh.reserve(std::max(kTextRoom, room));
     return fresh;
   }
-  std::u32string text = std::move(spare_texts_.back());
-  spare_texts_.pop_back();
+  std::u32string text = std::move(from.back());
+  from.pop_back();
   return text;
 }
 
+void Renderer::give_back_text(std::u32string&& text) {
+  (text.capacity() > kTextRoom ? spare_long_texts_ : spare_texts_).push_back(std::move(text));
+}
+
 bool Renderer::decode_visible(std::string_view utf8, std::u32string& text) {
-  text = spare_text();
+  text = spare_text(utf8.size());
   decode_utf8_into(utf8, text);
   const int glyphs = visible_glyphs(text);
   if (glyphs == 0) {
-    spare_texts_.push_back(std::move(text));
+    give_back_text(std::move(text));
     return false;
   }
   building_.glyphs += glyphs;

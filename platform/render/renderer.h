@@ -307,8 +307,11 @@ class Renderer {
   }
   static constexpr std::size_t kPasses = 8;
   void add_shadow(const glm::mat4& world, const Bounds& bounds, const glm::vec4& tint);
-  /// A string with room from an earlier frame's text, or a new one.
-  std::u32string spare_text();
+  /// A string with room from an earlier frame's text (one with room for `room` characters when
+  /// there is one), or a new one.
+  std::u32string spare_text(std::size_t room);
+  /// Keeps a drawn text's room for a later frame.
+  void give_back_text(std::u32string&& text);
   /// Decodes `utf8` into a reused buffer and counts its glyphs; false (the buffer given back)
   /// when nothing of it would show.
   bool decode_visible(std::string_view utf8, std::u32string& text);
@@ -335,7 +338,8 @@ class Renderer {
   bool cull_ = false;           // this frame: culling on and the view usable
   float hidden_by_fog_ = 0.0f;  // this frame: distance past which models are fog only; 0: none
   glm::vec4 frustum_[6];
-  std::vector<std::u32string> spare_texts_;
+  std::vector<std::u32string> spare_texts_;       // room for up to kTextRoom characters
+  std::vector<std::u32string> spare_long_texts_;  // more
   float lod_pixels_ = 32.0f;
   float mid_pixels_ = 160.0f;
   glm::vec3 eye_{0.0f};
