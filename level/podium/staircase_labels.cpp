@@ -69,9 +69,12 @@ float StaircaseLabels::screen_aspect() const {
 }
 
 void StaircaseLabels::late_update() {
-  if (!gathered_) gather();
   const engine::Camera* camera = engine::Camera::drawing(world());
-  if (!camera || labels_.empty()) return;
+  if (!camera) return;
+  // The first look at the staircase shows it laid out at once, not fading into shape.
+  const bool first_look = !gathered_;
+  if (first_look) gather();
+  if (labels_.empty()) return;
   const float aspect = screen_aspect();
   const glm::mat4& view = camera->transform().local_to_world();
   const glm::vec3 eye(view[3]);
@@ -127,7 +130,7 @@ void StaircaseLabels::late_update() {
   // A label fades in only where those it would cover have faded out, so two never show at once
   // over each other.
   const float dt = static_cast<float>(engine().time().real_delta);
-  const float step = fade_seconds > 0.0f ? dt / fade_seconds : 1.0f;
+  const float step = fade_seconds > 0.0f && !first_look ? dt / fade_seconds : 1.0f;
   for (Label& label : labels_) {
     if (!label.wanted) {
       label.alpha = std::max(0.0f, label.alpha - step);
