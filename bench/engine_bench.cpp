@@ -18,7 +18,7 @@
 
 namespace {
 
-std::unique_ptr<engine::Engine> make_engine() {
+std::unique_ptr<engine::Engine> make_content_engine() {
   engine::EngineConfig config;
   config.content_root = std::string(QF_SOURCE_DIR) + "/content";
   return std::make_unique<engine::Engine>(config);
@@ -58,7 +58,7 @@ void register_bench_components(engine::Engine& e) {
 }
 
 void BM_EngineFrame(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_content_engine();
   register_bench_components(*eng);
   const int total = static_cast<int>(state.range(0));
   engine::World& world = eng->world();
@@ -103,7 +103,7 @@ void BM_EngineFrame(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStep(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_content_engine();
   const int total = static_cast<int>(state.range(0));
   const int gates = total / 10;
   engine::World& world = eng->world();
@@ -187,7 +187,7 @@ nlohmann::json big_template() {
 }
 
 void BM_InstantiateTemplate(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_content_engine();
   register_bench_components(*eng);
   const bool parse = state.range(0) != 0;
   const nlohmann::json entry = big_template();

@@ -22,7 +22,7 @@ namespace {
 
 using namespace KestrelQuiverfall;
 
-std::unique_ptr<engine::Engine> make_engine() {
+std::unique_ptr<engine::Engine> make_run_engine() {
   engine::EngineConfig config;
   config.content_root = std::string(QF_SOURCE_DIR) + "/content";
   auto eng = std::make_unique<engine::Engine>(config);
@@ -48,7 +48,7 @@ bool build_rig(engine::Engine& eng) {
 // The strongest squad the levels place (a lieutenant squad of 45) against a swarm far larger
 // than the shown cap, so every hit also moves a pooled arrow.
 void BM_WorstTrackFight(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_run_engine();
   if (!build_rig(*eng)) return state.SkipWithError("rig did not load");
   auto* swarm = eng->world().find_first<ArrowPapaController>();
   auto* router = eng->world().find_first<ArrowCoreCheckHelper>();
@@ -74,7 +74,7 @@ BENCHMARK(BM_WorstTrackFight)->Arg(46)->Arg(5000)->Unit(benchmark::kMicrosecond)
 
 // The whole staircase of the last map in one podium contact: every squad on every step.
 void BM_WorstPodiumClimb(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_run_engine();
   if (!build_rig(*eng)) return state.SkipWithError("rig did not load");
   auto* swarm = eng->world().find_first<ArrowPapaController>();
   auto* router = eng->world().find_first<ArrowCoreCheckHelper>();
@@ -105,7 +105,7 @@ BENCHMARK(BM_WorstPodiumClimb)->Unit(benchmark::kMicrosecond);
 
 // One physics step of the busiest map with the swarm riding through a sweeping gate pair.
 void BM_PhysicsStepBusiestTrack(benchmark::State& state) {
-  auto eng = make_engine();
+  auto eng = make_run_engine();
   if (!build_rig(*eng)) return state.SkipWithError("rig did not load");
   auto* controller = GameController::Instance();
   auto* swarm = eng->world().find_first<ArrowPapaController>();

@@ -22,8 +22,6 @@
 
 namespace KestrelQuiverfall {
 namespace {
-
-constexpr float kCoreHeight = 1.5f;
 constexpr float kTrackSpeed = 8.0f;  // world units per second along the track
 constexpr float kLookAhead = 0.05f;  // of the whole path
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();

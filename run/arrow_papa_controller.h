@@ -32,6 +32,8 @@ class ArrowPapaController : public engine::Component {
   /// Rings in the ring table; the 39 rings hold 4409 arrows together.
   static constexpr int kRings = 39;
   static constexpr int kRingCapacity = 4409;
+  /// The swarm's core flies this high above the road, wherever it is steered.
+  static constexpr float kCoreHeight = 1.5f;
 
   // ---- Editor values (declaration order of the saved layout) ----
   /// Parent of every shown arrow; carries the swarm's BoxCollider sensor.

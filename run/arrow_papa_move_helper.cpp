@@ -10,7 +10,6 @@
 
 namespace KestrelQuiverfall {
 namespace {
-constexpr float kCoreHeight = 1.5f;
 
 bool is_zero(const glm::vec3& v) { return glm::dot(v, v) < 1e-10f; }
 }  // namespace
@@ -45,7 +44,7 @@ void ArrowPapaMoveHelper::update() {
   engine::Transform& core = transform();
   const float moved = (p.x - offset.x) / static_cast<float>(proportion) * kUnitsPerHalfScreen;
   const float x = std::clamp(core.local_position().x + moved, -kLimit, kLimit);
-  core.set_local_position({x, kCoreHeight, 0.0f});
+  core.set_local_position({x, ArrowPapaController::kCoreHeight, 0.0f});
   core.set_local_scale(swarm->squeeze_scale(x));
   offset = p;
 }

@@ -24,7 +24,6 @@ constexpr double kPastLastStep = 5.0;    // from the top step to the destination
 constexpr double kFullWidth = 6.5;       // a squad across the road: it holds the whole road
 constexpr double kLaneWidth = 2.0;       // a squad in one lane: the swarm passes beside it
 constexpr double kArchScale = 1.45;      // the 7-wide arch spread over the 10-wide steps
-constexpr double kPodiumClear = 6.6;
 constexpr unsigned kScenerySeed = 7100;  // + the map index
 constexpr double kLongestRoad = 4000.0;  // world units: over eight minutes at 8 a second
 
@@ -150,7 +149,7 @@ bool parse_event(const json& e, const std::string& where, Event& out, std::strin
   return true;
 }
 
-struct Podium {
+struct PodiumPlan {
   int hp = 1, grow = 0, coin = 1;
   double spacing = kStepSpacing;
 };
@@ -161,7 +160,7 @@ struct Description {
   std::vector<glm::dvec2> corners;
   std::vector<int> pieces;
   std::vector<Event> events;
-  Podium podium;
+  PodiumPlan podium;
   SceneryMix near, far;
 };
 
@@ -359,7 +358,7 @@ void track_objects(const std::vector<Event>& events, const PlacementLine& line, 
 
 /// Soldiers low, sergeants in the middle, lieutenants on top; hit points grow with the step so
 /// that a bigger swarm climbs higher; every third step holds two squads of half as many.
-json podium_steps(const Podium& podium) {
+json podium_steps(const PodiumPlan& podium) {
   json steps = json::array();
   for (int i = 0; i < kSteps; ++i) {
     const SquadKind& kind = kSquads[i < 7 ? 0 : (i < 14 ? 1 : 2)];

@@ -9,7 +9,6 @@ namespace KestrelQuiverfall {
 namespace {
 
 constexpr double kRoadClear = 7.0 / 2 + 1.4;  // the ribbon's white edge and a verge stay bare
-constexpr double kPodiumClear = 6.6;          // the steps are 10 wide, the finish arch more
 constexpr double kDenseStep = 0.5;            // the road cut this fine for distance tests
 
 struct Row {

@@ -13,6 +13,10 @@ namespace KestrelQuiverfall {
 /// A model and how often it is picked against the others of its row.
 using SceneryMix = std::vector<std::pair<std::string, int>>;
 
+/// How far either side of the podium's middle the roadside stays bare: the steps are 10 wide,
+/// the finish arch and the flags beside it a little more.
+inline constexpr double kPodiumClear = 6.6;
+
 /// True for the models the roadside rows know the size of.
 bool is_scenery_model(const std::string& model);
 

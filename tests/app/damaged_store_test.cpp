@@ -13,10 +13,6 @@ namespace {
 
 using namespace qf_app_test;
 
-std::vector<std::string> boot(const std::string& data) {
-  return {"--headless", "--data-dir", data, "--frames", "10"};
-}
-
 // The damaged store's files kept beside the new one.
 std::vector<fs::path> kept_aside(const std::string& data) {
   std::vector<fs::path> found;

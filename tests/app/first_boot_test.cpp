@@ -8,10 +8,6 @@ namespace {
 
 using namespace qf_app_test;
 
-std::vector<std::string> boot(const std::string& data, const std::string& frames = "10") {
-  return {"--headless", "--data-dir", data, "--frames", frames};
-}
-
 TEST(FirstBoot, WritesExactlyTheFirstTimeRecordAndTheNextBootWritesNothing) {
   TempDir dir;
   const std::string data = dir.str("data");

@@ -18,7 +18,6 @@ namespace {
 
 using namespace qf_app_test;
 
-const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
 const fs::path kScripts = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "layout";
 
 constexpr float kUnitsPerDp = 3.0f;

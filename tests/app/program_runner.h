@@ -25,6 +25,7 @@
 
 #include "platform/prefs/preference_store.h"
 #include "support/hang_guard.h"
+#include "support/record_key.h"
 #include "support/skin_table.h"
 
 extern char** environ;
@@ -38,8 +39,17 @@ using qf_test::skins_text_from_table;
 /// that takes a few seconds alone can take a minute on two loaded cores under the sanitizers.
 inline constexpr std::chrono::minutes kProgramHangGuard{5};
 
-inline const std::string kRecordKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
+using qf_test::kRecordKey;
+
 inline const std::string kRecoveryKey = kRecordKey + ".unreadable";
+
+/// The short session maps and layouts the end-to-end tests play.
+inline const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
+
+/// A headless start of the program on the data folder `data`, stopping after `frames` frames.
+inline std::vector<std::string> boot(const std::string& data, const std::string& frames = "10") {
+  return {"--headless", "--data-dir", data, "--frames", frames};
+}
 
 // ---- temporary folders ----------------------------------------------------------------------
 

@@ -43,8 +43,6 @@ namespace {
 
 using namespace qf_app_test;
 
-const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
-
 /// The game's content folder with the given files (paths relative to content/) replaced by
 /// files of tests/fixtures/session/. Directories on the way to a replaced file are rebuilt;
 /// everything else is a link to the real entry.

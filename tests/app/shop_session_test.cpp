@@ -10,8 +10,6 @@ namespace {
 
 using namespace qf_app_test;
 
-const fs::path kSession = fs::path(QF_SOURCE_DIR) / "tests" / "fixtures" / "session";
-
 /// The game's content with the session's short maps, pinned holder and 5 s ad break.
 std::string shop_content(const TempDir& dir) {
   const fs::path real = fs::path(QF_SOURCE_DIR) / "content";

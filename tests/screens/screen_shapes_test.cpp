@@ -20,11 +20,6 @@
 namespace qf_test {
 namespace {
 
-struct Shape {
-  int width;
-  int height;
-};
-
 class MainScreenOn {
  public:
   explicit MainScreenOn(Shape s) : game(7, s.width, s.height) {

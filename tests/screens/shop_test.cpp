@@ -8,6 +8,7 @@
 #include "screens/missioin_success_helper.h"
 #include "screens/shop_fixture.h"
 #include "support/log_capture.h"
+#include "support/record_key.h"
 
 namespace qf_test {
 namespace {
@@ -49,8 +50,6 @@ namespace qf_test {
 namespace {
 
 using KestrelQuiverfall::PlayerData;
-
-const std::string kRecordKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
 
 /// Arrows of the waiting swarm drawn with `model`.
 int swarm_arrows_with(ShopTest&, const std::string& model) {

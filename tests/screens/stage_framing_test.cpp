@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kSkins = 12;
 
-struct Shape {
-  int width;
-  int height;
-};
-
 class StageFraming : public ShopTest, public ::testing::WithParamInterface<Shape> {};
 
 // The box of `path` under the shop layer, in window pixels (origin bottom-left).

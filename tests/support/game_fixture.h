@@ -13,6 +13,12 @@
 
 namespace qf_test {
 
+/// A window's size in pixels, for the tests that try several phone shapes.
+struct Shape {
+  int width;
+  int height;
+};
+
 struct GameFixture {
   explicit GameFixture(std::uint64_t seed = 7, int width = 1080, int height = 1920)
       : pointer(width, height) {

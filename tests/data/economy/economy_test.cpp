@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "screens/game_ui_controller.h"
 #include "support/game_fixture.h"
+#include "support/record_key.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using KestrelQuiverfall::levelType;
 using KestrelQuiverfall::PlayerData;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-const std::string kKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
+using qf_test::kRecordKey;
 
 struct EconomyTest : ::testing::Test {
   qf_test::GameFixture game;
@@ -30,7 +31,7 @@ struct EconomyTest : ::testing::Test {
   }
   Holder& holder() { return *Holder::instance; }
   int writes() const { return game.prefs->writes; }
-  nlohmann::json saved() const { return nlohmann::json::parse(game.prefs->values.at(kKey)); }
+  nlohmann::json saved() const { return nlohmann::json::parse(game.prefs->values.at(kRecordKey)); }
 };
 
 TEST_F(EconomyTest, CostCurveFollowsTheTableThenRisesBy5000) {

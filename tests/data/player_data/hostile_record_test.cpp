@@ -15,6 +15,7 @@
 #include "data/skin_data.h"
 #include "support/game_fixture.h"
 #include "support/log_capture.h"
+#include "support/record_key.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using KestrelQuiverfall::Holder;
 using KestrelQuiverfall::PlayerData;
 using KestrelQuiverfall::skinMessage;
 
-const std::string kKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
+using qf_test::kRecordKey;
 constexpr size_t kPickedSkin = 3;  // the skin whose entry fields are made hostile
 
 bool is_skin_field(const std::string& field) {
@@ -176,9 +177,9 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
       const std::string text = hostile_text(record, field, hostile.text);
       qf_test::LogCapture log;
       qf_test::GameFixture game;
-      game.prefs->values[kKey] = text;
+      game.prefs->values[kRecordKey] = text;
       // The last good save's copy: what a record too large to read at all comes back from.
-      game.prefs->backups[kKey] = record.dump();
+      game.prefs->backups[kRecordKey] = record.dump();
       const bool too_large = text.size() > PlayerData::kMaxRecordBytes;
       std::string error;
       ASSERT_TRUE(game.engine().scenes().load_now("Start", &error)) << error;
@@ -211,7 +212,7 @@ TEST(HostileRecord, EveryFieldTimesEveryHostileValueKeepsTheRestAndSavesAValidRe
 
       // The next save writes a strictly valid record of normal size that reads back as it is.
       ASSERT_TRUE(loaded.save());
-      const std::string saved = game.prefs->values.at(kKey);
+      const std::string saved = game.prefs->values.at(kRecordKey);
       ASSERT_FALSE(nlohmann::json::parse(saved, nullptr, false).is_discarded()) << saved;
       EXPECT_LT(saved.size(), 4096u) << "hostile bulk was saved back";
       PlayerData again = loaded;

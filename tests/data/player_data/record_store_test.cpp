@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "support/game_fixture.h"
+#include "support/record_key.h"
 #include "support/skin_table.h"
 
 namespace {
@@ -21,7 +22,7 @@ using qf_test::skins_text_from_table;
 using KestrelQuiverfall::Holder;
 using KestrelQuiverfall::PlayerData;
 
-const std::string kKey = "KestrelMossvaleKestrelQuiverfall.PlayerData";
+using qf_test::kRecordKey;
 
 struct LogCapture {
   LogCapture() {
@@ -63,16 +64,16 @@ struct RecordTest : ::testing::Test {
 TEST_F(RecordTest, FirstStartWritesExactlyTheFirstTimeRecord) {
   Holder& holder = start();
   ASSERT_EQ(game.prefs->values.size(), 1u);
-  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+  EXPECT_EQ(game.prefs->values.at(kRecordKey), first_start_text());
   EXPECT_EQ(holder.player_data.skins.size(), 12u);
   EXPECT_TRUE(holder.player_data.skins[0].unlock);
   EXPECT_TRUE(game.engine().world().survives_load(holder.game_object()));
 }
 
 TEST_F(RecordTest, EmptyStoredTextIsAFirstStart) {
-  game.prefs->values[kKey] = "";
+  game.prefs->values[kRecordKey] = "";
   start();
-  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+  EXPECT_EQ(game.prefs->values.at(kRecordKey), first_start_text());
 }
 
 TEST_F(RecordTest, SavedRecordComesBackInFull) {
@@ -85,10 +86,10 @@ TEST_F(RecordTest, SavedRecordComesBackInFull) {
   record().sound_state = false;
   record().skins[3].unlock = true;
   ASSERT_TRUE(record().save());
-  const std::string saved = game.prefs->values.at(kKey);
+  const std::string saved = game.prefs->values.at(kRecordKey);
 
   qf_test::GameFixture next;
-  next.prefs->values[kKey] = saved;
+  next.prefs->values[kRecordKey] = saved;
   ASSERT_TRUE(next.engine().scenes().load_now("Start", nullptr));
   const PlayerData& back = current_record();
   EXPECT_EQ(back.coin, 420);
@@ -103,7 +104,7 @@ TEST_F(RecordTest, SavedRecordComesBackInFull) {
 
 TEST_F(RecordTest, PartialTextsOverwriteOnlyTheKeysTheyHold) {
   // No "coin": it keeps the initial value. An extra key is ignored. A short skins list stays short.
-  game.prefs->values[kKey] =
+  game.prefs->values[kRecordKey] =
       R"({"arrow_increase":4,"future_field":{"x":1},"skins":[{"unlock_type":"video","unlock":true,"unlock_need":2}]})";
   start();
   EXPECT_EQ(record().coin, 0);
@@ -128,23 +129,23 @@ TEST(RecordUnreadable, IsReportedKeptAsACopyAndLeftUntilTheNextChange) {
     SCOPED_TRACE(text);
     LogCapture log;
     qf_test::GameFixture game;
-    game.prefs->values[kKey] = text;
+    game.prefs->values[kRecordKey] = text;
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
     PlayerData& record = current_record();
     EXPECT_TRUE(record.load_failed());
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].find(kKey), std::string::npos);
-    EXPECT_EQ(game.prefs->values.at(kKey), text) << "left as it is";
-    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text) << "a copy kept";
+    EXPECT_NE(log.errors[0].find(kRecordKey), std::string::npos);
+    EXPECT_EQ(game.prefs->values.at(kRecordKey), text) << "left as it is";
+    EXPECT_EQ(game.prefs->values.at(kRecordKey + ".unreadable"), text) << "a copy kept";
     EXPECT_EQ(game.prefs->writes, 1) << "only the copy is written";
     // The player goes on with a whole record, not an empty one.
     EXPECT_EQ(record.coin, 0);
     EXPECT_EQ(record.skins.size(), 12u);
 
     record.get_coin(5);
-    const auto now = nlohmann::json::parse(game.prefs->values.at(kKey));
+    const auto now = nlohmann::json::parse(game.prefs->values.at(kRecordKey));
     EXPECT_EQ(now["coin"], 5);
-    EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), text)
+    EXPECT_EQ(game.prefs->values.at(kRecordKey + ".unreadable"), text)
         << "the copy outlives the next save";
   }
 }
@@ -177,7 +178,7 @@ TEST(RecordRepair, ABadValueIsRepairedAloneAndNamedTheRestIsKept) {
     SCOPED_TRACE(c.text);
     LogCapture log;
     qf_test::GameFixture game;
-    game.prefs->values[kKey] = c.text;
+    game.prefs->values[kRecordKey] = c.text;
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
     const PlayerData& r = current_record();
     EXPECT_FALSE(r.load_failed());
@@ -189,23 +190,23 @@ TEST(RecordRepair, ABadValueIsRepairedAloneAndNamedTheRestIsKept) {
     for (const std::string& line : log.warnings)
       named = named || line.find(c.named) != std::string::npos;
     EXPECT_TRUE(named) << ::testing::PrintToString(log.warnings);
-    EXPECT_EQ(game.prefs->values.count(kKey + ".unreadable"), 0u) << "nothing was unreadable";
+    EXPECT_EQ(game.prefs->values.count(kRecordKey + ".unreadable"), 0u) << "nothing was unreadable";
   }
 }
 
 TEST(RecordUnreadable, AnOlderCopyIsNeverOverwritten) {
   qf_test::GameFixture game;
-  game.prefs->values[kKey] = "first broken text";
-  game.prefs->values[kKey + ".unreadable"] = "an older broken text";
+  game.prefs->values[kRecordKey] = "first broken text";
+  game.prefs->values[kRecordKey + ".unreadable"] = "an older broken text";
   ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
-  EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable"), "an older broken text");
-  EXPECT_EQ(game.prefs->values.at(kKey + ".unreadable.2"), "first broken text");
+  EXPECT_EQ(game.prefs->values.at(kRecordKey + ".unreadable"), "an older broken text");
+  EXPECT_EQ(game.prefs->values.at(kRecordKey + ".unreadable.2"), "first broken text");
 }
 
 // A store that knows the key but cannot hand the text over (a disk error).
 struct FailingReadStore : engine::MemoryPreferenceStore {
   std::optional<std::string> get_string(const std::string&) override { return std::nullopt; }
-  bool has_key(const std::string& key) override { return key == kKey; }
+  bool has_key(const std::string& key) override { return key == kRecordKey; }
 };
 
 TEST(RecordUnreadable, AStoreThatCannotReadIsNeverOverwrittenWithANewRecord) {
@@ -235,7 +236,7 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
     SCOPED_TRACE(c.text);
     LogCapture log;
     qf_test::GameFixture game;
-    game.prefs->values[kKey] = c.text;
+    game.prefs->values[kRecordKey] = c.text;
     ASSERT_TRUE(game.engine().scenes().load_now("Start", nullptr));
     const PlayerData& r = current_record();
     EXPECT_FALSE(r.load_failed());
@@ -244,7 +245,7 @@ TEST(RecordValues, ValuesTheGameCannotPlayWithAreSetStraightInMemoryOnly) {
     EXPECT_EQ(r.coin, c.coin);
     EXPECT_EQ(r.realy_level, c.realy);
     EXPECT_EQ(r.choice_arrow, c.choice);
-    EXPECT_EQ(game.prefs->values.at(kKey), c.text);
+    EXPECT_EQ(game.prefs->values.at(kRecordKey), c.text);
   }
 }
 
@@ -260,10 +261,10 @@ TEST_F(RecordTest, ImportsByKeyAndKeyPath) {
   EXPECT_TRUE(
       record().load_from_json(R"({"a":{"b":{"coin":5}}})", std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(record().coin, 5);
-  EXPECT_EQ(nlohmann::json::parse(game.prefs->values.at(kKey))["coin"], 5);
+  EXPECT_EQ(nlohmann::json::parse(game.prefs->values.at(kRecordKey))["coin"], 5);
 
   // Refused imports change and save nothing.
-  const std::string before = game.prefs->values.at(kKey);
+  const std::string before = game.prefs->values.at(kRecordKey);
   const int writes_before = game.prefs->writes;
   EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::string("b")));
   EXPECT_FALSE(record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{}));
@@ -271,7 +272,7 @@ TEST_F(RecordTest, ImportsByKeyAndKeyPath) {
       record().load_from_json(R"({"a":{"coin":9}})", std::vector<std::string>{"a", "coin", "x"}));
   EXPECT_FALSE(record().load_from_json("{\"coin\":"));
   EXPECT_EQ(record().coin, 5);
-  EXPECT_EQ(game.prefs->values.at(kKey), before);
+  EXPECT_EQ(game.prefs->values.at(kRecordKey), before);
   EXPECT_EQ(game.prefs->writes, writes_before);
 }
 
@@ -280,7 +281,7 @@ TEST_F(RecordTest, CleanGoesBackToFirstTimeValuesAndSaves) {
   record().get_coin(900);
   record().clean();
   EXPECT_EQ(record().coin, 0);
-  EXPECT_EQ(game.prefs->values.at(kKey), first_start_text());
+  EXPECT_EQ(game.prefs->values.at(kRecordKey), first_start_text());
 }
 
 TEST_F(RecordTest, SecondStartSceneKeepsTheOneHolderAndItsRecord) {
@@ -360,22 +361,22 @@ namespace {
 // the application is paused (a phone may end it then), and nothing is written twice.
 TEST_F(RecordTest, HeldSavesAreWrittenOnceAtReleaseOrPause) {
   start();
-  const std::string before = game.prefs->values.at(kKey);
+  const std::string before = game.prefs->values.at(kRecordKey);
   const int writes = game.prefs->writes;
   record().hold_saves();
   record().get_coin(5);
   record().get_coin(7);
   EXPECT_EQ(game.prefs->writes, writes) << "held back while the run is under way";
-  EXPECT_EQ(game.prefs->values.at(kKey), before);
+  EXPECT_EQ(game.prefs->values.at(kRecordKey), before);
   record().write_held();  // paused
   EXPECT_EQ(game.prefs->writes, writes + 1);
-  EXPECT_NE(game.prefs->values.at(kKey).find("\"coin\":12"), std::string::npos);
+  EXPECT_NE(game.prefs->values.at(kRecordKey).find("\"coin\":12"), std::string::npos);
   record().write_held();
   record().get_coin(1);
   EXPECT_EQ(game.prefs->writes, writes + 1) << "still held after the pause, nothing new written";
   record().release_saves();
   EXPECT_EQ(game.prefs->writes, writes + 2);
-  EXPECT_NE(game.prefs->values.at(kKey).find("\"coin\":13"), std::string::npos);
+  EXPECT_NE(game.prefs->values.at(kRecordKey).find("\"coin\":13"), std::string::npos);
   record().release_saves();
   EXPECT_EQ(game.prefs->writes, writes + 2) << "nothing held: nothing to write";
   record().get_coin(1);

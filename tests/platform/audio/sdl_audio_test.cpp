@@ -28,7 +28,8 @@ namespace {
 
 using qf_test::LogCapture;
 
-const std::filesystem::path kAudioDir = std::filesystem::path(QF_SOURCE_DIR) / "content" / "audio";
+const std::filesystem::path kContentAudioDir =
+    std::filesystem::path(QF_SOURCE_DIR) / "content" / "audio";
 
 // Sets SDL_AUDIODRIVER for one test and puts the old value back.
 class AudioDriver {
@@ -70,8 +71,8 @@ TEST(SdlMixerAudio, DummyDeviceLoadsClipsAndPlaysOverlappingOneShots) {
   engine::SdlMixerAudio* mixer = as_mixer(audio);
   ASSERT_NE(mixer, nullptr);
 
-  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
-  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
+  auto click = audio->load_clip("click", (kContentAudioDir / "click.wav").string());
+  auto upgrade = audio->load_clip("upgrade", (kContentAudioDir / "upgrade.wav").string());
   ASSERT_NE(click, nullptr);
   ASSERT_NE(upgrade, nullptr);
   EXPECT_EQ(click->name, "click");
@@ -95,7 +96,8 @@ TEST(SdlMixerAudio, MoreOneShotsThanChannelsReplaceTheOldest) {
   // Every clip a few times over: more one-shots than channels, none over its copy cap.
   std::vector<std::shared_ptr<engine::AudioClip>> clips;
   for (const char* name : {"click", "obtainCoin", "upgrade", "collision", "increase", "consume"})
-    clips.push_back(audio->load_clip(name, (kAudioDir / (std::string(name) + ".wav")).string()));
+    clips.push_back(
+        audio->load_clip(name, (kContentAudioDir / (std::string(name) + ".wav")).string()));
   for (const auto& clip : clips) ASSERT_NE(clip, nullptr);
   int played = 0;
   for (int round = 0; round < engine::SdlMixerAudio::kCopiesPerClip; ++round)
@@ -114,9 +116,10 @@ TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
   auto audio = engine::open_sdl_audio();
   ASSERT_NE(audio, nullptr);
   engine::SdlMixerAudio* mixer = as_mixer(audio);
-  auto music = engine::load_score(*audio, "music", (kAudioDir / "music/meadow.json").string());
-  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
-  auto upgrade = audio->load_clip("upgrade", (kAudioDir / "upgrade.wav").string());
+  auto music =
+      engine::load_score(*audio, "music", (kContentAudioDir / "music/meadow.json").string());
+  auto click = audio->load_clip("click", (kContentAudioDir / "click.wav").string());
+  auto upgrade = audio->load_clip("upgrade", (kContentAudioDir / "upgrade.wav").string());
   ASSERT_TRUE(music && click && upgrade);
   EXPECT_NEAR(music->length, 64.0, 0.01) << "the score's minute, rendered";
   audio->play_loop(*music, 1.0f);
@@ -144,8 +147,8 @@ TEST(SdlMixerAudio, ABurstOfOneClipKeepsAFewCopies) {
   AudioDriver driver("dummy");
   auto audio = engine::open_sdl_audio();
   ASSERT_NE(audio, nullptr);
-  auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
-  auto click = audio->load_clip("click", (kAudioDir / "click.wav").string());
+  auto hit = audio->load_clip("collision", (kContentAudioDir / "collision.wav").string());
+  auto click = audio->load_clip("click", (kContentAudioDir / "click.wav").string());
   ASSERT_NE(hit, nullptr);
   ASSERT_NE(click, nullptr);
   for (int i = 0; i < 25; ++i) audio->play_one_shot(*hit, 1.0f);  // one fight, one frame
@@ -167,12 +170,14 @@ TEST(SdlMixerAudio, AFightStaysUnderTheCeiling) {
     ASSERT_NE(audio, nullptr);
     std::vector<std::shared_ptr<engine::AudioClip>> hits;
     for (int i = 0; i < 5; ++i)
-      hits.push_back(audio->load_clip("hit" + std::to_string(i),
-                                      (kAudioDir / ("hit" + std::to_string(i) + ".wav")).string()));
-    auto hit = audio->load_clip("collision", (kAudioDir / "collision.wav").string());
-    auto felled = audio->load_clip("squadFall", (kAudioDir / "squadFall.wav").string());
-    auto coin = audio->load_clip("obtainCoin", (kAudioDir / "obtainCoin.wav").string());
-    auto music = engine::load_score(*audio, "music", (kAudioDir / "music/frost.json").string());
+      hits.push_back(
+          audio->load_clip("hit" + std::to_string(i),
+                           (kContentAudioDir / ("hit" + std::to_string(i) + ".wav")).string()));
+    auto hit = audio->load_clip("collision", (kContentAudioDir / "collision.wav").string());
+    auto felled = audio->load_clip("squadFall", (kContentAudioDir / "squadFall.wav").string());
+    auto coin = audio->load_clip("obtainCoin", (kContentAudioDir / "obtainCoin.wav").string());
+    auto music =
+        engine::load_score(*audio, "music", (kContentAudioDir / "music/frost.json").string());
     ASSERT_TRUE(hit && felled && coin && music);
     for (const auto& h : hits) ASSERT_TRUE(h);
     audio->play_loop(*music, 1.0f);  // the fight is heard over the music
@@ -214,7 +219,7 @@ TEST(SdlMixerAudio, UnreadableClipGivesNullAndAnAudioLogLine) {
   {
     std::ofstream(dir / "text.wav") << "this is not a sound";
     // A WAV header that promises far more data than the file holds.
-    std::ifstream src(kAudioDir / "click.wav", std::ios::binary);
+    std::ifstream src(kContentAudioDir / "click.wav", std::ios::binary);
     std::string head(60, '\0');
     src.read(head.data(), static_cast<std::streamsize>(head.size()));
     std::ofstream(dir / "cut.wav", std::ios::binary) << head.substr(0, 30);
