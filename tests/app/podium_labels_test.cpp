@@ -18,11 +18,11 @@ namespace {
 
 using namespace qf_app_test;
 
-struct Label {
+struct ShownLabel {
   std::string text;
   float alpha = 0.0f;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-  bool overlaps(const Label& o, float grow = 0.0f) const {
+  bool overlaps(const ShownLabel& o, float grow = 0.0f) const {
     return left - grow < o.right && o.left < right + grow && top - grow < o.bottom &&
            o.top < bottom + grow;
   }
@@ -35,14 +35,14 @@ struct Label {
 };
 
 /// The staircase's labels in the report that lie at least partly in the window.
-std::vector<Label> podium_labels(const nlohmann::json& report) {
-  std::vector<Label> out;
+std::vector<ShownLabel> podium_labels(const nlohmann::json& report) {
+  std::vector<ShownLabel> out;
   const float width = report["window"][0].get<float>();
   const float height = report["window"][1].get<float>();
   for (const nlohmann::json& t : report["scene_texts"]) {
     if (t["path"].get<std::string>().find("/Podiums/") == std::string::npos) continue;
     const nlohmann::json& r = t["rect"];
-    Label l{t["text"].get<std::string>(),
+    ShownLabel l{t["text"].get<std::string>(),
             t["alpha"].get<float>(),
             r[0].get<float>(),
             r[1].get<float>(),
@@ -53,10 +53,10 @@ std::vector<Label> podium_labels(const nlohmann::json& report) {
   return out;
 }
 
-std::vector<const Label*> labels_reading(const std::vector<Label>& labels,
+std::vector<const ShownLabel*> labels_reading(const std::vector<ShownLabel>& labels,
                                          const std::string& text) {
-  std::vector<const Label*> out;
-  for (const Label& l : labels)
+  std::vector<const ShownLabel*> out;
+  for (const ShownLabel& l : labels)
     if (l.text == text) out.push_back(&l);
   return out;
 }
@@ -84,11 +84,11 @@ struct Moment {
 const Moment kMoments[] = {{"on the road, the staircase far ahead", 1500, false},
                            {"the camera swinging up at the check line", 1600, false},
                            {"the finish", 1720, true}};
-const char* const kShapes[] = {"540x960", "1080x2400", "1536x2048", "1920x1080"};
+const char* const kFinishShapes[] = {"540x960", "1080x2400", "1536x2048", "1920x1080"};
 
 TEST(PodiumLabels, ShownLabelsNeverOverlapAndTheOnesThatMatterShow) {
   const TempDir dir;
-  for (const char* shape : kShapes) {
+  for (const char* shape : kFinishShapes) {
     std::vector<std::unique_ptr<Process>> runs;
     for (const Moment& m : kMoments) {
       const fs::path run_dir = dir.path() / (std::string(shape) + "_" + std::to_string(m.frame));
@@ -110,7 +110,7 @@ TEST(PodiumLabels, ShownLabelsNeverOverlapAndTheOnesThatMatterShow) {
           dir.path() / (std::string(shape) + "_" + std::to_string(m.frame)) / "report.json";
       const nlohmann::json report = nlohmann::json::parse(read_file(file), nullptr, false);
       ASSERT_TRUE(report.is_object() && report.contains("scene_texts")) << file;
-      const std::vector<Label> labels = podium_labels(report);
+      const std::vector<ShownLabel> labels = podium_labels(report);
       ASSERT_GE(labels.size(), 20u) << "the staircase is in view";
 
       // The moment is one where the rows do crowd: counting every label, some lie over others.
@@ -120,38 +120,38 @@ TEST(PodiumLabels, ShownLabelsNeverOverlapAndTheOnesThatMatterShow) {
           crowded = crowded || labels[a].overlaps(labels[b]);
       EXPECT_TRUE(crowded) << "nothing crowds here, so nothing is checked";
 
-      std::vector<const Label*> shown;
-      for (const Label& l : labels)
+      std::vector<const ShownLabel*> shown;
+      for (const ShownLabel& l : labels)
         if (l.alpha > 0.0f) shown.push_back(&l);
       for (std::size_t a = 0; a < shown.size(); ++a)
         for (std::size_t b = a + 1; b < shown.size(); ++b)
           EXPECT_FALSE(shown[a]->overlaps(*shown[b]))
               << shown[a]->where() << " and " << shown[b]->where() << " both show";
       // A label is hidden only where a shown one leaves it no room.
-      for (const Label& l : labels) {
+      for (const ShownLabel& l : labels) {
         if (l.alpha > 0.0f) continue;
         bool pressed = false;
-        for (const Label* s : shown) pressed = pressed || l.overlaps(*s, l.height());
+        for (const ShownLabel* s : shown) pressed = pressed || l.overlaps(*s, l.height());
         EXPECT_TRUE(pressed) << l.where() << " is hidden with room around it";
       }
       // How high a run can go reads from anywhere.
-      for (const Label* top : labels_reading(labels, "X5.0"))
+      for (const ShownLabel* top : labels_reading(labels, "X5.0"))
         EXPECT_EQ(top->alpha, 1.0f) << "the top step's label " << top->where();
       if (!m.finish) continue;
 
       const std::string reached = reached_label(run);
       ASSERT_EQ(reached, "X2.0") << "the autoplayer wins map 0 on X2.0\n" << run.out;
-      const std::vector<const Label*> lit = labels_reading(labels, reached);
-      const std::vector<const Label*> below = labels_reading(labels, "X1.8");
-      const std::vector<const Label*> ahead = labels_reading(labels, "X2.2");
+      const std::vector<const ShownLabel*> lit = labels_reading(labels, reached);
+      const std::vector<const ShownLabel*> below = labels_reading(labels, "X1.8");
+      const std::vector<const ShownLabel*> ahead = labels_reading(labels, "X2.2");
       ASSERT_EQ(lit.size(), 2u);
       ASSERT_FALSE(below.empty());
-      for (const Label* l : lit) {
+      for (const ShownLabel* l : lit) {
         EXPECT_EQ(l->alpha, 1.0f) << "the step reached shows " << l->where();
         // Farther off than the step below, so only its growth makes it the taller.
         EXPECT_GT(l->height(), below.front()->height()) << "the step reached grew " << l->where();
       }
-      for (const Label* l : ahead) EXPECT_EQ(l->alpha, 1.0f) << "the next step " << l->where();
+      for (const ShownLabel* l : ahead) EXPECT_EQ(l->alpha, 1.0f) << "the next step " << l->where();
     }
   }
 }
