@@ -1,5 +1,7 @@
 #include "platform/ui/ui_event.h"
 
+#include <array>
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -48,13 +50,18 @@ bool FieldTraits<UiBinding>::parse(const nlohmann::json& v, UiBinding& out, Fiel
 }
 
 void UiEvent::invoke(GameObject& self) const {
-  // Copies: a listener may add listeners or destroy the element.
-  const auto listeners_now = listeners;
-  const auto bindings_now = bindings;
+  // The lists as they are now: a listener may add listeners (they wait for the next press) or
+  // clear them. One that destroys the element at once ends the press: its lists are gone.
   const ObjectHandle self_handle = handle_of(self);
-  for (const auto& f : listeners_now)
-    if (f) f();
-  for (const auto& b : bindings_now) {
+  const size_t listener_count = listeners.size();
+  for (size_t i = 0; i < listener_count && i < listeners.size(); ++i) {
+    const std::shared_ptr<const std::function<void()>> f = listeners[i];
+    if (f && *f) (*f)();
+    if (!self_handle.alive()) return;
+  }
+  const size_t binding_count = bindings.size();
+  for (size_t i = 0; i < binding_count && i < bindings.size(); ++i) {
+    const UiBinding& b = bindings[i];
     GameObject* target = b.own_object ? self_handle.get() : b.target.get();
     if (!target) continue;
     const Registry& registry = target->engine().registry();
@@ -68,12 +75,23 @@ void UiEvent::invoke(GameObject& self) const {
       log_warning("ui: " + b.component + " has no handler '" + b.handler + "'");
       continue;
     }
-    std::vector<Component*> targets;
-    for (const auto& c : target->components())
-      if (c->type() == type && !c->destroyed()) targets.push_back(c.get());
-    if (targets.empty())
-      log_warning("ui: object '" + target->name() + "' carries no " + b.component);
-    for (Component* c : targets) it->second(*c);
+    // The carriers first, in a few places on the stack: a handler may add or remove components.
+    constexpr size_t kFew = 8;
+    std::array<Component*, kFew> few{};
+    size_t found = 0;
+    std::vector<Component*> more;
+    for (const auto& c : target->components()) {
+      if (c->type() != type || c->destroyed()) continue;
+      if (found < kFew)
+        few[found++] = c.get();
+      else
+        more.push_back(c.get());
+    }
+    if (found == 0) log_warning("ui: object '" + target->name() + "' carries no " + b.component);
+    const auto& handler = it->second;
+    for (size_t k = 0; k < found; ++k) handler(*few[k]);
+    for (Component* c : more) handler(*c);
+    if (!self_handle.alive()) return;
   }
 }
 
