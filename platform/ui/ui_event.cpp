@@ -50,15 +50,26 @@ bool FieldTraits<UiBinding>::parse(const nlohmann::json& v, UiBinding& out, Fiel
 }
 
 void UiEvent::invoke(GameObject& self) const {
-  // The lists as they are now: a listener may add listeners (they wait for the next press) or
-  // clear them. One that destroys the element at once ends the press: its lists are gone.
-  const ObjectHandle self_handle = handle_of(self);
+  // The listeners as they are now, held in a few places on the stack: a listener may add
+  // listeners (they wait for the next press), clear them, or destroy the element.
+  constexpr size_t kFew = 8;
+  using Listener = std::shared_ptr<const std::function<void()>>;
+  std::array<Listener, kFew> few;
+  std::vector<Listener> more;
   const size_t listener_count = listeners.size();
-  for (size_t i = 0; i < listener_count && i < listeners.size(); ++i) {
-    const std::shared_ptr<const std::function<void()>> f = listeners[i];
-    if (f && *f) (*f)();
-    if (!self_handle.alive()) return;
+  for (size_t i = 0; i < listener_count; ++i) {
+    if (i < kFew)
+      few[i] = listeners[i];
+    else
+      more.push_back(listeners[i]);
   }
+  const ObjectHandle self_handle = handle_of(self);
+  for (size_t i = 0; i < listener_count; ++i) {
+    const Listener& f = i < kFew ? few[i] : more[i - kFew];
+    if (f && *f) (*f)();
+  }
+  // An element destroyed at once by a listener takes its bindings with it.
+  if (!self_handle.alive()) return;
   const size_t binding_count = bindings.size();
   for (size_t i = 0; i < binding_count && i < bindings.size(); ++i) {
     const UiBinding& b = bindings[i];
@@ -76,21 +87,20 @@ void UiEvent::invoke(GameObject& self) const {
       continue;
     }
     // The carriers first, in a few places on the stack: a handler may add or remove components.
-    constexpr size_t kFew = 8;
-    std::array<Component*, kFew> few{};
+    std::array<Component*, kFew> carriers{};
     size_t found = 0;
-    std::vector<Component*> more;
+    std::vector<Component*> more_carriers;
     for (const auto& c : target->components()) {
       if (c->type() != type || c->destroyed()) continue;
       if (found < kFew)
-        few[found++] = c.get();
+        carriers[found++] = c.get();
       else
-        more.push_back(c.get());
+        more_carriers.push_back(c.get());
     }
     if (found == 0) log_warning("ui: object '" + target->name() + "' carries no " + b.component);
     const auto& handler = it->second;
-    for (size_t k = 0; k < found; ++k) handler(*few[k]);
-    for (Component* c : more) handler(*c);
+    for (size_t k = 0; k < found; ++k) handler(*carriers[k]);
+    for (Component* c : more_carriers) handler(*c);
     if (!self_handle.alive()) return;
   }
 }
