@@ -97,7 +97,7 @@ class Animator : public Component {
   std::uint64_t plays_ = 0;  // counts play(): an event handler that starts a state is seen by it
   // A ring of the latest names, inside the component: an animator first played mid-run (a
   // podium's step, a pooled arrow) makes no room then.
-  std::array<const std::string*, kHistoryKept> history_;
+  std::array<const std::string*, kHistoryKept> history_{};
   std::size_t history_first_ = 0;
   std::size_t history_count_ = 0;
   std::vector<std::unique_ptr<std::string>> unknown_states_;

@@ -2,7 +2,8 @@
 // the tap that starts it to its end, through gates, squads, coins, the podium and the drawn
 // interface. The program plays three runs by itself headless, in this process, with the frame
 // benchmark's counting operator new; allocations are exact (1/60 s a frame, a fixed seed), so this
-// is a behaviour check, not a timing.
+// is a behaviour check, not a timing. A failure names the function behind each allocation, with
+// the call stack of its first one.
 //
 // The first run meets what grows only once (the arrow pool up to its map's squads, the lists of
 // contacts, coins and the renderer, the pools of tweens and sequences). Between runs the next map
