@@ -540,8 +540,12 @@ class App {
     recorder_.frame_done(engine_->time().time);
     note_progress(frame);
     const auto frame_end = std::chrono::steady_clock::now();
-    startup_.frame_done(std::chrono::duration<double, std::milli>(frame_end - frame_start_).count(),
-                        engine_->scenes().active());
+    // Its list of frames grows for as long as the first seconds last, however many frames
+    // they hold: kept only when the report is asked for.
+    if (options_.startup_report)
+      startup_.frame_done(
+          std::chrono::duration<double, std::milli>(frame_end - frame_start_).count(),
+          engine_->scenes().active());
     frame_start_ = frame_end;
     if (stop_after_run_ && reporter_.runs_ended() > 0) return 0;
     // Nothing can go on without the scene; a person at a window is told the same way.

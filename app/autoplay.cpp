@@ -80,8 +80,15 @@ struct Autoplayer::State {
   float pointer_x = 0.0f;
   double wait_until = 0.0;  // game time before which the player only watches
 
+  // Gates and squads a map may hold before the look-ahead lists grow: more than the largest.
+  static constexpr std::size_t kRowRoom = 512;
+
   State(engine::Engine& e, engine::ScriptedPointer& p, const Options& o)
-      : engine(e), pointer(p), options(o) {}
+      : engine(e), pointer(p), options(o) {
+    ahead.reserve(kRowRoom);
+    taken.reserve(kRowRoom);
+    sides.reserve(kRowRoom);
+  }
 
   /// The singletons the player works with, looked up once per tick (scene loads replace them).
   struct Live {

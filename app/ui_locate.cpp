@@ -26,10 +26,12 @@ bool element_pixel(engine::GameObject& object, const engine::PointerInput& point
 
 engine::GameObject* find_path(engine::World& world, const std::string& root,
                               const std::string& path) {
-  for (engine::GameObject* r : world.roots())
-    if (r->name() == root && r->active_in_hierarchy())
-      if (engine::Transform* t = r->transform().find(path)) return &t->game_object();
-  return nullptr;
+  engine::GameObject* found = nullptr;
+  world.for_each_root([&](engine::GameObject& r) {
+    if (!found && r.name() == root && r.active_in_hierarchy())
+      if (engine::Transform* t = r.transform().find(path)) found = &t->game_object();
+  });
+  return found;
 }
 
 std::optional<glm::vec2> locate_element(engine::World& world, const engine::PointerInput& pointer,
@@ -37,8 +39,9 @@ std::optional<glm::vec2> locate_element(engine::World& world, const engine::Poin
   const size_t slash = full_path.find('/');
   engine::GameObject* object = nullptr;
   if (slash == std::string::npos) {
-    for (engine::GameObject* r : world.roots())
-      if (r->name() == full_path && r->active_in_hierarchy()) object = r;
+    world.for_each_root([&](engine::GameObject& r) {
+      if (r.name() == full_path && r.active_in_hierarchy()) object = &r;
+    });
   } else {
     object = find_path(world, full_path.substr(0, slash), full_path.substr(slash + 1));
   }

@@ -5,7 +5,9 @@
 
 #include "level/map_helper.h"
 #include "level/road_helper.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/tween/tween.h"
 
 namespace KestrelQuiverfall {
 
@@ -37,6 +39,8 @@ void PathDefind::get_path() {
     }
     map->refresh_road();
   }
+  // The swarm's flight along the track starts mid-game: its room is kept now, with the level.
+  engine().tweens().reserve_path(path.size());
   if (path.empty())
     engine::log_warning("track: level '" + game_object().name() + "' has no track points");
 }

@@ -218,7 +218,7 @@ void ArrowCoreCheckHelper::fell(BaseEnemy&) { fight_sound_.fall(); }
 
 void ArrowCoreCheckHelper::on_trigger_check() {
   if (ArrowPapaController* swarm = papa.get()) swarm->rearrange_arrow(0);
-  for (Podium* podium : world().find_all<Podium>()) podium->active_podium();
+  world().for_each<Podium>([](Podium& podium) { podium.active_podium(); });
 }
 
 void ArrowCoreCheckHelper::on_trigger_enemy(BaseEnemy& enemy) {

@@ -18,9 +18,15 @@ constexpr int kMinWaves = 1;
 constexpr int kMaxWaves = 20;
 // Where the curve sags to zero or below, coins still creep on at this fraction of the pace.
 constexpr float kMinPace = 0.1f;
-// Room for the landed coins of a type: the largest burst is 120 (20 waves).
+// Room for the landed coins of a type, and for the coins in the air of one flight: the largest
+// burst is 120 (20 waves).
 constexpr size_t kSpareCoins = 128;
+// Flights in the air at once before their lists' room is kept no more: a squad's burst lasts
+// about a second, and squads fall a few a second at most.
+constexpr size_t kKeptFlights = 32;
 }  // namespace
+
+CoinFlightBase::Flights::Flights() { spare_lists.reserve(kKeptFlights); }
 
 float PaceCurve::evaluate(float t) const {
   if (keys.empty()) return 1.0f;
@@ -117,13 +123,29 @@ void CoinFlightBase::put_away(engine::GameObject& coin, int type) {
 
 engine::Sequence CoinFlightBase::OnAnimation(float flyTime, int type, glm::vec3 source,
                                              glm::vec3 target, int count, bool Isrotate) {
+  // Counted as running, with a list of coins from an ended flight, until the frame ends.
   struct Running {
-    std::shared_ptr<int> count;
-    ~Running() { --*count; }
+    std::shared_ptr<Flights> flights;
+    std::vector<Coin> coins;
+    explicit Running(std::shared_ptr<Flights> shared) : flights(std::move(shared)) {
+      ++flights->running;
+      if (!flights->spare_lists.empty()) {
+        coins = std::move(flights->spare_lists.back());
+        flights->spare_lists.pop_back();
+      }
+      coins.reserve(kSpareCoins);
+    }
+    ~Running() {
+      --flights->running;
+      coins.clear();
+      if (flights->spare_lists.size() < kKeptFlights)
+        flights->spare_lists.push_back(std::move(coins));
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
   } running{flights_};
-  ++*flights_;
   engine::Engine& eng = engine();
-  std::vector<Coin> coins;
+  std::vector<Coin>& coins = running.coins;
   float wave_timer = 0.0f;
   float waves = 0.0f;
   // A flight whose ends coincide has no pace; its coins land at once instead of hanging forever.

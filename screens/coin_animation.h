@@ -67,7 +67,7 @@ class CoinFlightBase : public engine::Component {
   glm::vec3 world_at(const engine::Transform& element) const;
 
   /// Flights still running on this object (tests and tools read it).
-  int flights() const { return *flights_; }
+  int flights() const { return flights_->running; }
 
  protected:
   /// The twin's own static Play.
@@ -80,8 +80,14 @@ class CoinFlightBase : public engine::Component {
   void put_away(engine::GameObject& coin, int type);
   /// Sleeping coins by type.
   std::vector<std::vector<engine::Ref<engine::GameObject>>> spare_;
-  // Shared with the running flights, which may outlive a count kept by value.
-  std::shared_ptr<int> flights_ = std::make_shared<int>(0);
+  /// What the running flights share with this object, which they may outlive.
+  struct Flights {
+    Flights();
+    int running = 0;
+    /// The coin lists of ended flights, their room kept for the next ones.
+    std::vector<std::vector<Coin>> spare_lists;
+  };
+  std::shared_ptr<Flights> flights_ = std::make_shared<Flights>();
 };
 
 class CoinAnimation : public CoinFlightBase {

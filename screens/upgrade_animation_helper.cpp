@@ -10,8 +10,8 @@ void UpgradeAnimationHelper::set_level_state(levelType type, bool state) {
   set_animation("");
 }
 
-void UpgradeAnimationHelper::set_animation(const std::string& name) {
-  std::string state = name;
+void UpgradeAnimationHelper::set_animation(std::string_view name) {
+  std::string_view state = name;
   if (state.empty()) {
     const bool arrow = type_can[static_cast<size_t>(levelType::Arrow)];
     const bool coin = type_can[static_cast<size_t>(levelType::Coin)];

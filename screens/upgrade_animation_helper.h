@@ -3,6 +3,7 @@
 // state of the animator on this object.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "data/player_data.h"
 #include "platform/anim/animator.h"
@@ -18,7 +19,7 @@ class UpgradeAnimationHelper : public engine::Component {
 
   void set_level_state(levelType type, bool state);
   /// Plays `name`; the empty name picks the state from type_can.
-  void set_animation(const std::string& name);
+  void set_animation(std::string_view name);
 
   void awake() override;
 };

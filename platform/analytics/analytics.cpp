@@ -39,15 +39,24 @@ void AnalyticsRecordSink::custom_event(const std::string& event_id,
 }
 
 void AnalyticsRecordSink::mission_begin(const std::string& mission_id) {
-  write({{"event", "mission_begin"}, {"mission", mission_id}});
+  write_mission("mission_begin", mission_id, nullptr);
 }
 
 void AnalyticsRecordSink::mission_completed(const std::string& mission_id) {
-  write({{"event", "mission_completed"}, {"mission", mission_id}});
+  write_mission("mission_completed", mission_id, nullptr);
 }
 
 void AnalyticsRecordSink::mission_failed(const std::string& mission_id, const std::string& cause) {
-  write({{"event", "mission_failed"}, {"mission", mission_id}, {"cause", cause}});
+  write_mission("mission_failed", mission_id, &cause);
+}
+
+void AnalyticsRecordSink::write_mission(const char* event, const std::string& mission_id,
+                                        const std::string* cause) {
+  nlohmann::ordered_json r;
+  r["event"] = event;
+  r["mission"] = mission_id;
+  if (cause) r["cause"] = *cause;
+  write(std::move(r));
 }
 
 void AnalyticsRecordSink::charge_request(const ChargeRequest& c) {
@@ -79,8 +88,64 @@ struct JsonLinesAnalytics::File {
   std::ofstream out;
 };
 
+namespace {
+// Room for a level report's line: an id and a cause far longer than any level's.
+constexpr std::size_t kLineRoom = 512;
+
+/// Appends `text` as a JSON string, escaped as the JSON writer does; false (nothing promised
+/// about `out`) for text beyond plain ASCII, which the writer checks as UTF-8 first.
+bool append_json_string(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) return false;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\u%04x", c);
+          out += code;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return true;
+}
+
+long long seconds_now() {
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
+}
+}  // namespace
+
 JsonLinesAnalytics::JsonLinesAnalytics(std::string path, std::uintmax_t max_bytes)
-    : path_(std::move(path)), max_bytes_(max_bytes) {}
+    : path_(std::move(path)), max_bytes_(max_bytes) {
+  line_.reserve(kLineRoom);
+}
 JsonLinesAnalytics::~JsonLinesAnalytics() = default;
 
 std::string JsonLinesAnalytics::device_id() {
@@ -124,14 +189,36 @@ bool JsonLinesAnalytics::open_file() {
 
 void JsonLinesAnalytics::write(nlohmann::ordered_json record) {
   if (failed_) return;
-  if (!file_ && !open_file()) return;
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch());
   nlohmann::ordered_json line;
-  line["time"] = static_cast<long long>(now.count());
+  line["time"] = seconds_now();
   for (auto it = record.begin(); it != record.end(); ++it) line[it.key()] = it.value();
-  const std::string text =
-      line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+  write_line(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n');
+}
+
+void JsonLinesAnalytics::write_mission(const char* event, const std::string& mission_id,
+                                       const std::string* cause) {
+  if (failed_) return;
+  // The same line the JSON writer makes, formatted in room kept from the last one.
+  line_.clear();
+  char head[64];
+  std::snprintf(head, sizeof head, "{\"time\":%lld,\"event\":\"%s\",\"mission\":", seconds_now(),
+                event);
+  line_ += head;
+  bool plain = append_json_string(line_, mission_id);
+  if (plain && cause) {
+    line_ += ",\"cause\":";
+    plain = append_json_string(line_, *cause);
+  }
+  if (!plain) {
+    AnalyticsRecordSink::write_mission(event, mission_id, cause);
+    return;
+  }
+  line_ += "}\n";
+  write_line(line_);
+}
+
+void JsonLinesAnalytics::write_line(const std::string& text) {
+  if (!file_ && !open_file()) return;
   if (bytes_ > 0 && bytes_ + text.size() > max_bytes_) {
     // One old file is kept: the reports of a long while, but never a disk's worth.
     file_.reset();

@@ -56,6 +56,10 @@ class AnalyticsRecordSink : public AnalyticsSdk {
 
  protected:
   virtual void write(nlohmann::ordered_json record) = 0;
+  /// A level report ({"event", "mission"[, "cause"]}): a record written by default; a backend
+  /// may write it without building one (a run starts with one, and a run allocates nothing).
+  virtual void write_mission(const char* event, const std::string& mission_id,
+                             const std::string* cause);
 };
 
 /// For tests: keeps every record in memory, in order.
@@ -87,9 +91,14 @@ class JsonLinesAnalytics : public AnalyticsRecordSink {
 
  protected:
   void write(nlohmann::ordered_json record) override;
+  void write_mission(const char* event, const std::string& mission_id,
+                     const std::string* cause) override;
 
  private:
   bool open_file();
+  /// Appends `text` to the file as one line, moving a full file aside first.
+  void write_line(const std::string& text);
+  std::string line_;  // the level reports' line, its room kept
   std::string path_;
   std::uintmax_t max_bytes_;
   std::uintmax_t bytes_ = 0;  // in the file being written

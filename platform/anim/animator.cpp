@@ -10,7 +10,7 @@
 
 namespace engine {
 
-const AnimationState* AnimatorController::find(const std::string& name) const {
+const AnimationState* AnimatorController::find(std::string_view name) const {
   for (const auto& s : states)
     if (s.name == name) return &s;
   return nullptr;
@@ -132,23 +132,46 @@ std::string Animator::check_layout() const {
 void Animator::awake() {
   if (controller.empty()) return;
   std::string error;
-  controller_ = shared_controller(engine(), controller, &error);
+  // Set once: the names in the history point into it.
+  if (!controller_) controller_ = shared_controller(engine(), controller, &error);
   if (!controller_) log_error(error);
-  if (controller_ && state_.empty() && !controller_->default_state.empty())
+  if (controller_ && !state_ && !controller_->default_state.empty())
     play(controller_->default_state);
 }
 
-void Animator::play(const std::string& state) {
-  state_ = state;
+const std::string& Animator::current_state() const {
+  static const std::string none;
+  return state_ ? *state_ : none;
+}
+
+std::vector<std::string> Animator::history() const {
+  std::vector<std::string> names;
+  names.reserve(history_count_);
+  for (std::size_t i = 0; i < history_count_; ++i)
+    names.push_back(*history_[(history_first_ + i) % kHistoryKept]);
+  return names;
+}
+
+const std::string* Animator::name_of(std::string_view state) {
+  if (controller_)
+    if (const AnimationState* s = controller_->find(state)) return &s->name;
+  for (const auto& name : unknown_states_)
+    if (*name == state) return name.get();
+  return unknown_states_.emplace_back(std::make_unique<std::string>(state)).get();
+}
+
+void Animator::play(std::string_view state) {
+  state_ = name_of(state);
   time_ = 0.0f;
   ++plays_;
-  if (history_.capacity() < kHistoryKept) history_.reserve(kHistoryKept);
-  if (history_.size() >= kHistoryKept)
-    history_.erase(history_.begin(),
-                   history_.begin() + static_cast<std::ptrdiff_t>(kHistoryKept / 2));
-  history_.push_back(state);
+  if (history_count_ < kHistoryKept) {
+    history_[(history_first_ + history_count_++) % kHistoryKept] = state_;
+  } else {
+    history_[history_first_] = state_;  // over the oldest
+    history_first_ = (history_first_ + 1) % kHistoryKept;
+  }
   if (!controller_) return;
-  if (const AnimationState* s = controller_->find(state)) {
+  if (const AnimationState* s = controller_->find(*state_)) {
     apply(*s, 0.0f);
     // Events at time 0 fire when the state starts.
     for (const auto& ev : s->events)
@@ -158,13 +181,13 @@ void Animator::play(const std::string& state) {
 
 bool Animator::finished() const {
   if (!controller_) return true;
-  const AnimationState* s = controller_->find(state_);
+  const AnimationState* s = controller_->find(current_state());
   return !s || (!s->loop && time_ >= s->length);
 }
 
 void Animator::update() {
-  if (!controller_ || state_.empty()) return;
-  const AnimationState* s = controller_->find(state_);
+  if (!controller_ || !state_ || state_->empty()) return;
+  const AnimationState* s = controller_->find(*state_);
   if (!s) return;
   const std::uint64_t playing = plays_;
   const float before = time_;

@@ -9,10 +9,12 @@
 // units, so a panel parked one screen away stays off screen on any shape) of the object at
 // `path` below the animator; an event calls the named handler on
 // the animator object's components when the state's time passes it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -49,7 +51,7 @@ struct AnimationState {
 struct AnimatorController {
   std::vector<AnimationState> states;
   std::string default_state;
-  const AnimationState* find(const std::string& name) const;
+  const AnimationState* find(std::string_view name) const;
 };
 
 /// The controller of `resource`, parsed once per engine and shared by its animators (a pooled
@@ -70,13 +72,13 @@ class Animator : public Component {
 
   /// Starts `state` from its beginning (a state that is playing restarts). Unknown states are
   /// remembered but move nothing.
-  void play(const std::string& state);
-  const std::string& current_state() const { return state_; }
+  void play(std::string_view state);
+  const std::string& current_state() const;
   /// Seconds into the current state.
   float state_time() const { return time_; }
   /// The states started so far, oldest first (tests and tools read it): the latest kHistoryKept,
   /// since a looping coin counter plays a state for every coin of a long session.
-  const std::vector<std::string>& history() const { return history_; }
+  std::vector<std::string> history() const;
   static constexpr std::size_t kHistoryKept = 256;
   bool finished() const;
 
@@ -86,11 +88,19 @@ class Animator : public Component {
 
  private:
   void apply(const AnimationState& state, float t);
+  /// The kept name equal to `state`: the controller's own, or one this animator keeps for a
+  /// state its controller lacks. Playing a state then copies no text.
+  const std::string* name_of(std::string_view state);
   std::shared_ptr<const AnimatorController> controller_;
-  std::string state_;
+  const std::string* state_ = nullptr;
   float time_ = 0.0f;
   std::uint64_t plays_ = 0;  // counts play(): an event handler that starts a state is seen by it
-  std::vector<std::string> history_;
+  // A ring of the latest names, inside the component: an animator first played mid-run (a
+  // podium's step, a pooled arrow) makes no room then.
+  std::array<const std::string*, kHistoryKept> history_{};
+  std::size_t history_first_ = 0;
+  std::size_t history_count_ = 0;
+  std::vector<std::unique_ptr<std::string>> unknown_states_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/frame_pool.h"
 #include "platform/core/handle.h"
 
 namespace engine {
@@ -38,6 +39,11 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a pool: a run starts the same sequences again and again.
+    static void* operator new(std::size_t size) { return take_frame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      give_back_frame(frame, size);
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

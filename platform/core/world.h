@@ -66,7 +66,25 @@ class World {
         visit(*static_cast<T*>(e.typed));
     }
   }
+  /// As for_each, and for the components of inactive objects too: what a pool keeps switched
+  /// off, for instance, to make room for it before it is switched on.
+  template <class T, class Visit>
+  void for_each_kept(Visit&& visit) const {
+    const TypeList& list = typed<T>();
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const TypeEntry& e = list.items[i];
+      if (!e.component->destroyed()) visit(*static_cast<T*>(e.typed));
+    }
+  }
   std::vector<GameObject*> roots() const;
+  /// Calls `visit(GameObject&)` for each root object, without building a list (a tap looks its
+  /// element up mid-run).
+  template <class Visit>
+  void for_each_root(Visit&& visit) const {
+    for (const Slot& s : slots_)
+      if (s.object && !s.object->transform().parent()) visit(*s.object);
+  }
   size_t object_count() const { return live_objects_; }
 
   // Frame phases, called by Engine.

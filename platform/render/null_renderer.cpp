@@ -44,7 +44,8 @@ TextureId NullRenderer::render_picture(MeshId mesh, glm::ivec2 size, const glm::
 float NullRenderer::measure_text(std::string_view utf8, float height) const {
   if (measure_) return measure_(utf8, height);
   std::size_t longest = 0, line = 0;
-  for (char32_t c : decode_utf8(utf8)) {
+  decode_utf8_into(utf8, measured_);
+  for (char32_t c : measured_) {
     line = c == U'\n' ? 0 : line + 1;
     longest = std::max(longest, line);
   }

@@ -52,6 +52,7 @@ class NullRenderer : public Renderer {
   int frames_ = 0;
   int uploads_ = 0;
   std::function<float(std::string_view, float)> measure_;
+  mutable std::u32string measured_;  // the text measured last, its room kept for the next
 };
 
 }  // namespace engine

@@ -296,6 +296,29 @@ MeshBatch& Renderer::batch_for(MeshId mesh, unsigned flags, bool translucent) {
   return frame_.batches[static_cast<std::size_t>(slot)];
 }
 
+void Renderer::reserve_instances(MeshId mesh, std::size_t count, unsigned flags, bool may_fade) {
+  if (mesh == 0 || mesh > meshes_.size() || count == 0) return;
+  const bool unlit = (flags & kDrawUnlit) != 0;
+  const bool outlined = !unlit && (flags & kDrawOutlined) != 0;
+  if (batch_slot_.size() < (meshes_.size() + 1) * kPasses) {
+    batch_slot_.resize((meshes_.size() + 1) * kPasses, -1);
+    kept_instances_.resize(batch_slot_.size());
+  }
+  for (const MeshId drawn : {mesh, far_version(mesh), mid_version(mesh)}) {
+    if (drawn == 0) continue;
+    for (const bool translucent : {false, true}) {
+      if (translucent && !may_fade) continue;
+      const std::size_t key = batch_key(drawn, unlit, translucent, outlined);
+      // A list of this frame's batches is the batch's until the next frame gives it back.
+      const int slot = batch_slot_[key];
+      std::vector<MeshInstance>& list =
+          slot >= 0 ? frame_.batches[static_cast<std::size_t>(slot)].instances
+                    : kept_instances_[key];
+      if (list.capacity() < count) list.reserve(count);
+    }
+  }
+}
+
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint,
                          unsigned flags) {
   if (!in_frame_ || mesh == 0 || mesh > meshes_.size()) return;

@@ -235,6 +235,11 @@ class Renderer {
   /// renderer keeps no pixels or the file cannot be written.
   virtual bool save_picture(TextureId id, const std::string& path);
 
+  /// Keeps room for `count` instances of `mesh` (and of its far and middle versions) drawn with
+  /// `flags`, opaque and, when they `may_fade`, translucent: a scene's objects are counted when
+  /// it is built, so that a frame that shows more of them than any before allocates nothing.
+  void reserve_instances(MeshId mesh, std::size_t count, unsigned flags, bool may_fade);
+
   // The frame.
   void begin_frame(const CameraView& camera);
   void draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint = glm::vec4(1.0f),

@@ -41,6 +41,30 @@ MeshId SceneDrawer::mesh_for(Renderer& renderer, const std::string& model) {
   return id;
 }
 
+void SceneDrawer::keep_room(World& world, Renderer& renderer) {
+  counted_world_ = &world;
+  counted_objects_ = world.object_count();
+  for (Room& r : room_) r = {};
+  world.for_each_kept<MeshRenderer>([&](MeshRenderer& m) {
+    if (m.model.empty()) return;
+    const MeshId mesh = mesh_for(renderer, m.model);
+    if (mesh == 0) return;
+    if (room_.size() < mesh) room_.resize(mesh);
+    Room& r = room_[mesh - 1];
+    if (r.count == 0) {
+      r.flags = kDrawDefault;
+      if (m.unlit) r.flags |= kDrawUnlit;
+      if (m.outlined) r.flags |= kDrawOutlined;
+    }
+    ++r.count;
+    r.may_fade = r.may_fade || m.fade_near || m.tint.a < 0.999f;
+  });
+  for (std::size_t i = 0; i < room_.size(); ++i)
+    if (room_[i].count > 0)
+      renderer.reserve_instances(static_cast<MeshId>(i + 1), room_[i].count, room_[i].flags,
+                                 room_[i].may_fade);
+}
+
 void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 viewport) {
   CameraView view;
   view.viewport = viewport;
@@ -70,6 +94,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     view.set_perspective(glm::mat4(1.0f), 60.0f, 0.3f, 500.0f);
   }
   renderer.begin_frame(view);
+  if (counted_world_ != &world || counted_objects_ != world.object_count())
+    keep_room(world, renderer);
 
   world.for_each<RibbonRenderer>([&](RibbonRenderer& r) {
     RibbonRenderer* ribbon = &r;
@@ -97,6 +123,8 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
       cached.pieces.resize(pieces.size());
       cached.owner = owner;
       cached.version = ribbon->version;
+      // A stretch first seen mid-run (past the fog until then) finds its room already there.
+      for (MeshId piece : cached.pieces) renderer.reserve_instances(piece, 1, kDrawDefault, false);
     }
     for (MeshId piece : cached.pieces) renderer.draw_mesh(piece, glm::mat4(1.0f));
   });

@@ -23,6 +23,17 @@ class SceneDrawer {
 
  private:
   MeshId mesh_for(Renderer& renderer, const std::string& model);
+  /// Counts the scene's mesh renderers, switched on or not, and has the renderer keep room for
+  /// them all; done again whenever the number of objects changes (a level built, a pool grown).
+  void keep_room(World& world, Renderer& renderer);
+  const World* counted_world_ = nullptr;
+  std::size_t counted_objects_ = 0;
+  struct Room {
+    std::size_t count = 0;
+    unsigned flags = 0;
+    bool may_fade = false;
+  };
+  std::vector<Room> room_;  // by mesh id - 1, per (mesh, flags) the largest count
   std::unordered_map<std::string, MeshId> meshes_;
   struct Ribbon {
     ObjectHandle owner;

@@ -21,10 +21,46 @@ float apply_ease(Ease ease, float t) {
   return t;
 }
 
+namespace {
+// Tweens at once before the pool grows: a map's moving gates, a podium's steps and the main
+// screen's panels together stay well below it.
+constexpr std::size_t kPooledTweens = 256;
+}  // namespace
+
+/// Straight segments through points, walked by the fraction of their length.
+struct TweenManager::Line {
+  std::vector<glm::vec3> points;
+  std::vector<float> cumulative;  // length up to each point
+  float length = 0.0f;
+  bool in_use = false;
+
+  void build(const glm::vec3& start, const std::vector<glm::vec3>& rest) {
+    points.clear();
+    points.push_back(start);
+    points.insert(points.end(), rest.begin(), rest.end());
+    cumulative.assign(points.size(), 0.0f);
+    for (size_t i = 1; i < points.size(); ++i)
+      cumulative[i] = cumulative[i - 1] + glm::distance(points[i - 1], points[i]);
+    length = cumulative.back();
+  }
+  glm::vec3 at(float fraction) const {
+    if (points.empty()) return glm::vec3(0.0f);
+    if (length <= 0.0f) return points.back();
+    const float d = std::clamp(fraction, 0.0f, 1.0f) * length;
+    const auto it = std::upper_bound(cumulative.begin(), cumulative.end(), d);
+    if (it == cumulative.end()) return points.back();
+    const size_t i = static_cast<size_t>(it - cumulative.begin());  // first point beyond d
+    if (i == 0) return points.front();
+    const float seg = cumulative[i] - cumulative[i - 1];
+    const float f = seg > 0.0f ? (d - cumulative[i - 1]) / seg : 1.0f;
+    return points[i - 1] + (points[i] - points[i - 1]) * f;
+  }
+};
+
 struct TweenManager::Item {
-  // The common moves keep their values here and need no callback (which would allocate); the
-  // others (paths, plain values) bring their own `apply`.
-  enum class Kind { Custom, Move, LocalMove, MoveAxis } kind = Kind::Custom;
+  // Every kind the engine knows keeps its values here and needs no callback (which would
+  // allocate); plain values bring their own `apply`.
+  enum class Kind { Custom, Move, LocalMove, MoveAxis, LocalRotate, Path } kind = Kind::Custom;
   std::uint64_t id = 0;
   Ref<Transform> target;
   float duration = 0.0f;
@@ -34,8 +70,11 @@ struct TweenManager::Item {
   bool dead = false;
   bool real_time = false;
   glm::vec3 from{0.0f}, to{0.0f};
+  glm::quat rotation_from{1.0f, 0.0f, 0.0f, 0.0f}, rotation_to{1.0f, 0.0f, 0.0f, 0.0f};
   int axis = 0;
   bool local = false;
+  Line* line = nullptr;              // Kind::Path, given back when the tween ends
+  float look_ahead = 0.0f;           // Kind::Path
   std::function<void(float)> apply;  // eased fraction -> target, for Kind::Custom
   std::function<void()> on_complete;
   ObjectHandle owner_object;  // on_complete(owner, call)
@@ -64,12 +103,55 @@ struct TweenManager::Item {
           t->set_position(p);
         return;
       }
+      case Kind::LocalRotate:
+        if (f >= 1.0f)
+          t->set_local_euler_angles(to);  // land exactly on the asked angles
+        else
+          t->set_local_rotation(glm::slerp(rotation_from, rotation_to, f));
+        return;
+      case Kind::Path:
+        walk(*t, f);
+        return;
     }
+  }
+
+  void walk(Transform& t, float f) const {
+    const glm::vec3 pos = line->at(f);
+    t.set_position(pos);
+    if (look_ahead < 0.0f) return;
+    glm::vec3 dir = f + look_ahead <= 1.0f
+                        ? line->at(f + look_ahead) - pos
+                        : line->at(1.0f) - line->at(std::max(0.0f, 1.0f - look_ahead));
+    if (glm::dot(dir, dir) < 1e-10f) return;
+    dir = glm::normalize(dir);
+    if (std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f) return;
+    t.set_rotation(glm::quatLookAtLH(dir, glm::vec3(0, 1, 0)));
   }
 };
 
-TweenManager::TweenManager() = default;
+TweenManager::TweenManager() {
+  // The pool is filled before the first tween: a map with more tweens at once than the last
+  // one meets room already there.
+  items_.reserve(kPooledTweens);
+  spare_.reserve(kPooledTweens);
+  for (std::size_t i = 0; i < kPooledTweens; ++i) spare_.push_back(std::make_unique<Item>());
+}
 TweenManager::~TweenManager() = default;
+
+TweenManager::Line* TweenManager::take_line(std::size_t points) {
+  Line* best = nullptr;
+  for (const auto& line : lines_) {
+    if (line->in_use) continue;
+    if (line->points.capacity() >= points) {
+      best = line.get();
+      break;
+    }
+    if (!best || line->points.capacity() > best->points.capacity()) best = line.get();
+  }
+  if (!best) best = lines_.emplace_back(std::make_unique<Line>()).get();
+  best->in_use = true;
+  return best;
+}
 
 TweenManager::Item* TweenManager::find(std::uint64_t id) const {
   for (const auto& item : items_)
@@ -126,70 +208,32 @@ Tween TweenManager::move_axis(Transform& target, Axis axis, float to, float dura
 
 Tween TweenManager::local_rotate(Transform& target, const glm::vec3& to, float duration) {
   auto item = new_item(target, duration);
-  const glm::quat from = target.local_rotation();
-  const glm::quat dest = quat_from_euler_degrees(to);
-  const glm::vec3 from_euler = target.local_euler_angles();
-  Transform* t = &target;
-  item->apply = [t, from, dest, from_euler, to](float f) {
-    if (f >= 1.0f) {
-      t->set_local_euler_angles(to);  // land exactly on the asked angles
-    } else {
-      t->set_local_rotation(glm::slerp(from, dest, f));
-    }
-    (void)from_euler;
-  };
+  item->kind = Item::Kind::LocalRotate;
+  item->rotation_from = target.local_rotation();
+  item->rotation_to = quat_from_euler_degrees(to);
+  item->to = to;
   return add(std::move(item));
 }
 
-namespace {
-struct Polyline {
-  std::vector<glm::vec3> points;
-  std::vector<float> cumulative;  // length up to each point
-  float length = 0.0f;
-
-  explicit Polyline(std::vector<glm::vec3> p) : points(std::move(p)) {
-    cumulative.resize(points.size(), 0.0f);
-    for (size_t i = 1; i < points.size(); ++i)
-      cumulative[i] = cumulative[i - 1] + glm::distance(points[i - 1], points[i]);
-    length = points.empty() ? 0.0f : cumulative.back();
-  }
-  glm::vec3 at(float fraction) const {
-    if (points.empty()) return glm::vec3(0.0f);
-    if (length <= 0.0f) return points.back();
-    const float d = std::clamp(fraction, 0.0f, 1.0f) * length;
-    const auto it = std::upper_bound(cumulative.begin(), cumulative.end(), d);
-    if (it == cumulative.end()) return points.back();
-    const size_t i = static_cast<size_t>(it - cumulative.begin());  // first point beyond d
-    if (i == 0) return points.front();
-    const float seg = cumulative[i] - cumulative[i - 1];
-    const float f = seg > 0.0f ? (d - cumulative[i - 1]) / seg : 1.0f;
-    return points[i - 1] + (points[i] - points[i - 1]) * f;
-  }
-};
-}  // namespace
-
-Tween TweenManager::path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed,
-                         PathOptions options) {
-  points.insert(points.begin(), target.position());  // the path starts where the target stands
-  auto line = std::make_shared<Polyline>(std::move(points));
+Tween TweenManager::path(Transform& target, const std::vector<glm::vec3>& points,
+                         float duration_or_speed, PathOptions options) {
+  Line* line = take_line(points.size() + 1);
+  line->build(target.position(), points);  // the path starts where the target stands
   auto item =
       new_item(target, options.speed_based
                            ? (duration_or_speed > 0.0f ? line->length / duration_or_speed : 0.0f)
                            : duration_or_speed);
-  Transform* t = &target;
-  const float look = options.look_ahead;
-  item->apply = [t, line, look](float f) {
-    const glm::vec3 pos = line->at(f);
-    t->set_position(pos);
-    if (look < 0.0f) return;
-    glm::vec3 dir = f + look <= 1.0f ? line->at(f + look) - pos
-                                     : line->at(1.0f) - line->at(std::max(0.0f, 1.0f - look));
-    if (glm::dot(dir, dir) < 1e-10f) return;
-    dir = glm::normalize(dir);
-    if (std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f) return;
-    t->set_rotation(glm::quatLookAtLH(dir, glm::vec3(0, 1, 0)));
-  };
+  item->kind = Item::Kind::Path;
+  item->line = line;
+  item->look_ahead = options.look_ahead;
   return add(std::move(item));
+}
+
+void TweenManager::reserve_path(std::size_t points) {
+  Line* line = take_line(points + 1);
+  line->points.reserve(points + 1);
+  line->cumulative.reserve(points + 1);
+  line->in_use = false;
 }
 
 Tween TweenManager::value(Transform& owner, float duration, std::function<void(float)> apply) {
@@ -230,6 +274,8 @@ void TweenManager::update(double game_dt, double real_dt) {
     if (items_[i]->dead) {
       items_[i]->apply = nullptr;
       items_[i]->on_complete = nullptr;
+      if (items_[i]->line) items_[i]->line->in_use = false;
+      items_[i]->line = nullptr;
       spare_.push_back(std::move(items_[i]));
     } else {
       if (kept != i) items_[kept] = std::move(items_[i]);

@@ -64,6 +64,8 @@ class TweenManager {
  public:
   TweenManager();
   ~TweenManager();
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
 
   /// World position to `to` over `duration` seconds.
   Tween move(Transform& target, const glm::vec3& to, float duration);
@@ -75,8 +77,11 @@ class TweenManager {
   /// The world position through `points` (straight segments) starting from where the target
   /// stands; `duration_or_speed` is a speed when options.speed_based. Orientation looks
   /// ahead along the path (forward +z, up +y).
-  Tween path(Transform& target, std::vector<glm::vec3> points, float duration_or_speed,
+  Tween path(Transform& target, const std::vector<glm::vec3>& points, float duration_or_speed,
              PathOptions options = {});
+  /// Keeps room for a path through `points` points, so that starting it later allocates
+  /// nothing (a level reserves its track when it is built).
+  void reserve_path(std::size_t points);
   /// A plain value: `apply(eased fraction)` each step.
   Tween value(Transform& owner, float duration, std::function<void(float)> apply);
 
@@ -90,12 +95,16 @@ class TweenManager {
  private:
   friend class Tween;
   struct Item;
+  struct Line;
   Item* find(std::uint64_t id) const;
   /// A cleared item, reused from an ended tween when there is one.
   std::unique_ptr<Item> new_item(Transform& target, float duration);
   Tween add(std::unique_ptr<Item> item);
+  /// A path's points and lengths, kept from an ended path with room for `points` if possible.
+  Line* take_line(std::size_t points);
   std::vector<std::unique_ptr<Item>> items_;
   std::vector<std::unique_ptr<Item>> spare_;  // ended items, kept with their room
+  std::vector<std::unique_ptr<Line>> lines_;  // every path's line, in use or not
   std::uint64_t next_id_ = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_event.h"
 
+#include <array>
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -48,13 +50,29 @@ bool FieldTraits<UiBinding>::parse(const nlohmann::json& v, UiBinding& out, Fiel
 }
 
 void UiEvent::invoke(GameObject& self) const {
-  // Copies: a listener may add listeners or destroy the element.
-  const auto listeners_now = listeners;
-  const auto bindings_now = bindings;
+  // The listeners as they are now, held in a few places on the stack: a listener may add
+  // listeners (they wait for the next press), clear them, or destroy the element.
+  constexpr size_t kFew = 8;
+  using Listener = std::shared_ptr<const std::function<void()>>;
+  std::array<Listener, kFew> few;
+  std::vector<Listener> more;
+  const size_t listener_count = listeners.size();
+  for (size_t i = 0; i < listener_count; ++i) {
+    if (i < kFew)
+      few[i] = listeners[i];
+    else
+      more.push_back(listeners[i]);
+  }
   const ObjectHandle self_handle = handle_of(self);
-  for (const auto& f : listeners_now)
-    if (f) f();
-  for (const auto& b : bindings_now) {
+  for (size_t i = 0; i < listener_count; ++i) {
+    const Listener& f = i < kFew ? few[i] : more[i - kFew];
+    if (f && *f) (*f)();
+  }
+  // An element destroyed at once by a listener takes its bindings with it.
+  if (!self_handle.alive()) return;
+  const size_t binding_count = bindings.size();
+  for (size_t i = 0; i < binding_count && i < bindings.size(); ++i) {
+    const UiBinding& b = bindings[i];
     GameObject* target = b.own_object ? self_handle.get() : b.target.get();
     if (!target) continue;
     const Registry& registry = target->engine().registry();
@@ -68,12 +86,22 @@ void UiEvent::invoke(GameObject& self) const {
       log_warning("ui: " + b.component + " has no handler '" + b.handler + "'");
       continue;
     }
-    std::vector<Component*> targets;
-    for (const auto& c : target->components())
-      if (c->type() == type && !c->destroyed()) targets.push_back(c.get());
-    if (targets.empty())
-      log_warning("ui: object '" + target->name() + "' carries no " + b.component);
-    for (Component* c : targets) it->second(*c);
+    // The carriers first, in a few places on the stack: a handler may add or remove components.
+    std::array<Component*, kFew> carriers{};
+    size_t found = 0;
+    std::vector<Component*> more_carriers;
+    for (const auto& c : target->components()) {
+      if (c->type() != type || c->destroyed()) continue;
+      if (found < kFew)
+        carriers[found++] = c.get();
+      else
+        more_carriers.push_back(c.get());
+    }
+    if (found == 0) log_warning("ui: object '" + target->name() + "' carries no " + b.component);
+    const auto& handler = it->second;
+    for (size_t k = 0; k < found; ++k) handler(*carriers[k]);
+    for (Component* c : more_carriers) handler(*c);
+    if (!self_handle.alive()) return;
   }
 }
 

@@ -2,6 +2,7 @@
 // What an element does when pressed or dragged: handlers added from code, and handlers bound by
 // name in content so that a template can wire a button without any code.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ struct FieldTraits<UiBinding> {
 
 /// Handlers from code and from content, called in that order.
 struct UiEvent {
-  std::vector<std::function<void()>> listeners;
+  // Shared, so that a press holds each handler it calls however the list changes meanwhile,
+  // without copying the list (a press allocates nothing).
+  std::vector<std::shared_ptr<const std::function<void()>>> listeners;
   std::vector<UiBinding> bindings;
-  void add(std::function<void()> f) { listeners.push_back(std::move(f)); }
+  void add(std::function<void()> f) {
+    listeners.push_back(std::make_shared<const std::function<void()>>(std::move(f)));
+  }
   void clear() { listeners.clear(); }
   /// `self` is the element's object (the target of bindings without a path).
   void invoke(GameObject& self) const;

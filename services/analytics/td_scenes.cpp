@@ -56,17 +56,19 @@ void TdScenes::event_custom(const std::string& _eventId, const std::string& _key
 
 void TdScenes::event_lv(int state, const std::string& missionId, const std::string& cause) {
   engine::AnalyticsSdk* analytics = sdk();
+  // A run begins with this report: its debug line is built only when it goes somewhere.
+  const bool logged = engine::log_debug_wanted();
   switch (state) {
     case LV_BEGIN:
-      engine::log_debug("analytics: level " + missionId + " begins");
+      if (logged) engine::log_debug("analytics: level " + missionId + " begins");
       if (analytics) analytics->mission_begin(missionId);
       break;
     case LV_COMPLET:
-      engine::log_debug("analytics: level " + missionId + " completed");
+      if (logged) engine::log_debug("analytics: level " + missionId + " completed");
       if (analytics) analytics->mission_completed(missionId);
       break;
     case LV_FAILED:
-      engine::log_debug("analytics: level " + missionId + " failed: " + cause);
+      if (logged) engine::log_debug("analytics: level " + missionId + " failed: " + cause);
       if (analytics) analytics->mission_failed(missionId, cause);
       break;
     default:

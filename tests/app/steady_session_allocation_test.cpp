@@ -1,12 +1,15 @@
-// Once the first run of a session has been played, a run allocates from the heap only where a
-// known, named event still does: from the tap that starts it to its end, through gates, squads,
-// coins, the podium and the drawn interface. The program plays three runs by itself headless, in
-// this process, with the frame benchmark's counting operator new; allocations are exact (1/60 s a
-// frame, a fixed seed), so this is a behaviour check, not a timing.
+// Once the first run of a session has been played, a run allocates nothing from the heap: from
+// the tap that starts it to its end, through gates, squads, coins, the podium and the drawn
+// interface. The program plays three runs by itself headless, in this process, with the frame
+// benchmark's counting operator new; allocations are exact (1/60 s a frame, a fixed seed), so this
+// is a behaviour check, not a timing. A failure names the function behind each allocation, with
+// the call stack of its first one.
 //
 // The first run meets what grows only once (the arrow pool up to its map's squads, the lists of
-// contacts, coins and the renderer). Between runs the next map is built, which allocates: those
-// frames, and the one that ends a run and opens its result screen, belong to no run.
+// contacts, coins and the renderer, the pools of tweens and sequences). Between runs the next map
+// is built, which allocates: those frames, and the one that ends a run and opens its result
+// screen, belong to no run.
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -30,29 +33,6 @@ using qf_app_test::TempDir;
 
 constexpr int kRuns = 3;
 
-// What still allocates in a run after the first, by the innermost function of the game or the
-// engine that asks (mangled, as the call stack names it). Each is one event of the run, not a
-// cost of every frame; any other allocation fails the test.
-constexpr const char* kStillAllocating[] = {
-    // The take-off: its analytics events are written as JSON lines, its path tween copies the
-    // track.
-    "AnalyticsRecordSink13mission_begin", "JsonLinesAnalytics5write", "TdScenes8event_lv",
-    "ArrowPapaController12active_arrow", "TweenManager4path", "GameController12active_arrow",
-    // The tap that starts it: the main screen's panels leave.
-    "GameUIController7hide_ui", "UpgradeAnimationHelper13set_animation",
-    // A sequence started in the run (take-off, coin flights, the podium): its coroutine frame.
-    "SequenceScheduler6resume", "CoinFlightBase11OnAnimation",
-    // The renderer's lists of a mesh first drawn with more instances on this map.
-    "Renderer9draw_mesh",
-    // The check line and the podium: the camera's turn, the steps' animations.
-    "ArrowCoreCheckHelper16on_trigger_check", "Animator4play", "TweenManager12local_rotate",
-    "TweenManager8new_item", "TweenManager3add",
-    // The coin counter's climb, a tap's handler.
-    "GameUIController8count_up", "UiEvent6invoke",
-    // Outside the game: the autoplayer's look ahead and its tap (the scene's roots as a list),
-    // the start-up report's frame list.
-    "Autoplayer5State11choose_side", "World5roots", "StartupReport10frame_done"};
-
 /// The mangled name of the function a return address lies in, or "" (looked up once each).
 const std::string& mangled_name(void* address) {
   static std::unordered_map<void*, std::string> names;
@@ -71,13 +51,28 @@ bool library_frame(const std::string& name) {
   return false;
 }
 
-/// The allocations of one frame that no entry of kStillAllocating explains, by asker.
-struct FrameAllocations {
-  bool listening = false;
-  std::map<std::string, long long> unexplained;
+/// A function's name as a reader knows it (demangled), or the mangled one if that fails.
+std::string readable_name(const std::string& mangled) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
+/// The allocations asked for by one function, with the call stack of the first of them.
+struct Asker {
+  long long count = 0;
+  std::string stack;
 };
 
-void classify(void* const* frames, int count, void* context) {
+/// The allocations of one frame, by the innermost function of the game or the engine that asks.
+struct FrameAllocations {
+  bool listening = false;
+  std::map<std::string, Asker> askers;
+};
+
+void listen(void* const* frames, int count, void* context) {
   auto& frame = *static_cast<FrameAllocations*>(context);
   if (!frame.listening) return;
   std::string asker = "(no named function)";
@@ -87,9 +82,14 @@ void classify(void* const* frames, int count, void* context) {
     asker = name;
     break;
   }
-  for (const char* known : kStillAllocating)
-    if (asker.find(known) != std::string::npos) return;
-  ++frame.unexplained[asker];
+  Asker& seen = frame.askers[asker];
+  if (seen.count++ > 0) return;
+  // Down to the program's entry: what called it (this test, the test runner) says nothing.
+  for (int i = 0; i < count; ++i) {
+    const std::string& name = mangled_name(frames[i]);
+    seen.stack += "      " + (name.empty() ? std::string("?") : readable_name(name)) + "\n";
+    if (name.find("run_app_watched") != std::string::npos) break;
+  }
 }
 
 struct SessionCount {
@@ -97,8 +97,8 @@ struct SessionCount {
   int runs_ended = 0;
   /// Heap allocations of the frames of each run, from its starting tap to its end.
   std::array<long long, kRuns + 1> per_run{};
-  /// Allocations in runs after the first that kStillAllocating does not explain, by asker.
-  std::map<std::string, long long> unexplained;
+  /// Allocations in runs after the first, by asker.
+  std::map<std::string, Asker> steady;
 };
 
 SessionCount play_session(const std::string& data_dir) {
@@ -117,7 +117,7 @@ SessionCount play_session(const std::string& data_dir) {
   argv.push_back(nullptr);
 
   FrameAllocations frame;
-  set_allocation_listener(classify, &frame);
+  set_allocation_listener(listen, &frame);
   long long last = allocation_count();
   count.exit_code = KestrelQuiverfall::run_app_watched(
       static_cast<int>(args.size()), argv.data(), [&](const KestrelQuiverfall::RunReporter& r) {
@@ -130,9 +130,14 @@ SessionCount play_session(const std::string& data_dir) {
         const int run = r.runs_ended() + 1;
         if (under_way && run <= kRuns) {
           count.per_run[static_cast<size_t>(run)] += now - last;
-          for (const auto& [asker, n] : frame.unexplained) count.unexplained[asker] += n;
+          if (run > 1)
+            for (const auto& [asker, seen] : frame.askers) {
+              Asker& all = count.steady[asker];
+              if (all.count == 0) all.stack = seen.stack;
+              all.count += seen.count;
+            }
         }
-        frame.unexplained.clear();
+        frame.askers.clear();
         // Every frame after the first run is listened to: which of them is a run's is known
         // only once it has been played.
         frame.listening = r.runs_ended() >= 1;
@@ -143,7 +148,7 @@ SessionCount play_session(const std::string& data_dir) {
   return count;
 }
 
-TEST(SteadySession, RunsAfterTheFirstAllocateOnlyForTheirKnownEvents) {
+TEST(SteadySession, RunsAfterTheFirstAllocateNothing) {
   if (!allocation_counting())
     GTEST_SKIP() << "this build keeps the sanitizer's allocator: nothing is counted";
   TempDir dir;
@@ -152,12 +157,14 @@ TEST(SteadySession, RunsAfterTheFirstAllocateOnlyForTheirKnownEvents) {
   ASSERT_EQ(count.runs_ended, kRuns);
   // The first run is counted too: a session that allocated nowhere would count nothing at all.
   EXPECT_GT(count.per_run[1], 0);
-  std::string unexplained;
-  for (const auto& [asker, n] : count.unexplained)
-    unexplained += "  " + std::to_string(n) + " from " + asker + "\n";
-  EXPECT_TRUE(count.unexplained.empty())
-      << "runs after the first allocated where no known event does:\n"
-      << unexplained;
+  std::string askers;
+  for (const auto& [asker, seen] : count.steady)
+    askers += "  " + std::to_string(seen.count) + " from " + readable_name(asker) +
+              ", the first one from:\n" + seen.stack;
+  EXPECT_EQ(count.per_run[2] + count.per_run[3], 0)
+      << "runs after the first allocated " << count.per_run[2] << " and " << count.per_run[3]
+      << " times:\n"
+      << askers;
   std::printf("allocations per run: %lld, %lld, %lld\n", count.per_run[1], count.per_run[2],
               count.per_run[3]);
 }

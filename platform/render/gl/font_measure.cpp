@@ -22,8 +22,11 @@ std::function<float(std::string_view, float)> open_font_measure(const std::strin
   const float cap = font->metrics('H', capital) && capital.max_y > 0
                         ? static_cast<float>(capital.max_y)
                         : static_cast<float>(font->ascent()) * 0.75f;
-  return [font, cap](std::string_view utf8, float height) {
-    const std::u32string text = decode_utf8(utf8);
+  // The decoded text's room is kept from call to call: a climbing count is measured every frame.
+  auto text_room = std::make_shared<std::u32string>();
+  return [font, cap, text_room](std::string_view utf8, float height) {
+    std::u32string& text = *text_room;
+    decode_utf8_into(utf8, text);
     float widest = 0.0f, line = 0.0f;
     char32_t last = 0;
     for (char32_t c : text) {

@@ -79,7 +79,10 @@ class GlRenderer final : public Renderer {
     return id == 0 || id > pictures_.size() ? glm::ivec2(0) : pictures_[id - 1].size;
   }
   float measure_text(std::string_view utf8, float height) const override {
-    return atlas_.is_open() ? atlas_.measure(decode_utf8(utf8)) * height : 0.0f;
+    if (!atlas_.is_open()) return 0.0f;
+    // A label that changes every frame (a climbing count) is measured again each time.
+    decode_utf8_into(utf8, measured_);
+    return atlas_.measure(measured_) * height;
   }
   bool save_screenshot(const std::string& path) override;
   bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) override;
@@ -89,6 +92,7 @@ class GlRenderer final : public Renderer {
   void render(const FrameList& frame, RenderStats& stats) override;
 
  private:
+  mutable std::u32string measured_;  // the text measured last, its room kept for the next
   void set_scene_uniforms(GLuint program, const CameraView& cam, const glm::mat4& view_proj);
   int draw_sky(const FrameList& frame, const glm::mat4& view_proj);
   void gather_instances(const FrameList& frame);

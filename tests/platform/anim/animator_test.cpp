@@ -96,6 +96,21 @@ TEST_F(Animators, StartsInTheDefaultStateAndPlaysStatesByName) {
   EXPECT_EQ(top(), before);
 }
 
+TEST_F(Animators, TheHistoryKeepsTheLatestStatesOldestFirst) {
+  // Past its room the history drops the oldest: known and unknown states alike, in order.
+  const std::size_t kept = Animator::kHistoryKept;
+  for (std::size_t i = 0; i < kept + 3; ++i) animator->play(i % 3 == 2 ? "Nope" : "Step");
+  animator->play("Idle");
+  const Names history = animator->history();
+  ASSERT_EQ(history.size(), kept);
+  EXPECT_EQ(history.back(), "Idle");
+  // With "Idle" at the start, kept + 5 states were played: the first of them and plays 0 .. 3
+  // are gone.
+  for (std::size_t k = 0; k + 1 < kept; ++k)
+    EXPECT_EQ(history[k], (k + 4) % 3 == 2 ? "Nope" : "Step") << "entry " << k;
+  EXPECT_EQ(animator->current_state(), "Idle");
+}
+
 TEST_F(Animators, TracksMoveTheirObjectsBetweenKeys) {
   animator->play("Step");
   const struct {

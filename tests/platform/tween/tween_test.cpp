@@ -272,4 +272,31 @@ TEST_F(Tweens, APathUpASlopeKeepsItsRightSideLevel) {
   EXPECT_GT(still.transform().position().z, 0.0f);
 }
 
+TEST_F(Tweens, PathsAtOnceEachKeepTheirOwnTrackAsLinesAreReused) {
+  // The second path starts while the first runs, and the third reuses the first's line once it
+  // has ended (and the room reserved for a longer track): each follows its own points.
+  GameObject& a = make("A");
+  GameObject& b = make("B");
+  tweens().reserve_path(8);
+  tweens().path(a.transform(), {{0, 0, 4}}, 4.0f, {.speed_based = false}).ease(Ease::Linear);
+  quarter(4);
+  tweens().path(b.transform(), {{8, 0, 0}}, 2.0f, {.speed_based = false}).ease(Ease::Linear);
+  quarter(4);
+  expect_near(a.transform().position(), {0, 0, 2});
+  expect_near(b.transform().position(), {4, 0, 0});
+  quarter(8);
+  expect_near(a.transform().position(), {0, 0, 4});
+  EXPECT_EQ(tweens().count(), 0u);
+  tweens()
+      .path(a.transform(), {{0, 4, 4}, {0, 4, 0}, {0, 0, 0}}, 3.0f, {.speed_based = false})
+      .ease(Ease::Linear);
+  tweens().path(b.transform(), {{8, 0, 8}}, 2.0f, {.speed_based = false}).ease(Ease::Linear);
+  quarter(4);
+  expect_near(a.transform().position(), {0, 4, 4});
+  expect_near(b.transform().position(), {8, 0, 4});
+  quarter(4);
+  expect_near(a.transform().position(), {0, 4, 0});
+  expect_near(b.transform().position(), {8, 0, 8});
+}
+
 }  // namespace

@@ -174,6 +174,25 @@ TEST_F(UiTest, ButtonEventsAndBindings) {
   EXPECT_EQ(probe.calls, 1);
 }
 
+TEST_F(UiTest, APressCallsTheListenersItBeganWith) {
+  engine::GameObject& self = eng.world().create_object("Element");
+  engine::UiEvent event;
+  std::vector<int> calls;
+  // More listeners than a press holds on the stack; the first one replaces them all, itself
+  // included, while the press goes on.
+  event.add([&] {
+    calls.push_back(0);
+    event.clear();
+    event.add([&] { calls.push_back(99); });
+  });
+  for (int i = 1; i < 12; ++i) event.add([&calls, i] { calls.push_back(i); });
+  event.invoke(self);
+  EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  calls.clear();
+  event.invoke(self);
+  EXPECT_EQ(calls, (std::vector<int>{99})) << "a listener added during a press waits for the next";
+}
+
 TEST_F(UiTest, BindingsAreCheckedWhenTheTemplateLoads) {
   std::string error;
   const nlohmann::json bad = canvas(0, 0,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "data/const_app.h"
 #include "platform/analytics/analytics.h"
@@ -184,6 +185,51 @@ TEST(JsonLinesAnalytics, AppendsOneTimedLinePerReportAndKeepsTheDeviceId) {
   const std::string all((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find("5A0C3E91B7D24F68A1E9C02D7B3F4A86"), std::string::npos)
       << "the app id is a key";
+}
+
+// Level reports are written without building a record: each line is the one the JSON writer
+// makes of it, escapes and text beyond ASCII included.
+TEST(JsonLinesAnalytics, LevelReportLinesAreWhatTheJsonWriterMakes) {
+  struct Case {
+    const char* event;
+    std::string mission;
+    std::optional<std::string> cause;
+  };
+  const Case cases[] = {
+      {"mission_begin", "4", std::nullopt},
+      {"mission_completed", "12", std::nullopt},
+      {"mission_failed", "7", std::string("out of arrows")},
+      {"mission_failed", "a\"b\\c/", std::string("line\nnext\ttab\x01\x1f\b\f\r end")},
+      {"mission_begin", "关卡3", std::nullopt},
+      {"mission_failed", "9", std::string("箭用完了")},
+      {"mission_begin", "", std::nullopt},
+  };
+  TempDir dir;
+  const auto file = dir.path / "analytics.jsonl";
+  {
+    engine::JsonLinesAnalytics sink(file.string());
+    for (const Case& c : cases) {
+      const std::string event = c.event;
+      if (event == "mission_begin")
+        sink.mission_begin(c.mission);
+      else if (event == "mission_completed")
+        sink.mission_completed(c.mission);
+      else
+        sink.mission_failed(c.mission, *c.cause);
+    }
+  }
+  std::ifstream in(file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mission);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    nlohmann::ordered_json expected;
+    expected["time"] = json::parse(line)["time"];
+    expected["event"] = c.event;
+    expected["mission"] = c.mission;
+    if (c.cause) expected["cause"] = *c.cause;
+    EXPECT_EQ(line, expected.dump());
+  }
 }
 
 // The log stops growing: past its limit it becomes the one old file kept, and a new one begins,
