@@ -43,18 +43,18 @@ std::vector<ShownLabel> podium_labels(const nlohmann::json& report) {
     if (t["path"].get<std::string>().find("/Podiums/") == std::string::npos) continue;
     const nlohmann::json& r = t["rect"];
     ShownLabel l{t["text"].get<std::string>(),
-            t["alpha"].get<float>(),
-            r[0].get<float>(),
-            r[1].get<float>(),
-            r[2].get<float>(),
-            r[3].get<float>()};
+                 t["alpha"].get<float>(),
+                 r[0].get<float>(),
+                 r[1].get<float>(),
+                 r[2].get<float>(),
+                 r[3].get<float>()};
     if (l.right > 0.0f && l.left < width && l.bottom > 0.0f && l.top < height) out.push_back(l);
   }
   return out;
 }
 
 std::vector<const ShownLabel*> labels_reading(const std::vector<ShownLabel>& labels,
-                                         const std::string& text) {
+                                              const std::string& text) {
   std::vector<const ShownLabel*> out;
   for (const ShownLabel& l : labels)
     if (l.text == text) out.push_back(&l);
