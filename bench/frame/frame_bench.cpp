@@ -4,6 +4,7 @@
 //
 //   quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] [--content DIR]
 //                          [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]
+//                          [--screenshot FILE]
 //
 // --count N flies a swarm of N arrows instead of the game's cap of shown arrows. Past the most
 // the swarm's rings hold, the rest are drawn as further layers of the same rings, each one an
@@ -11,6 +12,8 @@
 //
 // --antialias on, --no-culling and --no-lod turn the renderer's savings off one by one, so that
 // what each is worth can be measured in the same run.
+// --screenshot FILE writes the section's last swarm frame to a PNG: frames repeat exactly, so two
+// builds' pictures can be compared pixel by pixel to see that a saving changed nothing that shows.
 // --trace-from N writes the call stack of every heap allocation of the swarm frames from frame N
 // on to stderr, to find what allocates in the steady state.
 //
@@ -108,6 +111,7 @@ struct Args {
   bool culling = true;
   bool lod = true;
   int count = 0;  // arrows in the swarm; 0: the game's own cap
+  std::string screenshot;
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -135,6 +139,8 @@ bool parse_args(int argc, char** argv, Args& a) {
       a.culling = false;
     } else if (arg == "--no-lod") {
       a.lod = false;
+    } else if (arg == "--screenshot" && has_value) {
+      a.screenshot = argv[++i];
     } else if (arg == "--count" && has_value) {
       a.count = std::atoi(argv[++i]);
       if (a.count < 1 || a.count > 1'000'000) return false;
@@ -398,7 +404,8 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, args))
     return fail(
         "usage: quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] "
-        "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]");
+        "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod] "
+        "[--screenshot FILE]");
   engine::set_log_verbose(false);
 
   std::unique_ptr<engine::SdlWindow> window;
@@ -452,6 +459,9 @@ int main(int argc, char** argv) {
     const bool trace = args.trace_from >= 0 && f >= args.trace_from;
     if (trace) set_allocation_trace(true);
     swarm.step();
+    const bool last_frame = f + 1 == args.frames;
+    if (last_frame && !args.screenshot.empty() && !renderer->save_screenshot(args.screenshot))
+      return fail("cannot write " + args.screenshot);
     if (window) window->swap();
     if (trace) set_allocation_trace(false);
     swarm_samples.ms.push_back(ms_since(t0));
