@@ -14,7 +14,8 @@
 // what each is worth can be measured in the same run.
 // --screenshot FILE writes the section's last swarm frame to a PNG: frames repeat exactly, so two
 // builds' pictures can be compared pixel by pixel to see that a saving changed nothing that shows.
-// --skin K equips the K-th skin of content/data/skins.json (from 0, the default skin) for the swarm.
+// --skin K equips the K-th skin of content/data/skins.json (from 0, the default skin) for the
+// swarm.
 // --trace-from N writes the call stack of every heap allocation of the swarm frames from frame N
 // on to stderr, to find what allocates in the steady state.
 //
