@@ -4,6 +4,7 @@
 //
 //   quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] [--content DIR]
 //                          [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]
+//                          [--screenshot FILE] [--skin K]
 //
 // --count N flies a swarm of N arrows instead of the game's cap of shown arrows. Past the most
 // the swarm's rings hold, the rest are drawn as further layers of the same rings, each one an
@@ -11,6 +12,10 @@
 //
 // --antialias on, --no-culling and --no-lod turn the renderer's savings off one by one, so that
 // what each is worth can be measured in the same run.
+// --screenshot FILE writes the section's last swarm frame to a PNG: frames repeat exactly, so two
+// builds' pictures can be compared pixel by pixel to see that a saving changed nothing that shows.
+// --skin K equips the K-th skin of content/data/skins.json (from 0, the default skin) for the
+// swarm.
 // --trace-from N writes the call stack of every heap allocation of the swarm frames from frame N
 // on to stderr, to find what allocates in the steady state.
 //
@@ -108,6 +113,8 @@ struct Args {
   bool culling = true;
   bool lod = true;
   int count = 0;  // arrows in the swarm; 0: the game's own cap
+  std::string screenshot;
+  int skin = -1;  // index into the skin table; -1: the record's own
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -135,6 +142,11 @@ bool parse_args(int argc, char** argv, Args& a) {
       a.culling = false;
     } else if (arg == "--no-lod") {
       a.lod = false;
+    } else if (arg == "--skin" && has_value) {
+      a.skin = std::atoi(argv[++i]);
+      if (a.skin < 0) return false;
+    } else if (arg == "--screenshot" && has_value) {
+      a.screenshot = argv[++i];
     } else if (arg == "--count" && has_value) {
       a.count = std::atoi(argv[++i]);
       if (a.count < 1 || a.count > 1'000'000) return false;
@@ -199,8 +211,16 @@ class SwarmSection {
       warmer.step(*eng_, renderer_, painter_);
       timed_step();
     }
-    if (auto* holder = KestrelQuiverfall::Holder::instance)
+    if (auto* holder = KestrelQuiverfall::Holder::instance) {
       holder->player_data.realy_level = kLargestSwarmMap;
+      if (args_.skin >= 0) {
+        if (args_.skin >= static_cast<int>(holder->player_data.skins.size()))
+          return error = "--skin " + std::to_string(args_.skin) + ": the skin table has " +
+                         std::to_string(holder->player_data.skins.size()) + " skins",
+                 false;
+        holder->player_data.choice_arrow = args_.skin;
+      }
+    }
     std::vector<double> entry;
     Clock::time_point t0 = Clock::now();
     if (!eng_->scenes().load_now("QuiverfallGame", &error)) return false;
@@ -398,7 +418,8 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, args))
     return fail(
         "usage: quiverfall_frame_bench [--headless] [--frames N] [--count N] [--screen WxH] "
-        "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod]");
+        "[--content DIR] [--trace-from N] [--antialias on|off] [--no-culling] [--no-lod] "
+        "[--screenshot FILE] [--skin K]");
   engine::set_log_verbose(false);
 
   std::unique_ptr<engine::SdlWindow> window;
@@ -452,6 +473,9 @@ int main(int argc, char** argv) {
     const bool trace = args.trace_from >= 0 && f >= args.trace_from;
     if (trace) set_allocation_trace(true);
     swarm.step();
+    const bool last_frame = f + 1 == args.frames;
+    if (last_frame && !args.screenshot.empty() && !renderer->save_screenshot(args.screenshot))
+      return fail("cannot write " + args.screenshot);
     if (window) window->swap();
     if (trace) set_allocation_trace(false);
     swarm_samples.ms.push_back(ms_since(t0));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -38,6 +41,30 @@ void MeshData::finish() {
     bounds.min = glm::min(bounds.min, v.position);
     bounds.max = glm::max(bounds.max, v.position);
   }
+}
+
+void MeshData::weld() {
+  // Byte for byte: only corners that would shade the same are shared (a seam's two ends, a
+  // sphere's pole), so the picture cannot change. The corners stay in the order of first use.
+  static_assert(sizeof(Vertex) == 11 * sizeof(float), "a Vertex is compared as its bytes");
+  std::unordered_map<std::string_view, std::uint32_t> seen;
+  seen.reserve(vertices.size());
+  std::vector<Vertex> kept;
+  kept.reserve(vertices.size());
+  std::vector<std::uint32_t> remap(vertices.size(), UINT32_MAX);
+  for (std::uint32_t& index : indices) {
+    std::uint32_t& to = remap[index];
+    if (to == UINT32_MAX) {
+      const std::string_view bytes(reinterpret_cast<const char*>(&vertices[index]), sizeof(Vertex));
+      const auto [it, added] = seen.emplace(bytes, static_cast<std::uint32_t>(kept.size()));
+      if (added) kept.push_back(vertices[index]);
+      to = it->second;
+    }
+    index = to;
+  }
+  // The keys point into the old corners: they go only after the last look-up.
+  seen.clear();
+  vertices = std::move(kept);
 }
 
 glm::mat4 part_matrix(const glm::vec3& position, const glm::vec3& euler_degrees,

@@ -38,6 +38,10 @@ struct MeshData {
   /// Sorts the translucent triangles after the opaque ones and computes the bounds.
   /// Call once after building; the builders below leave a mesh unfinished.
   void finish();
+  /// Shares corners that are identical in every value and drops those no triangle uses: the same
+  /// triangles and the same picture, with fewer corners to shade (a round part's seam, a sphere's
+  /// poles). Indices keep their order, so a finished mesh stays finished.
+  void weld();
 };
 
 /// Appends shapes to a mesh, each placed by `transform` (model space of the part).

@@ -145,6 +145,8 @@ MeshId Renderer::mesh(const std::string& name) {
   }
   MeshId id;
   if (model.ok) {
+    // Shared corners are shaded once: a crowd of arrows is mostly corners.
+    for (MeshData* version : {&model.mesh, &model.low, &model.mid}) version->weld();
     id = add_mesh(std::move(model.mesh));
     if (!model.low.vertices.empty()) {
       const MeshId low = add_mesh(std::move(model.low));

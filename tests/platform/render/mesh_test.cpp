@@ -1,6 +1,7 @@
 // Mesh building: every shape's triangles face the way their normals say (culling depends on
 // it), normals are unit length and point outwards, and the road ribbon lies flat and wide.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -128,6 +129,68 @@ TEST(MeshBuilder, FinishMeasuresBounds) {
   EXPECT_EQ(mesh.bounds.min, glm::vec3(0, 0, 0));
   EXPECT_EQ(mesh.bounds.max, glm::vec3(2, 4, 6));
   EXPECT_FALSE(mesh.has_translucent());
+}
+
+// Welding must keep every triangle's corners exactly as they were (the picture depends on them)
+// while sharing the corners that are alike.
+TEST(MeshWeld, SharesOnlyIdenticalCornersAndKeepsEveryTriangle) {
+  const MeshBuilder::Style white{glm::vec4(1.0f), 0.0f};
+  const MeshBuilder::Style glass{glm::vec4(0.2f, 0.4f, 1.0f, 0.5f), 0.0f};
+  struct Case {
+    const char* name;
+    std::function<void(MeshBuilder&)> build;
+    bool fewer;  // whether it has corners to share
+  };
+  const Case cases[] = {
+      {"box: every corner has its face's normal",
+       [&](MeshBuilder& b) {
+         b.box(glm::mat4(1.0f), {1, 1, 1}, white);
+       },
+       false},
+      {"sphere: the seam and the poles",
+       [&](MeshBuilder& b) {
+         b.sphere(glm::mat4(1.0f), {1, 1, 1}, 8, white);
+       },
+       true},
+      {"a part drawn twice in one place (mirrored on the centre line)",
+       [&](MeshBuilder& b) {
+         b.box(glm::mat4(1.0f), {1, 1, 1}, white);
+         b.box(glm::mat4(1.0f), {1, 1, 1}, white);
+       },
+       true},
+      {"a see-through sphere in a clear one's place",
+       [&](MeshBuilder& b) {
+         b.sphere(glm::mat4(1.0f), {1, 1, 1}, 6, white);
+         b.sphere(glm::mat4(1.0f), {1, 1, 1}, 6, glass);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshData mesh;
+    MeshBuilder builder(mesh);
+    c.build(builder);
+    mesh.finish();
+    MeshData welded = mesh;
+    welded.weld();
+    ASSERT_EQ(welded.indices.size(), mesh.indices.size());
+    EXPECT_EQ(welded.opaque_index_count, mesh.opaque_index_count);
+    for (std::size_t i = 0; i < mesh.indices.size(); ++i) {
+      const Vertex& a = mesh.vertices[mesh.indices[i]];
+      const Vertex& b = welded.vertices[welded.indices[i]];
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof(Vertex)), 0) << "corner " << i << " changed";
+    }
+    std::set<std::uint32_t> used(welded.indices.begin(), welded.indices.end());
+    EXPECT_EQ(used.size(), welded.vertices.size()) << "a corner no triangle uses is kept";
+    for (std::size_t i = 0; i < welded.vertices.size(); ++i)
+      for (std::size_t j = i + 1; j < welded.vertices.size(); ++j)
+        ASSERT_NE(std::memcmp(&welded.vertices[i], &welded.vertices[j], sizeof(Vertex)), 0)
+            << "corners " << i << " and " << j << " are alike but not shared";
+    if (c.fewer)
+      EXPECT_LT(welded.vertices.size(), mesh.vertices.size());
+    else
+      EXPECT_EQ(welded.vertices.size(), mesh.vertices.size());
+  }
 }
 
 TEST(Ribbon, LiesFlatAlongTheCurveWithItsWidth) {
