@@ -185,22 +185,23 @@ class SwarmSection {
   /// Enters the game scene as the game does after PLAY (the start screen's warm-up frame drawn
   /// before), timing that frame and the ones after it; then sets up the swarm section.
   bool start(std::string& error) {
-    if (!eng_->templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error)) return false;
-    if (!eng_->templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr,
-                                       &error))
-      return false;
+    // The start screen, as the game shows it. The record points at the map measured before the
+    // screen's first frame, so that the level built while it stands is the one the game scene
+    // asks for.
+    if (!eng_->scenes().load_now("Start", &error)) return false;
+    if (auto* holder = KestrelQuiverfall::Holder::instance)
+      holder->player_data.realy_level = kLargestSwarmMap;
     step();
     // As the game does while its start screen stands: the warm-up frame, then one model or
-    // picture a frame.
+    // picture a frame, then the warm-up frame again for the pictures.
     engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
     engine::AssetWarmer warmer;
     warmer.start(*eng_);
     for (std::size_t i = 0; i < warmer.total() + 10; ++i) {
-      warmer.step(*eng_, renderer_, painter_);
+      if (!warmer.done() && !warmer.step(*eng_, renderer_, painter_))
+        engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
       timed_step();
     }
-    if (auto* holder = KestrelQuiverfall::Holder::instance)
-      holder->player_data.realy_level = kLargestSwarmMap;
     std::vector<double> entry;
     Clock::time_point t0 = Clock::now();
     if (!eng_->scenes().load_now("QuiverfallGame", &error)) return false;
