@@ -21,8 +21,8 @@ void LoginController::start() {
   // The level PLAY leads to is built while this screen stands, with room in the arrow pool for
   // the swarm it starts with: the game scene's first frame only puts it in place.
   if (const PlayerData* record = Holder::record())
-    LevelShelf::of(world()).prepare(
-        record->realy_level, static_cast<std::size_t>(std::max(record->arrow_increase, 0)));
+    LevelShelf::of(world()).prepare(record->realy_level,
+                                    static_cast<std::size_t>(std::max(record->arrow_increase, 0)));
 }
 
 void LoginController::on_application_pause(bool paused) {
