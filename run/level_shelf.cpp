@@ -1,12 +1,14 @@
 #include "run/level_shelf.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "data/holder.h"
 #include "level/enemies/base_enemy.h"
 #include "level/game_pool_controller.h"
 #include "level/map_helper.h"
+#include "level/map_theme.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -83,6 +85,11 @@ engine::Sequence LevelShelf::build(std::int32_t level, std::size_t swarm_arrows)
   }
   prepared_ = build_level(engine(), level, shelf_.get());
   prepared_level_ = level;
+  // Its theme's music is made ahead too, the piece heard now playing on.
+  std::string no_theme;
+  if (MapHelper* map = prepared_.get(); map && Holder::instance)
+    if (std::optional<Theme> theme = MapTheme::of_map(map->game_object(), no_theme))
+      Holder::instance->prepare_music(theme->music);
   // Then the equipped skin's pool, a few arrows a frame, up to what the level's run can take.
   GamePoolController* pool = GamePoolController::Instance();
   const PlayerData* record = Holder::record();
