@@ -72,6 +72,9 @@ void LevelShelf::prepare(std::int32_t level, std::size_t swarm_arrows) {
 engine::Sequence LevelShelf::build(std::int32_t level, std::size_t swarm_arrows) {
   if (MapHelper* old = prepared_.get()) world().destroy(old->game_object());
   prepared_ = nullptr;
+  // Nothing in the frame that asks: a screen asks as it opens, in a frame with work of its own
+  // (the start screen's is the first the program shows).
+  co_await engine::next_frame();
   // The text first: reading and parsing a level is half of building it. A level that cannot be
   // read is left to the load that wants it, which reports it.
   const std::string resource = level_resource(level);
