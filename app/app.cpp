@@ -431,9 +431,11 @@ class App {
       engine::draw_warm_up_frame(*renderer_, viewport);
       warmed_up_ = true;
       warmer_.start(*engine_);
-    } else if (warmed_up_) {
-      // Then one model or picture a frame, so that the game scene's first frame loads none.
-      warmer_.step(*engine_, *renderer_, *painter_);
+    } else if (warmed_up_ && !warmer_.done()) {
+      // Then one model or picture a frame, so that the game scene's first frame loads none; with
+      // the last one in, the warm-up frame once more, to sample each picture once.
+      if (!warmer_.step(*engine_, *renderer_, *painter_))
+        engine::draw_warm_up_frame(*renderer_, viewport);
     }
     drawer_.begin_and_draw(engine_->world(), *renderer_, viewport);
     painter_->draw(*engine_, viewport.x, viewport.y);

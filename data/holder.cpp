@@ -66,6 +66,11 @@ void Holder::update_music() {
   }
   audio->play_loop(*clip, kMusicVolume);
   looping_ = music_;
+  // A piece rendered ahead is now the one heard: the one before gives its samples back.
+  if (ahead_ == music_) {
+    ahead_.clear();
+    drop_scores_but(music_, std::string());
+  }
 }
 
 void Holder::play_music(const std::string& name) {
@@ -81,18 +86,40 @@ const engine::AudioClip* Holder::score_clip(const std::string& name) {
   ScoreEntry& entry = it->second;
   if (entry.clip || entry.rendering) return entry.clip.get();
   // A rendered minute is megabytes once the device has it: only one piece is kept.
+  ahead_.clear();
+  drop_scores_but(name, std::string());
+  start_rendering(name);
+  return nullptr;
+}
+
+void Holder::drop_scores_but(const std::string& keep, const std::string& also) {
+  engine::AudioBackend* audio = engine().audio();
   for (auto& [other, e] : scores_) {
-    if (other == name) continue;
+    if (other == keep || other == also) continue;
     if (e.clip) {
       if (looping_ == other) looping_.clear();
-      audio->unload_clip(*e.clip);
+      if (audio) audio->unload_clip(*e.clip);
       e.clip.reset();
     }
     e.rendering.reset();
   }
+}
+
+void Holder::start_rendering(const std::string& name) {
+  ScoreEntry& entry = scores_.at(name);
   if (std::optional<engine::Score> score = engine::read_score_file(name, entry.path))
     entry.rendering = std::make_unique<engine::ScoreRendering>(std::move(*score));
-  return nullptr;
+}
+
+void Holder::prepare_music(const std::string& name) {
+  auto it = scores_.find(name);
+  if (it == scores_.end() || name == music_ || !engine().audio() || !player_data.music_state)
+    return;
+  if (it->second.clip || it->second.rendering) return;
+  // The piece heard now plays on; one rendered ahead before (for a map not played) goes.
+  drop_scores_but(name, looping_);
+  ahead_ = name;
+  start_rendering(name);
 }
 
 bool Holder::music_pending() const {
@@ -101,15 +128,17 @@ bool Holder::music_pending() const {
 }
 
 void Holder::update() {
+  // The piece wanted now first, else the one rendered ahead.
   auto it = scores_.find(music_);
+  if (it == scores_.end() || !it->second.rendering) it = scores_.find(ahead_);
   if (it == scores_.end() || !it->second.rendering) return;
   ScoreEntry& entry = it->second;
   if (!entry.rendering->advance(kNotesPerFrame)) return;
   if (engine::AudioBackend* audio = engine().audio())
-    entry.clip = audio->load_samples(music_, engine::synth::to_pcm16(entry.rendering->samples()),
+    entry.clip = audio->load_samples(it->first, engine::synth::to_pcm16(entry.rendering->samples()),
                                      entry.rendering->rate());
   entry.rendering.reset();
-  update_music();
+  if (it->first == music_) update_music();
 }
 
 std::string Holder::check_layout() const {

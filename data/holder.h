@@ -62,6 +62,11 @@ class Holder : public engine::Component {
   /// A score is rendered when first wanted, over the next frames (the loop starts when it is
   /// whole); the piece it replaces gives its samples back.
   void play_music(const std::string& name);
+  /// Renders score `name` ahead, over the next frames, while the piece playing goes on: the next
+  /// map's theme asks for it while a result screen stands, and its loop then starts at once.
+  /// The piece playing and this one are kept, no other; a piece of the list that is no score,
+  /// one already rendered or rendering, or the one wanted now is left as it is.
+  void prepare_music(const std::string& name);
   /// A score is still being rendered.
   bool music_pending() const;
   /// The piece wanted now.
@@ -78,6 +83,12 @@ class Holder : public engine::Component {
   void load_clips();
   /// The clip of a score entry; nullptr while it is still rendering (which this starts).
   const engine::AudioClip* score_clip(const std::string& name);
+  /// Gives back the samples, and stops the rendering, of every score but `keep` and `also`.
+  void drop_scores_but(const std::string& keep, const std::string& also);
+  /// Starts rendering score entry `name` (it has neither clip nor rendering).
+  void start_rendering(const std::string& name);
+  /// The piece prepare_music() renders ahead; empty when none.
+  std::string ahead_;
 
   std::string music_ = kMusicClip;
   /// Score entries of the list by name: their file, and their clip once rendered.

@@ -127,11 +127,15 @@ void MapTheme::apply(const Theme& theme, engine::GameObject& map_root) {
   }
 }
 
-void MapTheme::apply_to_map(engine::GameObject& map_root) {
+std::optional<Theme> MapTheme::of_map(const engine::GameObject& map_root, std::string& error) {
   const MapTheme* own = map_root.get_component<MapTheme>();
+  return load(map_root.engine(), own ? own->table : kDefaultTable, own ? own->theme : std::string(),
+              error);
+}
+
+void MapTheme::apply_to_map(engine::GameObject& map_root) {
   std::string error;
-  if (std::optional<Theme> theme = load(map_root.engine(), own ? own->table : kDefaultTable,
-                                        own ? own->theme : std::string(), error))
+  if (std::optional<Theme> theme = of_map(map_root, error))
     apply(*theme, map_root);
   else
     engine::log_error("level: " + map_root.name() + " keeps its look: " + error);

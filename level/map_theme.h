@@ -50,6 +50,8 @@ class MapTheme : public engine::Component {
   /// Colours the road ribbon, gate frames and scenery under `map_root`, and the scene camera's
   /// sky and ground.
   static void apply(const Theme& theme, engine::GameObject& map_root);
+  /// The theme of `map_root`: its MapTheme's, or the table's first; nothing with `error` set.
+  static std::optional<Theme> of_map(const engine::GameObject& map_root, std::string& error);
   /// Looks up the theme of `map_root` (its MapTheme, or the first theme) and applies it; logs
   /// and leaves the look as it is when the table or the theme cannot be had.
   static void apply_to_map(engine::GameObject& map_root);

@@ -17,18 +17,13 @@
 #include "platform/pool/pool.h"
 #include "platform/storage/late_content.h"
 #include "run/arrow_papa_controller.h"
+#include "run/level_shelf.h"
 #include "services/ads/iron_manager.h"
 #include "services/analytics/td_scenes.h"
 
 namespace KestrelQuiverfall {
 namespace {
-constexpr const char* kMapPrefix = "Quiverfall/Prefabs/map/Map_";
 constexpr double kStartDelay = 0.5;  // real seconds between the tap and the take-off
-// Arrows the pool builds a frame while the success screen stands: a run then takes none new.
-constexpr std::size_t kArrowsBuiltPerFrame = 24;
-// Beyond this many a map's squads keep growing the pool in the run itself: memory for arrows
-// that few runs ever stick into a podium is not held for all of them.
-constexpr std::size_t kMostArrowsPooled = 2048;
 }  // namespace
 
 GameController* GameController::instance = nullptr;
@@ -58,87 +53,20 @@ void GameController::on_application_pause(bool paused) {
   IronManager::application_pause(engine(), paused);
 }
 
-MapHelper* GameController::load_level(std::int32_t level, engine::Transform* parent) {
-  std::string error;
-  const std::string resource = kMapPrefix + std::to_string(level);
-  engine::GameObject* created = engine().templates().instantiate(resource, parent, &error);
-  // A level is built once per load: its text is read again next time rather than kept for
-  // every level played.
-  engine().templates().unload(resource);
-  if (!created) {
-    engine::log_error("game: cannot load level " + std::to_string(level) + " from " +
-                      engine().content_path(resource + ".json") + ": " + error);
-    return nullptr;
-  }
-  MapHelper* map = created->get_component<MapHelper>();
-  if (!map) {
-    engine::log_error("game: " + engine().content_path(resource + ".json") +
-                      " has no MapHelper on its root; level not used");
-    world().destroy_immediate(*created);
-  }
-  return map;
-}
-
 void GameController::prepare_map(std::int32_t level) {
-  stop_sequence(preparing_);
-  preparing_ = start_sequence(build_prepared(level));
+  const ArrowPapaController* swarm = arrow_papa.get();
+  LevelShelf::of(world()).prepare(
+      level, swarm ? static_cast<std::size_t>(std::max(swarm->show_arrow_full_number, 0)) : 0);
 }
 
-engine::Sequence GameController::build_prepared(std::int32_t level) {
-  if (MapHelper* old = prepared_.get()) world().destroy(old->game_object());
-  prepared_ = nullptr;
-  // The text first: reading and parsing a level is half of building it.
-  std::string error;
-  const std::string resource = kMapPrefix + std::to_string(level);
-  if (!engine().templates().load(resource, &error)) co_return;  // init_map reports it
-  co_await engine::next_frame();
-  if (!shelf_) {
-    engine::GameObject& shelf = world().create_object("PreparedMap");
-    shelf.set_active(false);
-    shelf_ = &shelf.transform();
-  }
-  prepared_ = load_level(level, shelf_.get());
-  prepared_level_ = level;
-  // Then the equipped skin's pool, a few arrows a frame, up to what the map's run can take.
-  GamePoolController* pool = GamePoolController::Instance();
-  const PlayerData* record = Holder::record();
-  MapHelper* map = prepared_.get();
-  if (!pool || !map) co_return;
-  const std::string& item = pool->item_for_skin(record ? record->choice_arrow : 0);
-  const std::size_t wanted = arrows_wanted(*map);
-  for (std::size_t had = 0;;) {
-    const std::size_t has =
-        engine().pools().grow(pool->pool_name, item, wanted, kArrowsBuiltPerFrame);
-    if (has >= wanted || has == had) break;  // enough, or the pool cannot build more
-    had = has;
-    co_await engine::next_frame();
-  }
+std::int32_t GameController::prepared_level() const {
+  const LevelShelf* shelf = world().find_first<LevelShelf>();
+  return shelf ? shelf->prepared_level() : -1;
 }
 
-std::size_t GameController::arrows_wanted(const MapHelper& map) {
-  std::size_t wanted = 0;
-  if (ArrowPapaController* swarm = arrow_papa.get())
-    wanted += static_cast<std::size_t>(std::max(swarm->show_arrow_full_number, 0));
-  for (BaseEnemy* squad : map.game_object().get_components_in_children<BaseEnemy>(true)) {
-    wanted += static_cast<std::size_t>(
-        std::clamp<std::int32_t>(squad->hp, 0, static_cast<std::int32_t>(kMostArrowsPooled)));
-    if (wanted >= kMostArrowsPooled) return kMostArrowsPooled;
-  }
-  return wanted;
-}
-
-MapHelper* GameController::take_prepared(std::int32_t level) {
-  stop_sequence(preparing_);
-  MapHelper* map = prepared_.get();
-  prepared_ = nullptr;
-  if (!map) return nullptr;
-  if (prepared_level_ != level) {
-    world().destroy(map->game_object());
-    return nullptr;
-  }
-  // Off the shelf it is active for the first time: it wakes now, as a level built here would.
-  map->transform().set_parent(nullptr, true);
-  return map;
+MapHelper* GameController::prepared_map() const {
+  const LevelShelf* shelf = world().find_first<LevelShelf>();
+  return shelf ? shelf->prepared_map() : nullptr;
 }
 
 void GameController::init_map() {
@@ -152,7 +80,7 @@ void GameController::init_map() {
   else
     engine::log_warning("game: no player record; loading the first level");
   // A level still on its way is waited for, not skipped: the player plays the map they are at.
-  const std::string file = engine().templates().file_of(kMapPrefix + std::to_string(wanted));
+  const std::string file = engine().templates().file_of(level_resource(wanted));
   if (engine::content_arriving(engine(), file, engine::Want::PlayerWaits)) {
     if (!level_arriving_) {
       level_arriving_ = true;
@@ -166,13 +94,13 @@ void GameController::init_map() {
   // The record's level first, then every other shipped level in order: a broken or missing
   // level never locks the game while another one can be played.
   const std::int32_t count = holder() ? std::max(holder()->all_, 1) : 1;
-  MapHelper* map = take_prepared(wanted);
-  if (!map) map = load_level(wanted);
+  MapHelper* map = LevelShelf::of(world()).take(wanted);
+  if (!map) map = build_level(engine(), wanted);
   std::int32_t level = wanted;
   for (std::int32_t i = 0; !map && i < count; ++i) {
     if (i == wanted) continue;
     level = i;
-    map = load_level(i);
+    map = build_level(engine(), i);
   }
   if (!map) {
     no_level_ = true;

@@ -42,14 +42,14 @@ class GameController : public engine::Component {
   /// naming its file, and the first level that loads is played instead (the record then points
   /// at it, so that what is reported is what was played).
   void init_map();
-  /// Builds level `level` out of sight (under an inactive shelf: nothing of it wakes, draws or
-  /// moves), so that the next init_map() that wants it only has to put it in place. The result
-  /// screens call it while they stand; the text is read in one frame and the objects built in
-  /// the next, so that neither frame is a hitch. A level asked for again replaces the one built.
+  /// Builds level `level` out of sight on the level shelf (run/level_shelf.h), with room in the
+  /// pool for this swarm's arrows, so that the next init_map() that wants it only has to put it
+  /// in place. The result screens call it while they stand.
   void prepare_map(std::int32_t level);
-  /// The level built by prepare_map() and not used yet, or -1; and its map, or null.
-  std::int32_t prepared_level() const { return prepared_ ? prepared_level_ : -1; }
-  MapHelper* prepared_map() const { return prepared_.get(); }
+  /// The level built by prepare_map() (or on the start screen) and not used yet, or -1; and its
+  /// map, or null.
+  std::int32_t prepared_level() const;
+  MapHelper* prepared_map() const;
   /// No level at all could be loaded: the game cannot go on.
   bool no_level() const { return no_level_; }
   /// The record's level is still being downloaded (the browser build): init_map() runs again
@@ -79,18 +79,6 @@ class GameController : public engine::Component {
   bool level_arriving_ = false;
   /// Waits for the level file being downloaded, then loads the level.
   engine::Sequence wait_for_level(std::string file);
-  /// Instantiates one level by index; null (error logged, nothing left behind) when it fails.
-  MapHelper* load_level(std::int32_t level, engine::Transform* parent = nullptr);
-  engine::Sequence build_prepared(std::int32_t level);
-  /// The most arrows of the equipped skin a run of `map` can hold at once: the swarm's shown
-  /// arrows and one stuck in a squad for each hit point of the map's squads (bounded).
-  std::size_t arrows_wanted(const MapHelper& map);
-  /// The prepared level for `level` taken off its shelf, or null (any other one is dropped).
-  MapHelper* take_prepared(std::int32_t level);
-  engine::Ref<MapHelper> prepared_;
-  std::int32_t prepared_level_ = -1;
-  engine::Ref<engine::Transform> shelf_;
-  engine::SequenceHandle preparing_;
   /// The player record's holder, found on first use and kept while it lives.
   Holder* holder();
   engine::Ref<Holder> holder_;

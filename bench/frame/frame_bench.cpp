@@ -22,7 +22,8 @@
 // In a window the swarm frame and the box frame alternate, so that both see the same machine
 // load. Then come the hitches: the frame that enters the game scene and the frames of a few map
 // changes (the success screen's way back to the track, the next map built), each against the
-// median of the 30 frames around it. Headless, the game steps on a simulated clock with the null
+// median of the 30 frames around it, and for comparison the same measure over steady frames of
+// the section (`steady_frames`). Headless, the game steps on a simulated clock with the null
 // renderer: what is left is the game's own cost per frame. Every frame steps 1/60 s of game time,
 // so runs repeat exactly.
 #include <algorithm>
@@ -197,20 +198,10 @@ class SwarmSection {
   /// Enters the game scene as the game does after PLAY (the start screen's warm-up frame drawn
   /// before), timing that frame and the ones after it; then sets up the swarm section.
   bool start(std::string& error) {
-    if (!eng_->templates().instantiate("Quiverfall/Prefabs/Holder", nullptr, &error)) return false;
-    if (!eng_->templates().instantiate("Quiverfall/Prefabs/arrow/GamePoolController", nullptr,
-                                       &error))
-      return false;
-    step();
-    // As the game does while its start screen stands: the warm-up frame, then one model or
-    // picture a frame.
-    engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
-    engine::AssetWarmer warmer;
-    warmer.start(*eng_);
-    for (std::size_t i = 0; i < warmer.total() + 10; ++i) {
-      warmer.step(*eng_, renderer_, painter_);
-      timed_step();
-    }
+    // The start screen, as the game shows it. The record points at the map measured before the
+    // screen's first frame, so that the level built while it stands is the one the game scene
+    // asks for.
+    if (!eng_->scenes().load_now("Start", &error)) return false;
     if (auto* holder = KestrelQuiverfall::Holder::instance) {
       holder->player_data.realy_level = kLargestSwarmMap;
       if (args_.skin >= 0) {
@@ -221,12 +212,26 @@ class SwarmSection {
         holder->player_data.choice_arrow = args_.skin;
       }
     }
-    std::vector<double> entry;
-    Clock::time_point t0 = Clock::now();
-    if (!eng_->scenes().load_now("QuiverfallGame", &error)) return false;
     step();
-    entry.push_back(ms_since(t0));
+    // As the game does while its start screen stands: the warm-up frame, then one model or
+    // picture a frame, then the warm-up frame again for the pictures.
+    engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
+    engine::AssetWarmer warmer;
+    warmer.start(*eng_);
+    for (std::size_t i = 0; i < warmer.total() + 10; ++i) {
+      if (!warmer.done() && !warmer.step(*eng_, renderer_, painter_))
+        engine::draw_warm_up_frame(renderer_, {args_.width, args_.height});
+      timed_step();
+    }
+    // As PLAY does: the frame of the tap builds the game scene at its end, the next one starts
+    // it and draws it first. Both count.
+    std::vector<double> entry;
+    eng_->scenes().load("QuiverfallGame");
+    entry.push_back(timed_step());
+    if (eng_->scenes().active() != "QuiverfallGame")
+      return error = "the game scene did not load: " + eng_->scenes().failed(), false;
     for (int i = 0; i < 30; ++i) entry.push_back(timed_step());
+
     entry_ = Hitch::of(entry, 0, 2);
     GameController* game = GameController::Instance();
     if (!game || !game->arrow_papa) return error = "no game controller in the game scene", false;
@@ -500,6 +505,16 @@ int main(int argc, char** argv) {
     box_samples.last = renderer->stats();
   }
   std::sort(shown.begin(), shown.end());
+  // The same measure over three frames in the middle of the section, where nothing is loaded:
+  // what a machine's own unevenness gives a hitch figure without any hitch.
+  Hitch steady;
+  if (swarm_samples.ms.size() >= 30) {
+    const std::size_t from = swarm_samples.ms.size() / 2 - 15;
+    const std::vector<double> around(
+        swarm_samples.ms.begin() + static_cast<std::ptrdiff_t>(from),
+        swarm_samples.ms.begin() + static_cast<std::ptrdiff_t>(from + 30));
+    steady = Hitch::of(around, 15, 3);
+  }
 
   // Map changes last, so that they do not disturb the section: from map 2 on to the next ones.
   nlohmann::json changes = nlohmann::json::array();
@@ -523,6 +538,7 @@ int main(int argc, char** argv) {
                          {"section_ready_ms", section_ready_ms},
                          {"swarm", swarm_samples.summary()},
                          {"first_game_frame", swarm.entry().json()},
+                         {"steady_frames", steady.json()},
                          {"map_changes", changes},
                          {"worst_map_change_ratio", worst_change},
                          {"worst_success_screen_ratio", worst_success}};

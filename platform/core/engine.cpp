@@ -65,8 +65,11 @@ void Engine::frame(double real_dt, const std::function<void()>& render) {
   sequences_.tick(SequencePhase::EndOfFrame);
   world_->flush_destroyed();
   std::string error;
-  if (scenes_.pending() && !scenes_.apply_pending(&error))
-    log_error("core: scene load failed: " + error);
+  if (scenes_.pending()) {
+    if (!scenes_.apply_pending(&error)) log_error("core: scene load failed: " + error);
+  } else {
+    scenes_.preload_step();  // a still screen's frames read the next scene's texts
+  }
   ++time_.frame;
   sequences_.set_in_frame(false);
 }

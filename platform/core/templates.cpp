@@ -423,6 +423,9 @@ std::vector<GameObject*> TemplateLibrary::build_roots(
 
 bool SceneManager::load_now(const std::string& name, std::string* error) {
   pending_.clear();
+  // What a preload has not read yet, the build reads; the screen that asked for it goes.
+  to_read_.clear();
+  seen_.clear();
   TemplateLibrary& library = engine_.templates();
   std::string e;
   const std::string resource = "scenes/" + name;
@@ -446,6 +449,44 @@ bool SceneManager::load_now(const std::string& name, std::string* error) {
   }
   failed_.clear();
   return true;
+}
+
+void SceneManager::preload(const std::string& name) {
+  to_read_.assign(1, "scenes/" + name);
+  seen_ = to_read_;
+}
+
+namespace {
+// Every "template" an entry names, at any depth of its objects, children and patches.
+void named_templates(const nlohmann::json& j, std::vector<std::string>& out) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "template" && it->is_string())
+        out.push_back(it->get<std::string>());
+      else
+        named_templates(*it, out);
+    }
+  } else if (j.is_array()) {
+    for (const nlohmann::json& e : j) named_templates(e, out);
+  }
+}
+}  // namespace
+
+bool SceneManager::preload_step() {
+  if (to_read_.empty()) return false;
+  const std::string resource = std::move(to_read_.back());
+  to_read_.pop_back();
+  if (const nlohmann::json* text = engine_.templates().load(resource, nullptr)) {
+    std::vector<std::string> named;
+    named_templates(*text, named);
+    for (std::string& t : named)
+      if (std::find(seen_.begin(), seen_.end(), t) == seen_.end()) {
+        seen_.push_back(t);
+        to_read_.push_back(std::move(t));
+      }
+  }
+  if (to_read_.empty()) seen_.clear();
+  return !to_read_.empty();
 }
 
 bool SceneManager::apply_pending(std::string* error) {

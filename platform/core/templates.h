@@ -87,6 +87,15 @@ class SceneManager {
   bool apply_pending(std::string* error);
   const std::string& active() const { return active_; }
   bool pending() const { return !pending_.empty(); }
+  /// Reads the texts scene `name` is built from (its file and every template it names, nested
+  /// ones too), one file a frame, so that loading it later only builds objects: a still screen
+  /// calls it for the scene it leads to. A file that cannot be read is left to the load, which
+  /// reports it. A new preload replaces one under way.
+  void preload(const std::string& name);
+  /// Called by the frame loop once a frame: reads the next file of the preload; false when none
+  /// is left.
+  bool preload_step();
+  bool preloading() const { return !to_read_.empty(); }
   /// Why the last scene load failed, or "" when it went through: a session that drives itself
   /// (headless, autoplay) cannot go on without its scene and stops on it.
   const std::string& failed() const { return failed_; }
@@ -96,6 +105,8 @@ class SceneManager {
   std::string failed_;
   std::string active_;
   std::string pending_;
+  std::vector<std::string> to_read_;  // resources, the next one last
+  std::vector<std::string> seen_;     // resources of this preload, read or queued
 };
 
 }  // namespace engine

@@ -26,6 +26,25 @@ void draw_warm_up_frame(Renderer& renderer, glm::ivec2 viewport) {
       "abcdefghijklmnopqrstuvwxyz{|}~";
   renderer.draw_text_3d(kPrintable, speck, glm::vec4(1.0f), 1e-3f);
   renderer.draw_particles({&spark, 1});
+  // The interface: a plain and a rounded rect, a label, one cut by a clip, and every picture
+  // loaded so far, each sampled as it will be (the driver compiles for a texture's filtering).
+  UiRect rect;
+  rect.position = glm::vec2(1.0f);
+  rect.size = glm::vec2(1e-3f);
+  renderer.draw_ui_rect(rect);
+  rect.corner_radius = 1e-4f;
+  renderer.draw_ui_rect(rect);
+  rect.corner_radius = 0.0f;
+  TextStyle label;
+  label.height = 1e-3f;
+  renderer.draw_ui_text("0", rect.position, label);
+  renderer.set_ui_clip({0.0f, 0.0f, 2.0f, 2.0f});
+  renderer.draw_ui_rect(rect);
+  renderer.clear_ui_clip();
+  for (int picture = 1; picture <= renderer.texture_count(); ++picture) {
+    rect.texture = static_cast<TextureId>(picture);
+    renderer.draw_ui_rect(rect);
+  }
   renderer.end_frame();
   renderer.release_mesh(cube);
 }

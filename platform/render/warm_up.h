@@ -10,9 +10,10 @@
 namespace engine {
 
 /// Draws the specks (an opaque and a see-through mesh, a ground shadow, 3D text of every printable
-/// ASCII sign, a particle) in
-/// one frame of its own. Call between frames; the next frame clears what it drew. Adds no mesh
-/// or texture the renderer keeps.
+/// ASCII sign, a particle; in the interface a plain, a rounded and a clipped rect, a label and
+/// each picture the renderer holds) in one frame of its own. Call between frames; the next frame
+/// clears what it drew. Adds no mesh or texture the renderer keeps. Drawn again once more
+/// pictures are loaded, it reaches those too.
 void draw_warm_up_frame(Renderer& renderer, glm::ivec2 viewport);
 
 }  // namespace engine

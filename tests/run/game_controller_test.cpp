@@ -156,6 +156,34 @@ TEST(GameRun, APreparedLevelWaitsOutOfSightAndIsTheOneInitMapPutsInPlace) {
   EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u);
 }
 
+// The music of a prepared level's theme is made while the screen stands, the piece heard playing
+// on: when the level is put in place its own piece loops in that very frame, with no silence
+// while it renders and no frame that renders it.
+TEST(GameRun, APreparedLevelsMusicIsMadeAheadAndStartsWithIt) {
+  RunFixture run;
+  run.play_scene(2, 0);  // a meadow map
+  run.run_for(1.5);
+  const std::string meadow = run.audio->looping;
+  ASSERT_FALSE(meadow.empty()) << "no music on the first map";
+  auto& game = run.game();
+  game.prepare_map(10);  // a frost map, with a piece of its own
+  for (int frame = 0; frame < 90; ++frame) {
+    run.frame();
+    ASSERT_EQ(run.audio->looping, meadow) << "the piece heard plays on, frame " << frame;
+  }
+  ASSERT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
+  const std::size_t loops = run.audio->loops_started;
+
+  run.record().realy_level = 10;
+  game.clean_arrow();
+  game.init_map();
+  run.frame();
+  EXPECT_NE(run.audio->looping, meadow);
+  EXPECT_EQ(run.audio->looping, KestrelQuiverfall::Holder::instance->music());
+  EXPECT_EQ(run.audio->loops_started, loops + 1) << "it started at once";
+  EXPECT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
+}
+
 TEST(GameRun, ARecordPastTheLastLevelStillGetsALevel) {
   RunFixture run;
   std::vector<std::string> errors;

@@ -335,4 +335,39 @@ TEST_F(BrokenTemplates, AMountedPrefixReadsFromItsOwnFolder) {
   EXPECT_NE(error.find((dir / "broken.json").string()), std::string::npos) << error;
 }
 
+// A still screen reads the next scene's texts ahead, one file a frame, nested templates too and
+// each file once: the load that follows builds from them even once the files are gone. A
+// template that cannot be read is left to the load, which reports it.
+TEST_F(BrokenTemplates, APreloadReadsTheSceneAndEveryTemplateItNamesOneFileAFrame) {
+  std::filesystem::create_directories(dir / "scenes");
+  write("scenes/next",
+        R"({"objects":[{"template":"outer","name":"A"},{"template":"outer","name":"B"}]})");
+  write("outer", R"({"name":"Outer","children":[{"template":"inner"}]})");
+  write("inner", R"({"name":"Inner"})");
+  write("scenes/gap", R"({"objects":[{"template":"absent"}]})");
+
+  eng->scenes().preload("next");
+  for (int frame = 1; frame <= 2; ++frame) {
+    eng->frame(0.02);
+    EXPECT_TRUE(eng->scenes().preloading()) << "after frame " << frame;
+  }
+  eng->frame(0.02);
+  EXPECT_FALSE(eng->scenes().preloading()) << "three files, though one is named twice";
+  for (const char* file : {"scenes/next", "outer", "inner"})
+    std::filesystem::remove(dir / (std::string(file) + ".json"));
+  ASSERT_TRUE(eng->scenes().load_now("next", &error)) << error;
+  for (const char* root : {"A", "B"}) {
+    GameObject* made = eng->world().find_object(root);
+    ASSERT_NE(made, nullptr) << root;
+    EXPECT_NE(made->transform().find("Inner"), nullptr) << root;
+  }
+
+  eng->scenes().preload("gap");
+  engine_test::frames(*eng, 3);
+  EXPECT_FALSE(eng->scenes().preloading());
+  engine_test::LogCapture log;
+  EXPECT_FALSE(eng->scenes().load_now("gap", &error));
+  EXPECT_NE(error.find((dir / "absent.json").string()), std::string::npos) << error;
+}
+
 }  // namespace

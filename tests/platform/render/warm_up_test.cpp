@@ -25,10 +25,22 @@ TEST(WarmUpFrame, DrawsEveryKindOnceAndKeepsNothing) {
   EXPECT_EQ(s.culled_instances, 0);
   EXPECT_EQ(s.mesh_batches, 2);
   EXPECT_GE(s.shadows, 1);
-  EXPECT_EQ(s.texts, 1);
+  EXPECT_EQ(s.texts, 2) << "a 3D one and a label";
   EXPECT_EQ(s.particles, 1);
+  EXPECT_EQ(s.ui_rects, 3) << "a plain, a rounded and a clipped one; no picture loaded yet";
   EXPECT_EQ(renderer.mesh_count(), meshes);
   EXPECT_EQ(renderer.texture_count(), textures);
+}
+
+// Drawn again once pictures are loaded, each of them is sampled once.
+TEST(WarmUpFrame, DrawsEveryLoadedPictureOnce) {
+  const std::string content = std::string(QF_SOURCE_DIR) + "/content";
+  NullRenderer renderer(content);
+  for (const char* picture : {"/Quiverfall/Image/Arrow/0.png", "/Quiverfall/Image/Enemy/1.png"})
+    ASSERT_NE(renderer.load_texture(content + picture), 0u) << picture;
+  draw_warm_up_frame(renderer, {540, 960});
+  EXPECT_EQ(renderer.stats().ui_rects, 3 + 2);
+  EXPECT_EQ(renderer.texture_count(), 2);
 }
 
 TEST(WarmUpFrame, TheNextFrameLooksTheSameInAWindow) {
@@ -51,6 +63,8 @@ TEST(WarmUpFrame, TheNextFrameLooksTheSameInAWindow) {
       renderer->draw_ui_text("PLAY", {540, 960}, style);
     });
   };
+  // A picture loaded, so that the warm-up frame samples one too.
+  ASSERT_NE(renderer->load_texture(ro.content_root + "/Quiverfall/Image/Arrow/0.png"), 0u);
   const std::vector<std::uint8_t> before = start_screen();
   const int meshes = renderer->mesh_count(), textures = renderer->texture_count();
   draw_warm_up_frame(*renderer, window.drawable_size());
