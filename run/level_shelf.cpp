@@ -18,8 +18,10 @@
 
 namespace KestrelQuiverfall {
 namespace {
-// Objects of a level built a frame while a still screen stands (a level has a few thousand).
-constexpr std::size_t kObjectsBuiltPerFrame = 300;
+// Objects of a level built a frame while a still screen stands: a level has 800-1000, about a
+// millisecond and a half for every 300 on the test machine, so that each frame stays within its
+// usual unevenness.
+constexpr std::size_t kObjectsBuiltPerFrame = 120;
 // Arrows the pool builds a frame while a still screen stands: a run then takes none new.
 constexpr std::size_t kArrowsBuiltPerFrame = 24;
 // Beyond this many a map's squads keep growing the pool in the run itself: memory for arrows
@@ -101,7 +103,7 @@ engine::Sequence LevelShelf::build(std::int32_t level, std::size_t swarm_arrows)
     shelf_ = &shelf.transform();
   }
   {
-    // The objects a few hundred a frame: all of a level in one frame is a hitch of its own.
+    // The objects a few at a time: all of a level in one frame is a hitch of its own.
     std::unique_ptr<engine::TemplateBuild> objects =
         engine().templates().start_build(resource, shelf_.get());
     while (objects->step(kObjectsBuiltPerFrame) == engine::TemplateBuild::State::Building)
