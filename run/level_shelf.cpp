@@ -50,9 +50,6 @@ namespace {
 /// the build failed or made no map.
 MapHelper* map_built(engine::Engine& engine, std::int32_t level, engine::TemplateBuild& build) {
   const std::string resource = level_resource(level);
-  // A level is built once per load: its text is read again next time rather than kept for
-  // every level played.
-  engine.templates().unload(resource);
   engine::GameObject* created = build.root();
   if (!created) {
     engine::log_error("game: cannot load level " + std::to_string(level) + " from " +
@@ -73,6 +70,9 @@ MapHelper* build_level(engine::Engine& engine, std::int32_t level, engine::Trans
   std::unique_ptr<engine::TemplateBuild> build =
       engine.templates().start_build(level_resource(level), parent);
   build->step(engine::TemplateBuild::kAll);
+  // A level is built once per load: its text is read again next time rather than kept for
+  // every level played.
+  engine.templates().unload(level_resource(level));
   return map_built(engine, level, *build);
 }
 
@@ -111,11 +111,18 @@ engine::Sequence LevelShelf::build(std::int32_t level, std::size_t swarm_arrows)
     prepared_ = map_built(engine(), level, *objects);
   }
   prepared_level_ = level;
+  // What is left is a frame's work each: the frame that makes the last objects also wakes the
+  // level's references. The text goes as it does after any level's build (a level taken in the
+  // very next frame leaves it cached until that level is built again).
+  co_await engine::next_frame();
+  engine().templates().unload(resource);
+  co_await engine::next_frame();
   // Its theme's music is made ahead too, the piece heard now playing on.
   std::string no_theme;
   if (MapHelper* map = prepared_.get(); map && Holder::instance)
     if (std::optional<Theme> theme = MapTheme::of_map(map->game_object(), no_theme))
       Holder::instance->prepare_music(theme->music);
+  co_await engine::next_frame();
   // Then the equipped skin's pool, a few arrows a frame, up to what the level's run can take.
   GamePoolController* pool = GamePoolController::Instance();
   const PlayerData* record = Holder::record();

@@ -10,12 +10,12 @@
 #include "level/map_helper.h"
 #include "level/path_defind.h"
 #include "level/podium/podium.h"
+#include "level/portals/base_portal.h"
 #include "level/road_helper.h"
 #include "platform/anim/animator.h"
+#include "platform/core/templates.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/mesh_renderer.h"
-#include "level/portals/base_portal.h"
-#include "platform/core/templates.h"
 #include "run/level_shelf.h"
 #include "run/run_fixture.h"
 #include "support/tree_description.h"
@@ -29,15 +29,12 @@ using KestrelQuiverfall::MapHelper;
 
 /// What the level's own components hold: references as paths below the level's root.
 std::string level_values(const engine::GameObject& root, const engine::Component& c) {
-  auto at = [&](const auto& ref) {
-    return path_below(root, ref ? &ref->game_object() : nullptr);
-  };
+  auto at = [&](const auto& ref) { return path_below(root, ref ? &ref->game_object() : nullptr); };
   if (const auto* squad = dynamic_cast<const BaseEnemy*>(&c)) {
-    std::string text = "hp " + std::to_string(squad->hp) + " coins " +
-                       std::to_string(squad->default_coin) + "+" +
-                       std::to_string(squad->increase_zoom) + " podium " + at(squad->podium) +
-                       " checker " + at(squad->my_checker) + " player " + at(squad->player) +
-                       " stuck at";
+    std::string text =
+        "hp " + std::to_string(squad->hp) + " coins " + std::to_string(squad->default_coin) + "+" +
+        std::to_string(squad->increase_zoom) + " podium " + at(squad->podium) + " checker " +
+        at(squad->my_checker) + " player " + at(squad->player) + " stuck at";
     for (const auto& t : squad->arrow_location) text += " " + at(t);
     return text;
   }
@@ -56,8 +53,7 @@ std::string level_values(const engine::GameObject& root, const engine::Component
 }
 
 std::vector<std::string> described_level(const engine::GameObject& root) {
-  return describe_tree(root,
-                       [&](const engine::Component& c) { return level_values(root, c); });
+  return describe_tree(root, [&](const engine::Component& c) { return level_values(root, c); });
 }
 
 // Real maps (the largest swarm's among them), built in one go and a few objects a step with
