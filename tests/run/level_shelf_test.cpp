@@ -2,6 +2,7 @@
 // one go makes, and nothing of it runs, shows or is found before the shelf hands it over.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,58 @@ TEST(SteppedLevel, NothingOfAHalfBuiltLevelRunsOrShows) {
   EXPECT_TRUE(map->awoken());
   EXPECT_FALSE(game.engine().world().find_all<BaseEnemy>().empty());
   EXPECT_EQ(game.engine().world().find_first<MapHelper>(), map);
+}
+
+// A level asked for while another is still being built replaces it: the half-built one goes
+// whole, nothing of it ever woke, and the shelf ends with the one asked for last.
+TEST(SteppedLevel, ALevelAskedForMidBuildReplacesTheHalfBuiltOne) {
+  RunFixture game;
+  game.boot();
+  KestrelQuiverfall::LevelShelf& shelf = KestrelQuiverfall::LevelShelf::of(game.engine().world());
+  shelf.prepare(2, 10);
+  engine::Transform* kept = nullptr;
+  for (int i = 0; i < 600 && !(kept && !kept->children().empty()); ++i) {
+    game.frame();
+    kept = shelf.transform().find("PreparedLevel");
+  }
+  ASSERT_TRUE(kept && kept->children().size() == 1u);
+  ASSERT_EQ(shelf.prepared_level(), -1) << "still being built";
+  const engine::ObjectHandle half_built =
+      engine::handle_of(kept->children().front()->game_object());
+  std::vector<engine::ObjectHandle> made;
+  std::function<void(engine::GameObject&)> gather = [&](engine::GameObject& o) {
+    made.push_back(engine::handle_of(o));
+    for (engine::Transform* child : o.transform().children()) gather(child->game_object());
+  };
+  gather(*half_built.get());
+  ASSERT_GT(made.size(), 50u);
+
+  shelf.prepare(1, 10);
+  for (int i = 0; i < 600 && shelf.prepared_level() != 1; ++i) game.frame();
+  ASSERT_EQ(shelf.prepared_level(), 1);
+  game.frame();
+  EXPECT_FALSE(half_built.alive());
+  ASSERT_EQ(kept->children().size(), 1u) << "only the level asked for last";
+  EXPECT_EQ(kept->children().front()->game_object().name(), "Map_1");
+  std::size_t left = 0;
+  for (const engine::ObjectHandle& h : made) left += h.alive();
+  EXPECT_EQ(left, 0u) << "of the half-built level's objects";
+}
+
+// The program may close while a level is half built: the build goes with the shelf it hangs under.
+TEST(SteppedLevel, AProgramClosedMidBuildGoesCleanly) {
+  auto game = std::make_unique<RunFixture>();
+  game->boot();
+  KestrelQuiverfall::LevelShelf& shelf = KestrelQuiverfall::LevelShelf::of(game->engine().world());
+  shelf.prepare(2, 10);
+  engine::Transform* kept = nullptr;
+  for (int i = 0; i < 600 && !(kept && !kept->children().empty()); ++i) {
+    game->frame();
+    kept = shelf.transform().find("PreparedLevel");
+  }
+  ASSERT_TRUE(kept && !kept->children().empty());
+  ASSERT_EQ(shelf.prepared_level(), -1) << "still being built";
+  game.reset();
 }
 
 }  // namespace
