@@ -1,6 +1,7 @@
 #include "run/level_shelf.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,11 +12,16 @@
 #include "level/map_theme.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/pool/pool.h"
 
 namespace KestrelQuiverfall {
 namespace {
+// Objects of a level built a frame while a still screen stands: a level has 800-1000, about a
+// millisecond and a half for every 300 on the test machine, so that each frame stays within its
+// usual unevenness.
+constexpr std::size_t kObjectsBuiltPerFrame = 120;
 // Arrows the pool builds a frame while a still screen stands: a run then takes none new.
 constexpr std::size_t kArrowsBuiltPerFrame = 24;
 // Beyond this many a map's squads keep growing the pool in the run itself: memory for arrows
@@ -39,16 +45,15 @@ std::string level_resource(std::int32_t level) {
   return "Quiverfall/Prefabs/map/Map_" + std::to_string(level);
 }
 
-MapHelper* build_level(engine::Engine& engine, std::int32_t level, engine::Transform* parent) {
-  std::string error;
+namespace {
+/// The map of a finished build of level `level`: null (error logged, nothing left behind) when
+/// the build failed or made no map.
+MapHelper* map_built(engine::Engine& engine, std::int32_t level, engine::TemplateBuild& build) {
   const std::string resource = level_resource(level);
-  engine::GameObject* created = engine.templates().instantiate(resource, parent, &error);
-  // A level is built once per load: its text is read again next time rather than kept for
-  // every level played.
-  engine.templates().unload(resource);
+  engine::GameObject* created = build.root();
   if (!created) {
     engine::log_error("game: cannot load level " + std::to_string(level) + " from " +
-                      engine.content_path(resource + ".json") + ": " + error);
+                      engine.content_path(resource + ".json") + ": " + build.error());
     return nullptr;
   }
   MapHelper* map = created->get_component<MapHelper>();
@@ -58,6 +63,17 @@ MapHelper* build_level(engine::Engine& engine, std::int32_t level, engine::Trans
     engine.world().destroy_immediate(*created);
   }
   return map;
+}
+}  // namespace
+
+MapHelper* build_level(engine::Engine& engine, std::int32_t level, engine::Transform* parent) {
+  std::unique_ptr<engine::TemplateBuild> build =
+      engine.templates().start_build(level_resource(level), parent);
+  build->step(engine::TemplateBuild::kAll);
+  // A level is built once per load: its text is read again next time rather than kept for
+  // every level played.
+  engine.templates().unload(level_resource(level));
+  return map_built(engine, level, *build);
 }
 
 LevelShelf& LevelShelf::of(engine::World& world) {
@@ -86,13 +102,27 @@ engine::Sequence LevelShelf::build(std::int32_t level, std::size_t swarm_arrows)
     shelf.transform().set_parent(&transform(), false);
     shelf_ = &shelf.transform();
   }
-  prepared_ = build_level(engine(), level, shelf_.get());
+  {
+    // The objects a few at a time: all of a level in one frame is a hitch of its own.
+    std::unique_ptr<engine::TemplateBuild> objects =
+        engine().templates().start_build(resource, shelf_.get());
+    while (objects->step(kObjectsBuiltPerFrame) == engine::TemplateBuild::State::Building)
+      co_await engine::next_frame();
+    prepared_ = map_built(engine(), level, *objects);
+  }
   prepared_level_ = level;
+  // What is left is a frame's work each: the frame that makes the last objects also wakes the
+  // level's references. The text goes as it does after any level's build (a level taken in the
+  // very next frame leaves it cached until that level is built again).
+  co_await engine::next_frame();
+  engine().templates().unload(resource);
+  co_await engine::next_frame();
   // Its theme's music is made ahead too, the piece heard now playing on.
   std::string no_theme;
   if (MapHelper* map = prepared_.get(); map && Holder::instance)
     if (std::optional<Theme> theme = MapTheme::of_map(map->game_object(), no_theme))
       Holder::instance->prepare_music(theme->music);
+  co_await engine::next_frame();
   // Then the equipped skin's pool, a few arrows a frame, up to what the level's run can take.
   GamePoolController* pool = GamePoolController::Instance();
   const PlayerData* record = Holder::record();

@@ -33,9 +33,11 @@ class LevelShelf : public engine::Component {
   static LevelShelf& of(engine::World& world);
 
   /// Builds level `level` out of sight, starting in the next frame: its text is read in one frame
-  /// and its objects built in the next, so that neither frame is a hitch; then the equipped skin's
-  /// arrow pool grows a few arrows a frame, up to `swarm_arrows` and one for each hit point of the
-  /// level's squads. A level asked for again replaces the one built.
+  /// and its objects built a few a frame over the next ones (asleep until the last is made), so
+  /// that no frame is a hitch; then its text is dropped and its music made, a frame each, and the
+  /// equipped skin's arrow pool grows a few arrows a frame, up to `swarm_arrows` and one for each
+  /// hit point of the level's squads. A level asked for again replaces the one built, also one
+  /// still being built.
   void prepare(std::int32_t level, std::size_t swarm_arrows);
   /// The level built and not taken yet, or -1; and its map, or null.
   std::int32_t prepared_level() const { return prepared_ ? prepared_level_ : -1; }

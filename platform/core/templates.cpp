@@ -1,6 +1,7 @@
 #include "platform/core/templates.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -59,44 +60,113 @@ class Build : public FieldContext {
   }
   const std::string& content_root() const override { return library_.content_root(); }
 
-  GameObject* build_entry(const nlohmann::json& entry, const std::string& file, Transform* parent,
-                          GameObject* root, int depth, std::string& error) {
+  /// Puts the building of `entry` (from `file`) under `parent` on the list of work; `root` is the
+  /// object its references start from (null: the object it makes).
+  void queue(const nlohmann::json& entry, const std::string& file, Transform* parent,
+             GameObject* root, int depth, std::size_t deliver) {
+    jobs_.push_back({Job::Make, &entry, &file, parent, root, nullptr, depth, 0, deliver});
+  }
+  bool has_work() const { return !jobs_.empty(); }
+
+  /// Does the next piece of work: makes one object (or starts a nested template), applies one
+  /// entry's values, or queues one child or patch. Children are built one at a time in the order
+  /// they are listed and a template's own tree before the values set on top of it, so that any
+  /// split of the work into steps makes the objects a build in one go makes, in the same order.
+  bool work(std::string& error) {
+    Job job = jobs_.back();
+    jobs_.pop_back();
+    switch (job.kind) {
+      case Job::Make:
+        return make(job, error);
+      case Job::Dress:
+        return dress(job, error);
+      case Job::Children:
+        return next_child(job, error);
+      case Job::Patches:
+        return next_patch(job, error);
+    }
+    return false;
+  }
+
+  std::vector<GameObject*> roots;  // the top entries' objects, in order
+  static constexpr std::size_t kToRoots = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNowhere = static_cast<std::size_t>(-2);
+
+ private:
+  // Work still to do, the next piece last. Pieces below the last one stay where they are until
+  // it is done, so that a piece can point at one below it by index.
+  struct Job {
+    enum Kind { Make, Dress, Children, Patches } kind;
+    const nlohmann::json* entry;
+    const std::string* file;  // names the file `entry` is in (kept by the library or the build)
+    Transform* parent;        // Make: where the object goes
+    GameObject* root;         // where its references start; null: at the object made
+    GameObject* object;       // Dress, Children, Patches: the object the entry is applied to
+    int depth;
+    std::size_t next;     // Children, Patches: the next index in the list
+    std::size_t deliver;  // Make, Dress: the job below that gets the object made, or kToRoots
+  };
+
+  void hand_over(std::size_t deliver, GameObject& object) {
+    if (deliver == kToRoots)
+      roots.push_back(&object);
+    else if (deliver != kNowhere)
+      jobs_[deliver].object = &object;
+  }
+
+  bool make(const Job& job, std::string& error) {
+    const nlohmann::json& entry = *job.entry;
+    const std::string& file = *job.file;
+    Transform* parent = job.parent;
     if (!entry.is_object())
       return fail_at(error, file,
                      parent ? "under '" + object_path(parent->game_object()) + "'" : "",
-                     "an object entry must be a JSON object");
+                     "an object entry must be a JSON object"),
+             false;
     const std::string where = "object '" + entry_path(parent, entry) + "'";
-    if (depth > 16)
-      return fail_at(error, file, where, "templates nest too deep (a template includes itself?)");
+    if (job.depth > 16)
+      return fail_at(error, file, where, "templates nest too deep (a template includes itself?)"),
+             false;
     static const std::set<std::string> keys = {"name",       "tag",      "active",   "transform",
                                                "components", "children", "template", "patches"};
     for (auto it = entry.begin(); it != entry.end(); ++it)
       if (!keys.count(it.key()))
-        return fail_at(error, file, where, "unknown key '" + it.key() + "'");
+        return fail_at(error, file, where, "unknown key '" + it.key() + "'"), false;
     if (auto n = entry.find("name"); n != entry.end() && !n->is_string())
-      return fail_at(error, file, where, "'name' must be a text");
+      return fail_at(error, file, where, "'name' must be a text"), false;
 
-    GameObject* object = nullptr;
     if (auto t = entry.find("template"); t != entry.end()) {
-      if (!t->is_string()) return fail_at(error, file, where, "'template' must be a resource path");
+      if (!t->is_string())
+        return fail_at(error, file, where, "'template' must be a resource path"), false;
       const std::string resource = t->get<std::string>();
       std::string load_error;
       const nlohmann::json* inner = library_.load(resource, &load_error);
-      if (!inner) return fail_at(error, file, where, without_prefix(load_error));
-      object = build_entry(*inner, library_.file_of(resource), parent, nullptr, depth + 1, error);
-      if (!object) return nullptr;
-    } else {
-      std::string name = entry.value("name", std::string("GameObject"));
-      object = &world_.create_object(std::move(name), parent);
-      made_.push_back(handle_of(*object));
+      if (!inner) return fail_at(error, file, where, without_prefix(load_error)), false;
+      reads(resource, inner);
+      const std::string& inner_file = keep_file(library_.file_of(resource));
+      // The template's own tree first; this entry's values go on top of the object it makes.
+      const std::size_t dress = jobs_.size();
+      jobs_.push_back(
+          {Job::Dress, &entry, &file, nullptr, job.root, nullptr, job.depth, 0, job.deliver});
+      jobs_.push_back(
+          {Job::Make, inner, &inner_file, parent, nullptr, nullptr, job.depth + 1, 0, dress});
+      return true;
     }
-    if (!root) root = object;
-    if (!apply(entry, file, *object, root, depth, error)) return nullptr;
-    return object;
+    std::string name = entry.value("name", std::string("GameObject"));
+    GameObject& object = world_.create_object(std::move(name), parent);
+    made_.push_back(handle_of(object));
+    jobs_.push_back(
+        {Job::Dress, &entry, &file, nullptr, job.root, &object, job.depth, 0, job.deliver});
+    return true;
   }
 
-  bool apply(const nlohmann::json& entry, const std::string& file, GameObject& object,
-             GameObject* root, int depth, std::string& error) {
+  /// An entry's own values on its object, then its children, then its patches.
+  bool dress(const Job& job, std::string& error) {
+    const nlohmann::json& entry = *job.entry;
+    const std::string& file = *job.file;
+    GameObject& object = *job.object;
+    GameObject* root = job.root ? job.root : &object;
+    hand_over(job.deliver, object);
     if (auto n = entry.find("name"); n != entry.end()) {
       if (!n->is_string()) return fail(error, file, &object, "'name' must be a text"), false;
       object.set_name(n->get<std::string>());
@@ -119,37 +189,53 @@ class Build : public FieldContext {
       for (const auto& c : *cs)
         if (!apply_component(c, file, object, root, claimed, error)) return false;
     }
-    if (auto ch = entry.find("children"); ch != entry.end()) {
-      if (!ch->is_array()) return fail(error, file, &object, "'children' must be an array"), false;
-      for (const auto& child : *ch)
-        if (!build_entry(child, file, &object.transform(), root, depth, error)) return false;
-    }
-    if (auto ps = entry.find("patches"); ps != entry.end()) {
-      if (!ps->is_array()) return fail(error, file, &object, "'patches' must be an array"), false;
-      for (const auto& p : *ps) {
-        if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
-          return fail(error, file, &object, "a patch needs a 'path'"), false;
-        if (p.contains("template"))
-          return fail(error, file, &object, "a patch cannot build a template"), false;
-        const std::string path = p["path"].get<std::string>();
-        static const std::set<std::string> patch_keys = {
-            "path", "name", "tag", "active", "transform", "components", "children", "patches"};
-        for (auto it = p.begin(); it != p.end(); ++it)
-          if (!patch_keys.count(it.key()))
-            return fail(error, file, &object,
-                        "patch '" + path + "': unknown key '" + it.key() + "'"),
-                   false;
-        Transform* target = object.transform().find(path);
-        if (!target)
-          return fail(error, file, &object, "patch path '" + path + "' finds no object"), false;
-        nlohmann::json rest = p;
-        rest.erase("path");
-        if (!apply(rest, file, target->game_object(), root, depth, error)) return false;
-      }
-    }
+    jobs_.push_back({Job::Patches, &entry, &file, nullptr, root, &object, job.depth, 0, kNowhere});
+    jobs_.push_back({Job::Children, &entry, &file, nullptr, root, &object, job.depth, 0, kNowhere});
     return true;
   }
 
+  bool next_child(Job job, std::string& error) {
+    auto ch = job.entry->find("children");
+    if (ch == job.entry->end()) return true;
+    if (!ch->is_array())
+      return fail(error, *job.file, job.object, "'children' must be an array"), false;
+    if (job.next >= ch->size()) return true;
+    const nlohmann::json& child = (*ch)[job.next++];
+    jobs_.push_back(job);
+    queue(child, *job.file, &job.object->transform(), job.root, job.depth, kNowhere);
+    return true;
+  }
+
+  bool next_patch(Job job, std::string& error) {
+    auto ps = job.entry->find("patches");
+    if (ps == job.entry->end()) return true;
+    const std::string& file = *job.file;
+    GameObject* object = job.object;
+    if (!ps->is_array()) return fail(error, file, object, "'patches' must be an array"), false;
+    if (job.next >= ps->size()) return true;
+    const nlohmann::json& p = (*ps)[job.next++];
+    if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
+      return fail(error, file, object, "a patch needs a 'path'"), false;
+    if (p.contains("template"))
+      return fail(error, file, object, "a patch cannot build a template"), false;
+    const std::string path = p["path"].get<std::string>();
+    static const std::set<std::string> patch_keys = {
+        "path", "name", "tag", "active", "transform", "components", "children", "patches"};
+    for (auto it = p.begin(); it != p.end(); ++it)
+      if (!patch_keys.count(it.key()))
+        return fail(error, file, object, "patch '" + path + "': unknown key '" + it.key() + "'"),
+               false;
+    Transform* target = object->transform().find(path);
+    if (!target)
+      return fail(error, file, object, "patch path '" + path + "' finds no object"), false;
+    jobs_.push_back(job);
+    // The patch is applied as an entry of the object it finds (its "path" read by no one).
+    jobs_.push_back(
+        {Job::Dress, &p, &file, nullptr, job.root, &target->game_object(), job.depth, 0, kNowhere});
+    return true;
+  }
+
+ public:
   bool apply_transform(const nlohmann::json& tr, const std::string& file, GameObject& object,
                        std::string& error) {
     if (!tr.is_object()) return fail(error, file, &object, "'transform' must be an object"), false;
@@ -267,11 +353,45 @@ class Build : public FieldContext {
   }
 
   /// Destroys every object this build made (the build failed): nothing of it stays in the world.
-  void undo() {
+  /// `at_once` false leaves them to the end of the frame, for a build dropped while objects are
+  /// being destroyed (the one it hangs under, say).
+  void undo(bool at_once = true) {
     for (const ObjectHandle& h : made_)
-      if (GameObject* o = h.get()) world_.destroy_immediate(*o);
+      if (GameObject* o = h.get()) at_once ? world_.destroy_immediate(*o) : world_.destroy(*o);
     made_.clear();
     deferred_.clear();
+    jobs_.clear();
+  }
+
+  std::size_t made() const { return made_.size(); }
+  /// A file name the build keeps for as long as it lasts (jobs point at it).
+  const std::string& keep_file(const std::string& file) {
+    for (const std::string& f : files_)
+      if (f == file) return f;
+    return files_.emplace_back(file);
+  }
+  /// Notes a text the build reads from: jobs point into it until the build is done.
+  void reads(const std::string& resource, const nlohmann::json* text) {
+    for (const auto& [r, t] : texts_)
+      if (r == resource) return;
+    texts_.emplace_back(resource, text);
+  }
+  /// Whether what the build stands on is still there between two steps: the objects it made (a
+  /// scene load may have taken them), the object it builds under, the texts it reads.
+  bool intact(std::string& error) const {
+    if (parent_handle_.world && !parent_handle_.get())
+      return fail_at(error, top_file, "", "the object it was built under was destroyed"), false;
+    for (const ObjectHandle& h : made_)
+      if (!h.get())
+        return fail_at(error, top_file, "", "objects of it were destroyed before it was built"),
+               false;
+    for (const auto& [resource, text] : texts_)
+      if (library_.cached(resource) != text)
+        return fail_at(error, top_file, "", "its text '" + resource + "' was dropped"), false;
+    return true;
+  }
+  void set_parent(Transform* parent) {
+    if (parent) parent_handle_ = handle_of(parent->game_object());
   }
 
   std::string top_file;
@@ -284,7 +404,7 @@ class Build : public FieldContext {
     return fail_at(error, file, object ? "object '" + object_path(*object) + "'" : "", what);
   }
   GameObject* fail_at(std::string& error, const std::string& file, const std::string& where,
-                      const std::string& what) {
+                      const std::string& what) const {
     if (error.empty()) {
       error = "templates: " + file;
       if (!where.empty()) error += ": " + where;
@@ -297,6 +417,10 @@ class Build : public FieldContext {
   World& world_;
   std::vector<Deferred> deferred_;
   std::vector<ObjectHandle> made_;
+  std::vector<Job> jobs_;
+  std::deque<std::string> files_;  // a deque: jobs point at its strings while it grows
+  std::vector<std::pair<std::string, const nlohmann::json*>> texts_;
+  ObjectHandle parent_handle_;
   GameObject* current_root_ = nullptr;
   GameObject* current_owner_ = nullptr;
   std::string current_file_;
@@ -363,17 +487,92 @@ const nlohmann::json* TemplateLibrary::load(const std::string& resource, std::st
   return &cache_.emplace(resource, std::move(parsed)).first->second;
 }
 
-GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform* parent,
-                                         std::string* error) {
+struct TemplateBuild::Work {
+  Work(TemplateLibrary& library, World& in) : world(in), build(library, in) {}
+  World& world;
+  Build build;
+  State state = State::Building;
+  std::string error;
+};
+
+TemplateBuild::TemplateBuild(std::unique_ptr<Work> work) : work_(std::move(work)) {}
+
+TemplateBuild::~TemplateBuild() {
+  if (work_ && work_->state == State::Building) work_->build.undo(false);
+}
+
+TemplateBuild::State TemplateBuild::state() const { return work_->state; }
+const std::string& TemplateBuild::error() const { return work_->error; }
+const std::vector<GameObject*>& TemplateBuild::roots() const { return work_->build.roots; }
+GameObject* TemplateBuild::root() const {
+  return work_->state == State::Done && !roots().empty() ? roots().front() : nullptr;
+}
+
+TemplateBuild::State TemplateBuild::step(std::size_t objects) {
+  Work& w = *work_;
+  if (w.state != State::Building) return w.state;
+  Build& build = w.build;
+  std::string e;
+  bool ok = build.intact(e);
+  // The counter says "being built" only while a step runs: objects that others make between
+  // two steps are theirs and wake as usual; this build's own keep waiting.
+  w.world.begin_build();
+  const std::size_t made_before = build.made();
+  while (ok && build.has_work() && build.made() - made_before < objects) ok = build.work(e);
+  if (ok && build.has_work()) {
+    w.world.end_build_aborted();
+    return w.state;
+  }
+  ok = ok && build.resolve_all(e) && build.check_layout(e);
+  if (!ok) {
+    // Undo all that was made, also the part-built root that failed: the objects were never
+    // woken, so nothing of them ran yet.
+    build.undo();
+    w.world.end_build_aborted();
+    w.error = e;
+    log_error(e);
+    return w.state = State::Failed;
+  }
+  w.world.end_build(build.roots);
+  return w.state = State::Done;
+}
+
+std::unique_ptr<TemplateBuild> TemplateLibrary::start_build(
+    const std::vector<const nlohmann::json*>& entries, const std::string& file, Transform* parent) {
+  auto work = std::make_unique<TemplateBuild::Work>(*this, engine_.world());
+  Build& build = work->build;
+  build.top_file = file;
+  build.set_parent(parent);
+  const std::string& kept = build.keep_file(file);
+  // The first entry is built first: the list of work is taken from its end.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    build.queue(**it, kept, parent, nullptr, 0, Build::kToRoots);
+  return std::unique_ptr<TemplateBuild>(new TemplateBuild(std::move(work)));
+}
+
+std::unique_ptr<TemplateBuild> TemplateLibrary::start_build(const std::string& resource,
+                                                            Transform* parent) {
   std::string e;
   const nlohmann::json* entry = load(resource, &e);
   if (!entry) {
     // Logged like every other failed build: some callers (pools) have no one to tell.
-    if (error) *error = e;
     log_error(e);
-    return nullptr;
+    auto work = std::make_unique<TemplateBuild::Work>(*this, engine_.world());
+    work->state = TemplateBuild::State::Failed;
+    work->error = e;
+    return std::unique_ptr<TemplateBuild>(new TemplateBuild(std::move(work)));
   }
-  return instantiate_entry(*entry, file_of(resource), parent, error);
+  std::unique_ptr<TemplateBuild> build = start_build({entry}, file_of(resource), parent);
+  build->work_->build.reads(resource, entry);
+  return build;
+}
+
+GameObject* TemplateLibrary::instantiate(const std::string& resource, Transform* parent,
+                                         std::string* error) {
+  std::unique_ptr<TemplateBuild> build = start_build(resource, parent);
+  build->step(TemplateBuild::kAll);
+  if (error && build->state() == TemplateBuild::State::Failed) *error = build->error();
+  return build->root();
 }
 
 GameObject* TemplateLibrary::instantiate_entry(const nlohmann::json& entry, const std::string& file,
@@ -392,33 +591,10 @@ bool TemplateLibrary::instantiate_entries(const nlohmann::json& entries, const s
 std::vector<GameObject*> TemplateLibrary::build_roots(
     const std::vector<const nlohmann::json*>& entries, const std::string& file, Transform* parent,
     std::string* error) {
-  World& world = engine_.world();
-  Build build(*this, world);
-  build.top_file = file;
-  std::string e;
-  std::vector<GameObject*> roots;
-  world.begin_build();
-  bool ok = true;
-  for (const nlohmann::json* entry : entries) {
-    GameObject* root = build.build_entry(*entry, file, parent, nullptr, 0, e);
-    if (!root) {
-      ok = false;
-      break;
-    }
-    roots.push_back(root);
-  }
-  ok = ok && build.resolve_all(e) && build.check_layout(e);
-  if (!ok) {
-    // Undo all that was made, also the part-built root that failed: the objects were never
-    // woken, so nothing of them ran yet.
-    build.undo();
-    world.end_build_aborted();
-    if (error) *error = e;
-    log_error(e);
-    return {};
-  }
-  world.end_build(roots);
-  return roots;
+  std::unique_ptr<TemplateBuild> build = start_build(entries, file, parent);
+  if (build->step(TemplateBuild::kAll) == TemplateBuild::State::Done) return build->roots();
+  if (error) *error = build->error();
+  return {};
 }
 
 bool SceneManager::load_now(const std::string& name, std::string* error) {

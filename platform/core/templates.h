@@ -11,6 +11,7 @@
 //     "patches": [ { "path": "Son/ban1", <any entry keys but template> } ] }
 // A reference field names an object by its path from the template's root ("." is the root).
 // Any error names the file and the object and the build is undone.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,38 @@
 namespace engine {
 
 class Engine;
+class TemplateLibrary;
+
+/// A template built a few objects at a time, for a big one built while frames go on: what it has
+/// made stays asleep and out of sight (no awake, no update, not drawn, no physics) until the step
+/// that makes the last object wakes the whole tree at once, as a build in one go does; the objects
+/// and their values are the same however the work is split. Dropped unfinished, it destroys what
+/// it made (at the end of the frame).
+class TemplateBuild {
+ public:
+  enum class State { Building, Done, Failed };
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+  ~TemplateBuild();
+  TemplateBuild(const TemplateBuild&) = delete;
+  TemplateBuild& operator=(const TemplateBuild&) = delete;
+
+  /// Builds on until `objects` more objects exist or the template is built (then references
+  /// are resolved and the tree woken). A build whose objects or texts went away between steps
+  /// fails; a failure is logged and leaves nothing behind.
+  State step(std::size_t objects);
+  State state() const;
+  /// The (first) root once Done, else nullptr.
+  GameObject* root() const;
+  const std::vector<GameObject*>& roots() const;
+  /// Why it failed, file and object named.
+  const std::string& error() const;
+
+ private:
+  friend class TemplateLibrary;
+  struct Work;
+  explicit TemplateBuild(std::unique_ptr<Work> work);
+  std::unique_ptr<Work> work_;
+};
 
 class TemplateLibrary {
  public:
@@ -44,6 +77,8 @@ class TemplateLibrary {
   /// Builds the template under `parent` (or at the root) with its own placement, then wakes
   /// it. nullptr with `error` (file and object named) when the template is broken.
   GameObject* instantiate(const std::string& resource, Transform* parent, std::string* error);
+  /// The same a step at a time: nothing is built until its first step.
+  std::unique_ptr<TemplateBuild> start_build(const std::string& resource, Transform* parent);
   /// The same from an entry already in memory; `file` names it in errors.
   GameObject* instantiate_entry(const nlohmann::json& entry, const std::string& file,
                                 Transform* parent, std::string* error);
@@ -60,11 +95,18 @@ class TemplateLibrary {
     if (auto it = cache_.find(resource); it != cache_.end()) cache_.erase(it);
     ++generation_;
   }
+  /// The parsed text if it is cached, without reading it.
+  const nlohmann::json* cached(const std::string& resource) const {
+    auto it = cache_.find(resource);
+    return it == cache_.end() ? nullptr : &it->second;
+  }
   /// Changes whenever a parsed text may have been dropped: what is built from the texts and kept
   /// (animator controllers) is valid while it stays the same.
   std::uint64_t generation() const { return generation_; }
 
  private:
+  std::unique_ptr<TemplateBuild> start_build(const std::vector<const nlohmann::json*>& entries,
+                                             const std::string& file, Transform* parent);
   std::vector<GameObject*> build_roots(const std::vector<const nlohmann::json*>& entries,
                                        const std::string& file, Transform* parent,
                                        std::string* error);

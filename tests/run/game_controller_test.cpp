@@ -116,9 +116,18 @@ TEST(GameRun, APreparedLevelWaitsOutOfSightAndIsTheOneInitMapPutsInPlace) {
   run.play_scene(2, 0);
   auto& game = run.game();
   engine::World& world = run.engine().world();
+  // The text is read first, the objects a few a frame after it.
+  auto wait_until_prepared = [&](std::int32_t level) {
+    int frames = 0;
+    for (; frames < 600 && game.prepared_level() != level; ++frames) {
+      run.frame();
+      EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u) << "only the live level";
+    }
+    return frames;
+  };
   game.prepare_map(1);
-  EXPECT_EQ(game.prepared_level(), -1) << "the text is read first, the objects a frame later";
-  run.frames(2);
+  EXPECT_EQ(game.prepared_level(), -1);
+  EXPECT_GT(wait_until_prepared(1), 3) << "built over several frames";
   ASSERT_EQ(game.prepared_level(), 1);
   EXPECT_EQ(world.find_all<KestrelQuiverfall::MapHelper>().size(), 1u) << "only the live level";
   KestrelQuiverfall::MapHelper* waiting = game.prepared_map();
@@ -145,7 +154,7 @@ TEST(GameRun, APreparedLevelWaitsOutOfSightAndIsTheOneInitMapPutsInPlace) {
 
   // Prepared for map 2, but the record wants map 0: map 0 is built and the other dropped.
   game.prepare_map(2);
-  run.frames(2);
+  wait_until_prepared(2);
   ASSERT_EQ(game.prepared_level(), 2);
   run.record().realy_level = 0;
   game.clean_arrow();

@@ -54,8 +54,10 @@ TEST(SceneFlow, TheStartScreenBuildsTheLevelThatTheGameSceneShows) {
   KestrelQuiverfall::PlayerData& record = KestrelQuiverfall::Holder::instance->player_data;
   record.realy_level = 1;
   record.arrow_increase = 5;
-  game.frames(10);
+  game.frames(2);
   KestrelQuiverfall::LevelShelf& shelf = KestrelQuiverfall::LevelShelf::of(game.engine().world());
+  // Its text in one frame, its objects a few a frame over the next ones.
+  for (int i = 0; i < 600 && shelf.prepared_level() != 1; ++i) game.frame();
   ASSERT_EQ(shelf.prepared_level(), 1);
   ASSERT_NE(shelf.prepared_map(), nullptr);
   EXPECT_FALSE(shelf.prepared_map()->game_object().active_in_hierarchy()) << "out of sight";
@@ -63,12 +65,13 @@ TEST(SceneFlow, TheStartScreenBuildsTheLevelThatTheGameSceneShows) {
   auto* pool = KestrelQuiverfall::GamePoolController::Instance();
   ASSERT_NE(pool, nullptr);
   const std::string& arrow = pool->item_for_skin(record.choice_arrow);
-  // A few arrows a frame: the screen stands until the pool has what the level's run can take.
+  // A few arrows a frame, once the level's text is dropped and its music made (a frame each): the
+  // screen stands until the pool has what the level's run can take.
   size_t pooled = game.engine().pools().total_count(pool->pool_name, arrow);
   for (int i = 0; i < 600; ++i) {
     game.frame();
     const size_t now = game.engine().pools().total_count(pool->pool_name, arrow);
-    if (now == pooled) break;
+    if (now == pooled && now > 0) break;
     pooled = now;
   }
   EXPECT_GE(pooled, 5u) << "room for the swarm the run starts with";

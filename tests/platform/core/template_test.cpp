@@ -11,6 +11,8 @@
 
 #include "platform/core/engine_harness.h"
 #include "platform/core/registry.h"
+#include "platform/core/templates.h"
+#include "support/tree_description.h"
 
 namespace {
 
@@ -368,6 +370,173 @@ TEST_F(BrokenTemplates, APreloadReadsTheSceneAndEveryTemplateItNamesOneFileAFram
   engine_test::LogCapture log;
   EXPECT_FALSE(eng->scenes().load_now("gap", &error));
   EXPECT_NE(error.find((dir / "absent.json").string()), std::string::npos) << error;
+}
+
+// ---- Built a step at a time -----------------------------------------------------------------
+
+/// A Holder's values, references as paths below the tree's root.
+std::string holder_values(const GameObject& root, const engine::Component& c) {
+  const auto* h = dynamic_cast<const Holder*>(&c);
+  if (!h) return "";
+  auto path = [&](const GameObject* o) { return qf_test::path_below(root, o); };
+  std::string text = std::to_string(h->count) + " " + std::to_string(h->speed) + " " + h->text +
+                     (h->flag ? " flag " : " - ") + qf_test::vec_text(h->offset) + " target " +
+                     path(h->target.get()) + " anchor " +
+                     path(h->anchor ? &h->anchor->game_object() : nullptr) + " peer " +
+                     path(h->peer ? &h->peer->game_object() : nullptr) + " list";
+  for (const Ref<Transform>& t : h->list) text += " " + path(t ? &t->game_object() : nullptr);
+  return text;
+}
+
+std::vector<std::string> described(const GameObject& root) {
+  return qf_test::describe_tree(root,
+                                [&](const engine::Component& c) { return holder_values(root, c); });
+}
+
+// However the work is split, a build makes the objects, values and references a build in one go
+// makes: nested templates, the values set on top of them, patches and references included.
+TEST_F(Templates, ABuildInStepsMakesWhatABuildInOneGoMakes) {
+  GameObject& stage = eng->world().create_object("Stage");
+  stage.set_active(false);  // neither build wakes: awakes would not change what is compared
+  for (const char* resource : {"nested_track", "lifecycle_tree", "gate"}) {
+    GameObject* whole = instantiate(resource, &stage.transform());
+    ASSERT_NE(whole, nullptr) << error;
+    const std::vector<std::string> expected = described(*whole);
+    eng->world().destroy_immediate(*whole);
+    for (std::size_t per_step : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{50}}) {
+      SCOPED_TRACE(std::string(resource) + ", " + std::to_string(per_step) + " a step");
+      std::unique_ptr<engine::TemplateBuild> build =
+          eng->templates().start_build(resource, &stage.transform());
+      std::size_t unfinished = 0;
+      while (build->step(per_step) == engine::TemplateBuild::State::Building) {
+        ++unfinished;
+        eng->frame(0.02);
+      }
+      ASSERT_EQ(build->state(), engine::TemplateBuild::State::Done) << build->error();
+      EXPECT_EQ(unfinished, expected.size() / per_step) << "steps that had made their share";
+      ASSERT_NE(build->root(), nullptr);
+      EXPECT_EQ(build->root()->transform().parent(), &stage.transform());
+      EXPECT_EQ(described(*build->root()), expected);
+      eng->world().destroy_immediate(*build->root());
+    }
+  }
+}
+
+class SteppedBuilds : public BrokenTemplates {
+ protected:
+  void SetUp() override {
+    BrokenTemplates::SetUp();
+    write("probed", R"({"name":"Probed","components":[{"component":"Probe","label":"root"}],
+      "children":[{"name":"Left","components":[{"component":"Probe","label":"left"}],
+                   "children":[{"template":"gate","name":"Door",
+                                "components":[{"component":"Probe","label":"door"}]}]},
+                  {"name":"Right","components":[{"component":"Probe","label":"right"}]}]})");
+  }
+  /// Every object below (and with) `o`.
+  static void gather(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.transform().children()) gather(c->game_object(), out);
+  }
+};
+
+// What a build has made before its last step is in the world but asleep: no awake, no update,
+// found by no search, not active (so neither drawn nor touched by physics), even at the root.
+// Objects that others make between two steps wake as usual.
+TEST_F(SteppedBuilds, AHalfBuiltTreeSleepsUnseenWhileOthersWake) {
+  std::unique_ptr<engine::TemplateBuild> build = eng->templates().start_build("probed", nullptr);
+  bool other_made = false;
+  int steps = 0;
+  while (build->step(1) == engine::TemplateBuild::State::Building) {
+    ++steps;
+    if (!other_made) {
+      GameObject& other = eng->world().create_object("Other");
+      other.add_component<engine_test::Probe>();
+      other_made = true;
+    }
+    eng->frame(0.02);
+    for (GameObject* root : eng->world().roots()) {
+      if (root->name() == "Other") continue;
+      std::vector<GameObject*> tree;
+      gather(*root, tree);
+      for (GameObject* o : tree) EXPECT_FALSE(o->active_in_hierarchy()) << o->name();
+    }
+    EXPECT_EQ(eng->world().find_object("Probed"), nullptr);
+    EXPECT_EQ(eng->world().find_object("Left"), nullptr);
+    EXPECT_EQ(eng->world().find_all<engine_test::Probe>().size(), 1u) << "only Other's";
+    for (const std::string& line : journal.lines)
+      EXPECT_EQ(line.rfind("Other.", 0), 0u) << "a half-built object ran: " << line;
+  }
+  ASSERT_EQ(build->state(), engine::TemplateBuild::State::Done) << build->error();
+  EXPECT_GE(steps, 5) << "one object a step";
+  EXPECT_EQ(journal.count("Other.probe:awake"), 1u);
+  EXPECT_GE(journal.count("Other.probe:update"), 1u) << "made between two steps, it runs";
+
+  eng->frame(0.02);
+  for (const char* name : {"Probed.root", "Left.left", "Door.door", "Right.right"}) {
+    EXPECT_EQ(journal.count(std::string(name) + ":awake"), 1u) << name;
+    EXPECT_EQ(journal.count(std::string(name) + ":update"), 1u) << name;
+  }
+  EXPECT_TRUE(build->root()->active_in_hierarchy());
+  EXPECT_EQ(eng->world().find_object("Door"),
+            &build->root()->transform().find("Left/Door")->game_object());
+}
+
+struct Disruption {
+  const char* what;
+  const char* mentions;  // in the error; "" when the build is dropped and has none
+  std::function<void(engine::Engine&, GameObject& stage, std::unique_ptr<engine::TemplateBuild>&)>
+      act;
+};
+
+// A build dropped before its end, or one whose objects, parent or text went away between two
+// steps, leaves nothing of itself, and none of its objects ever ran.
+TEST_F(SteppedBuilds, ABuildThatCannotGoOnLeavesNothing) {
+  const std::vector<Disruption> cases = {
+      {"dropped unfinished", "",
+       [](engine::Engine&, GameObject&, std::unique_ptr<engine::TemplateBuild>& b) { b.reset(); }},
+      {"its parent destroyed", "the object it was built under was destroyed",
+       [](engine::Engine& e, GameObject& stage, std::unique_ptr<engine::TemplateBuild>&) {
+         e.world().destroy_immediate(stage);
+       }},
+      {"one of its objects destroyed", "objects of it were destroyed",
+       [](engine::Engine& e, GameObject& stage, std::unique_ptr<engine::TemplateBuild>&) {
+         e.world().destroy_immediate(stage.transform().children().front()->game_object());
+       }},
+      {"its text dropped", "its text 'probed' was dropped",
+       [](engine::Engine& e, GameObject&, std::unique_ptr<engine::TemplateBuild>&) {
+         e.templates().unload("probed");
+       }},
+      {"a nested text dropped", "its text 'gate' was dropped",
+       [](engine::Engine& e, GameObject&, std::unique_ptr<engine::TemplateBuild>&) {
+         e.templates().unload("gate");
+       }},
+  };
+  for (const Disruption& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal.clear();
+    GameObject& stage = eng->world().create_object("Stage");
+    const engine::ObjectHandle stage_handle = engine::handle_of(stage);
+    const std::size_t before = eng->world().object_count();
+    std::unique_ptr<engine::TemplateBuild> build =
+        eng->templates().start_build("probed", &stage.transform());
+    ASSERT_EQ(build->step(4), engine::TemplateBuild::State::Building);
+    eng->frame(0.02);
+    engine_test::LogCapture log;
+    c.act(*eng, stage, build);
+    if (build) {
+      EXPECT_EQ(build->step(engine::TemplateBuild::kAll), engine::TemplateBuild::State::Failed);
+      EXPECT_NE(build->error().find(c.mentions), std::string::npos) << build->error();
+      EXPECT_NE(build->error().find((dir / "probed.json").string()), std::string::npos)
+          << build->error();
+      EXPECT_TRUE(log.any_containing(c.mentions));
+      EXPECT_EQ(build->root(), nullptr);
+    }
+    eng->frame(0.02);
+    const std::size_t stage_left = stage_handle.alive() ? 0 : 1;
+    EXPECT_EQ(eng->world().object_count(), before - stage_left) << "nothing of the build is left";
+    EXPECT_TRUE(journal.of("awake").empty()) << journal.of("awake").front();
+    if (GameObject* s = stage_handle.get()) eng->world().destroy_immediate(*s);
+  }
 }
 
 }  // namespace
