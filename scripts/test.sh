@@ -143,8 +143,11 @@ stage endurance bash scripts/endurance.sh 60
 stage "sanitizer build" sanitizer_build
 # Every hang guard three times as long: the Debug sanitizer build plays several times slower.
 # The kill tests stop the program at fewer moments there: each moment is a whole session under
-# the sanitizers, and the optimised pass has already stopped it at all of them.
+# the sanitizers, and the optimised pass has already stopped it at all of them. The software GL
+# draws on the calling thread (LP_NUM_THREADS=0): its worker threads, ending as a drawing test
+# exits, once crashed the leak checker's stop-the-world tracer after the test had passed.
 stage "sanitizer tests" run_ctest build-asan QF_TEST_TIME_SCALE=3 QF_KILL_ROUNDS=4 QF_KILL_COMMITS=5 \
+  LP_NUM_THREADS=0 \
   ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1
 # The readers of outside input under libFuzzer, a bounded number of inputs each.
