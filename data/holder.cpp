@@ -84,7 +84,7 @@ const engine::AudioClip* Holder::score_clip(const std::string& name) {
   engine::AudioBackend* audio = engine().audio();
   if (it == scores_.end() || !audio) return nullptr;
   ScoreEntry& entry = it->second;
-  if (entry.clip || entry.rendering) return entry.clip.get();
+  if (entry.clip || entry.busy()) return entry.clip.get();
   // A rendered minute is megabytes once the device has it: only one piece is kept.
   ahead_.clear();
   drop_scores_but(name, std::string());
@@ -102,6 +102,7 @@ void Holder::drop_scores_but(const std::string& keep, const std::string& also) {
       e.clip.reset();
     }
     e.rendering.reset();
+    e.upload.reset();
   }
 }
 
@@ -115,7 +116,7 @@ void Holder::prepare_music(const std::string& name) {
   auto it = scores_.find(name);
   if (it == scores_.end() || name == music_ || !engine().audio() || !player_data.music_state)
     return;
-  if (it->second.clip || it->second.rendering) return;
+  if (it->second.clip || it->second.busy()) return;
   // The piece heard now plays on; one rendered ahead before (for a map not played) goes.
   drop_scores_but(name, looping_);
   ahead_ = name;
@@ -123,21 +124,31 @@ void Holder::prepare_music(const std::string& name) {
 }
 
 bool Holder::music_pending() const {
-  auto it = scores_.find(music_);
-  return it != scores_.end() && it->second.rendering != nullptr;
+  for (const std::string* name : {&music_, &ahead_})
+    if (auto it = scores_.find(*name); it != scores_.end() && it->second.busy()) return true;
+  return false;
 }
 
 void Holder::update() {
   // The piece wanted now first, else the one rendered ahead.
   auto it = scores_.find(music_);
-  if (it == scores_.end() || !it->second.rendering) it = scores_.find(ahead_);
-  if (it == scores_.end() || !it->second.rendering) return;
+  if (it == scores_.end() || !it->second.busy()) it = scores_.find(ahead_);
+  if (it == scores_.end() || !it->second.busy()) return;
   ScoreEntry& entry = it->second;
-  if (!entry.rendering->advance(kNotesPerFrame)) return;
-  if (engine::AudioBackend* audio = engine().audio())
-    entry.clip = audio->load_samples(it->first, engine::synth::to_pcm16(entry.rendering->samples()),
-                                     entry.rendering->rate());
+  engine::AudioBackend* audio = engine().audio();
+  if (entry.rendering && !entry.rendering->done()) {
+    if (!entry.rendering->advance(kMusicWorkPerFrame)) return;
+    if (audio)
+      entry.upload =
+          audio->start_samples(it->first, entry.rendering->take_pcm16(), entry.rendering->rate());
+    return;
+  }
+  // Its room given back a frame later: a minute of samples is megabytes to unmap.
   entry.rendering.reset();
+  if (!entry.upload) return;
+  if (!entry.upload->advance(kUploadFramesPerFrame)) return;
+  entry.clip = entry.upload->finish();
+  entry.upload.reset();
   if (it->first == music_) update_music();
 }
 

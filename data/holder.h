@@ -51,9 +51,13 @@ class Holder : public engine::Component {
 
   /// The piece looped behind the game until a map's theme asks for its own.
   static constexpr const char* kMusicClip = "music_meadow";
-  /// Notes of a score rendered a frame: a minute of music is made over about half a second
-  /// without a frame that stalls.
-  static constexpr std::size_t kNotesPerFrame = 24;
+  /// Work of a score rendered a frame (engine::ScoreRendering counts it in samples), about two
+  /// milliseconds on a desktop: a minute of music is made in about a second, in frames that keep
+  /// their time on a phone too.
+  static constexpr std::size_t kMusicWorkPerFrame = std::size_t{1} << 20;
+  /// Samples of a rendered score handed to the sound device a frame: converting a minute to the
+  /// device's rate and channels takes a tenth of a second, spread this way over about a second.
+  static constexpr std::size_t kUploadFramesPerFrame = 16384;
   /// Loops the wanted piece while the record's music is on, else stops it; the sound setting
   /// governs the effects only. Called at start and whenever the music setting flips. The piece
   /// already sounding goes on uninterrupted.
@@ -67,7 +71,8 @@ class Holder : public engine::Component {
   /// The piece playing and this one are kept, no other; a piece of the list that is no score,
   /// one already rendered or rendering, or the one wanted now is left as it is.
   void prepare_music(const std::string& name);
-  /// A score is still being rendered.
+  /// A score, the piece wanted now or the one prepared ahead, is still being rendered or handed
+  /// to the sound device.
   bool music_pending() const;
   /// The piece wanted now.
   const std::string& music() const { return music_; }
@@ -96,6 +101,8 @@ class Holder : public engine::Component {
     std::string path;
     std::shared_ptr<engine::AudioClip> clip;
     std::unique_ptr<engine::ScoreRendering> rendering;
+    std::unique_ptr<engine::ClipUpload> upload;  // after the rendering, before the clip
+    bool busy() const { return rendering || upload; }
   };
   std::map<std::string, ScoreEntry> scores_;
   /// The piece the backend is looping now; empty when none.

@@ -1,11 +1,35 @@
 #include "platform/audio/audio.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace engine {
+namespace {
+class OneGoUpload final : public ClipUpload {
+ public:
+  OneGoUpload(AudioBackend& audio, std::string name, std::vector<std::int16_t> samples, int rate)
+      : audio_(audio), name_(std::move(name)), samples_(std::move(samples)), rate_(rate) {}
+  bool advance(std::size_t) override { return true; }
+  std::shared_ptr<AudioClip> finish() override {
+    return audio_.load_samples(name_, samples_, rate_);
+  }
+
+ private:
+  AudioBackend& audio_;
+  std::string name_;
+  std::vector<std::int16_t> samples_;
+  int rate_;
+};
+}  // namespace
+
+std::unique_ptr<ClipUpload> AudioBackend::start_samples(const std::string& name,
+                                                        std::vector<std::int16_t> samples,
+                                                        int rate) {
+  return std::make_unique<OneGoUpload>(*this, name, std::move(samples), rate);
+}
 
 std::shared_ptr<AudioClip> RecordingAudio::load_clip(const std::string& name,
                                                      const std::string& path) {

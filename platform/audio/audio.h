@@ -18,6 +18,18 @@ struct AudioClip {
   double length = 0.0;
 };
 
+/// A clip made a slice at a time: converting a minute of music to the device's format in one go
+/// stalls a frame for a tenth of a second.
+class ClipUpload {
+ public:
+  virtual ~ClipUpload() = default;
+  /// Converts up to `frames` more of the samples; true once all of them are.
+  virtual bool advance(std::size_t frames) = 0;
+  /// The clip, once advance() said true (earlier: what is left is converted first); nullptr
+  /// and a log line when it cannot be made. Call once.
+  virtual std::shared_ptr<AudioClip> finish() = 0;
+};
+
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
@@ -29,6 +41,11 @@ class AudioBackend {
   virtual std::shared_ptr<AudioClip> load_samples(const std::string& name,
                                                   const std::vector<std::int16_t>& samples,
                                                   int rate) = 0;
+  /// Starts making a clip of mono 16-bit `samples` at `rate` Hz over several advance() calls;
+  /// nullptr (and a log line) when the backend cannot take them. The default makes the clip in
+  /// one go in finish(), for a backend where that costs little.
+  virtual std::unique_ptr<ClipUpload> start_samples(const std::string& name,
+                                                    std::vector<std::int16_t> samples, int rate);
   /// Gives back the clip's samples (stopping it first); the clip then plays nothing.
   virtual void unload_clip(const AudioClip& clip) = 0;
   /// Plays the clip once on top of whatever is playing. volume 0..1.

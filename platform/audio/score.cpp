@@ -1,8 +1,10 @@
 #include "platform/audio/score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"
@@ -10,6 +12,8 @@
 
 namespace engine {
 namespace {
+// A sample scaled and rounded to 16 bits costs about this many samples of a note's harmonics.
+constexpr std::size_t kScaleCost = 4;
 constexpr double kMaxSeconds = 600.0;
 constexpr std::size_t kMaxNotes = 200000;
 constexpr std::size_t kMaxInstruments = 32;
@@ -136,42 +140,79 @@ ScoreRendering::ScoreRendering(Score score) : score_(std::move(score)) {
                  0.0);
 }
 
-bool ScoreRendering::advance(std::size_t notes) {
-  if (finished_) return true;
+bool ScoreRendering::advance(std::size_t work) {
   const Score& s = score_;
-  for (std::size_t end = std::min(s.notes.size(), next_ + notes); next_ < end; ++next_) {
-    const ScoreNote& n = s.notes[next_];
-    const ScoreInstrument& ins = s.instruments[static_cast<std::size_t>(n.instrument)];
-    const double at = n.beat * s.beat_seconds;
-    if (ins.noise_cutoff > 0.0) {
-      synth::add_noise(buffer_, at, ins.length, n.velocity, ins.noise_cutoff, ins.decay,
-                       static_cast<std::uint32_t>(1000 + next_), s.rate);
-    } else {
-      const double f = 440.0 * std::pow(2.0, (n.pitch - 69) / 12.0);
-      synth::add_voice(buffer_,
-                       {.start = at,
-                        .length = ins.length,
-                        .f0 = f,
-                        .f1 = f,
-                        .amp = n.velocity,
-                        .attack = ins.attack,
-                        .decay = ins.decay,
-                        .harmonics = ins.harmonics},
-                       s.rate);
+  std::size_t done_work = 0;
+  switch (stage_) {
+    case Stage::Notes:
+      for (; next_ < s.notes.size() && (done_work == 0 || done_work < work); ++next_) {
+        const ScoreNote& n = s.notes[next_];
+        const ScoreInstrument& ins = s.instruments[static_cast<std::size_t>(n.instrument)];
+        const double at = n.beat * s.beat_seconds;
+        const auto length = static_cast<std::size_t>(synth::samples_for(ins.length, s.rate));
+        if (ins.noise_cutoff > 0.0) {
+          synth::add_noise(buffer_, at, ins.length, n.velocity, ins.noise_cutoff, ins.decay,
+                           static_cast<std::uint32_t>(1000 + next_), s.rate);
+          done_work += 2 * length;
+        } else {
+          const double f = 440.0 * std::pow(2.0, (n.pitch - 69) / 12.0);
+          synth::add_voice(buffer_,
+                           {.start = at,
+                            .length = ins.length,
+                            .f0 = f,
+                            .f1 = f,
+                            .amp = n.velocity,
+                            .attack = ins.attack,
+                            .decay = ins.decay,
+                            .harmonics = ins.harmonics},
+                           s.rate);
+          done_work += length * std::max<std::size_t>(1, ins.harmonics.size());
+        }
+      }
+      if (next_ < s.notes.size()) return false;
+      fold_tails();
+      stage_ = Stage::Peak;
+      next_ = 0;
+      return false;
+    case Stage::Peak: {
+      const std::size_t end =
+          next_ + std::min(std::max<std::size_t>(work, 1), buffer_.size() - next_);
+      for (; next_ < end; ++next_) max_abs_ = std::max(max_abs_, std::fabs(buffer_[next_]));
+      if (next_ < buffer_.size()) return false;
+      stage_ = Stage::Scale;
+      next_ = 0;
+      return false;
     }
+    case Stage::Scale: {
+      // The same scaling as synth::finish with no fades, and the same rounding as to_pcm16.
+      const double gain = max_abs_ > 0.0 ? s.peak / max_abs_ : 1.0;
+      const std::size_t samples = std::max<std::size_t>(work / kScaleCost, 1);
+      const std::size_t end = next_ + std::min(samples, buffer_.size() - next_);
+      pcm_.reserve(buffer_.size());
+      for (; next_ < end; ++next_) {
+        if (max_abs_ > 0.0) buffer_[next_] *= gain;
+        pcm_.push_back(synth::to_pcm16(buffer_[next_]));
+      }
+      if (next_ < buffer_.size()) return false;
+      stage_ = Stage::Done;
+      return true;
+    }
+    case Stage::Done:
+      return true;
   }
-  if (next_ < s.notes.size()) return false;
-  const auto period = static_cast<std::size_t>(synth::samples_for(s.seconds(), s.rate));
+  return true;
+}
+
+void ScoreRendering::fold_tails() {
+  const auto period = static_cast<std::size_t>(synth::samples_for(score_.seconds(), score_.rate));
   for (std::size_t i = period; i < buffer_.size(); ++i) buffer_[i % period] += buffer_[i];
   buffer_.resize(period);
-  synth::finish(buffer_, s.peak, 0.0, 0.0, s.rate);
-  finished_ = true;
-  return true;
 }
 
 synth::Buffer render_score(const Score& s) {
   ScoreRendering rendering(s);
-  rendering.advance(s.notes.size());
+  while (!rendering.advance(std::numeric_limits<std::size_t>::max())) {
+  }
   return rendering.samples();
 }
 

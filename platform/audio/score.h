@@ -47,24 +47,35 @@ struct Score {
 bool parse_score(const std::string& text, Score& out, std::string& error);
 /// The score's JSON text, which parse_score reads back to the same score.
 std::string score_text(const Score& score);
-/// A score rendered a few notes at a time, so that a minute of music is made over a few frames
-/// instead of stalling one (the browser build has no threads to hand it to).
+/// A score rendered a little at a time, so that a minute of music is made over many frames
+/// instead of stalling one (the browser build has no threads to hand it to). Work is counted in
+/// samples: a note costs its length in samples times its harmonics (a noise note two), and after
+/// the last note the pass that finds the piece's peak costs one a sample, the one that scales it
+/// and turns it into 16-bit samples four.
 class ScoreRendering {
  public:
   explicit ScoreRendering(Score score);
-  /// Renders up to `notes` more notes; true once the piece is whole.
-  bool advance(std::size_t notes);
-  bool done() const { return finished_; }
+  /// Does about `work` samples' worth more (at least one note or one sample); true once the
+  /// piece is whole.
+  bool advance(std::size_t work);
+  bool done() const { return stage_ == Stage::Done; }
   /// The whole piece (empty before it is done): one loop at `rate()` Hz, scaled to its peak.
-  const synth::Buffer& samples() const { return finished_ ? buffer_ : empty_; }
+  const synth::Buffer& samples() const { return done() ? buffer_ : empty_; }
+  /// The whole piece as 16-bit samples, moved out (empty before it is done, and after).
+  std::vector<std::int16_t> take_pcm16() { return done() ? std::move(pcm_) : decltype(pcm_)(); }
   int rate() const { return score_.rate; }
 
  private:
+  enum class Stage { Notes, Peak, Scale, Done };
+  void fold_tails();
+
   Score score_;
   synth::Buffer buffer_;
   synth::Buffer empty_;
-  std::size_t next_ = 0;
-  bool finished_ = false;
+  std::vector<std::int16_t> pcm_;
+  Stage stage_ = Stage::Notes;
+  std::size_t next_ = 0;  // the next note, then the next sample of the pass
+  double max_abs_ = 0.0;
 };
 
 /// Reads a score's JSON file; nullopt with an "audio:" log line naming `name` when it cannot be

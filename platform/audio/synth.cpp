@@ -110,10 +110,13 @@ void finish(Buffer& b, double peak, double fade_in, double fade_out, int rate) {
     b[static_cast<std::size_t>(n - 1 - i)] *= static_cast<double>(i) / out;
 }
 
+std::int16_t to_pcm16(double s) {
+  return static_cast<std::int16_t>(std::clamp(std::lround(s * 32767.0), -32767L, 32767L));
+}
+
 std::vector<std::int16_t> to_pcm16(const Buffer& b) {
   std::vector<std::int16_t> out(b.size());
-  for (std::size_t i = 0; i < b.size(); ++i)
-    out[i] = static_cast<std::int16_t>(std::clamp(std::lround(b[i] * 32767.0), -32767L, 32767L));
+  for (std::size_t i = 0; i < b.size(); ++i) out[i] = to_pcm16(b[i]);
   return out;
 }
 

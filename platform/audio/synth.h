@@ -50,6 +50,8 @@ void add_noise(Buffer& out, double start, double length, double amp, double cuto
 /// and stops at zero: a clip that begins or ends mid-wave clicks on every speaker.
 void finish(Buffer& b, double peak, double fade_in, double fade_out, int rate);
 
+/// The 16-bit sample of `s`, clamped to full scale.
+std::int16_t to_pcm16(double s);
 /// 16-bit samples of `b`, clamped to full scale.
 std::vector<std::int16_t> to_pcm16(const Buffer& b);
 

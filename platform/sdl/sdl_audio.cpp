@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
-#include "platform/audio/wav.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -20,13 +20,13 @@ bool g_device_taken = false;
 // The tag of the one-shot channels, so that picking a free or the oldest one skips the loop's.
 constexpr int kOneShotGroup = 1;
 
-// The loudest sample of a converted chunk, as a fraction of full scale; 1 for formats this
-// does not read, so the mix is then shared out as if the clip were at full scale.
-float peak_of(const Mix_Chunk& chunk, Uint16 format) {
+// The loudest of `bytes` of samples in the device's format, as a fraction of full scale; 1 for
+// formats this does not read, so the mix is then shared out as if the clip were at full scale.
+float peak_of(const Uint8* data, std::size_t bytes, Uint16 format) {
   if (format != AUDIO_S16SYS) return 1.0f;
-  const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
+  const auto* samples = reinterpret_cast<const Sint16*>(data);
   int peak = 0;
-  for (Uint32 i = 0; i < chunk.alen / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+  for (std::size_t i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
   return static_cast<float>(peak) / 32767.0f;
 }
 
@@ -62,25 +62,136 @@ std::shared_ptr<AudioClip> SdlMixerAudio::load_clip(const std::string& name,
     log_warning("audio: cannot load clip '" + name + "' from " + path + ": " + sdl_error());
     return nullptr;
   }
-  return adopt(name, chunk);
+  return adopt(name, chunk, peak_of(chunk->abuf, chunk->alen, format_));
+}
+
+// Mono 16-bit samples through SDL's stream converter into a buffer in the device's format,
+// which then becomes the chunk's own (SDL_mixer frees it with the chunk).
+class SdlClipUpload final : public ClipUpload {
+ public:
+  SdlClipUpload(SdlMixerAudio& audio, std::string name, std::vector<std::int16_t> samples, int rate,
+                SDL_AudioStream* stream)
+      : audio_(audio), name_(std::move(name)), samples_(std::move(samples)), stream_(stream) {
+    const int bytes_per_frame =
+        audio.channels_out_ * static_cast<int>(SDL_AUDIO_BITSIZE(audio.format_) / 8);
+    const auto frames_out = static_cast<std::size_t>(
+        std::llround(static_cast<double>(samples_.size()) * audio.frequency_ / rate));
+    exact_length_ = frames_out * static_cast<std::size_t>(bytes_per_frame);
+    // Room for the whole clip and the silence after it from the start, so that the slices
+    // never move it.
+    capacity_ = exact_length_ + exact_length_ / 64 + 65536;
+    out_ = static_cast<Uint8*>(SDL_malloc(capacity_));
+    if (!out_) failed_ = true;
+  }
+  ~SdlClipUpload() override {
+    SDL_FreeAudioStream(stream_);
+    SDL_free(out_);
+  }
+  SdlClipUpload(const SdlClipUpload&) = delete;
+  SdlClipUpload& operator=(const SdlClipUpload&) = delete;
+
+  bool advance(std::size_t frames) override {
+    if (failed_ || next_ == samples_.size()) return true;
+    const std::size_t n = std::min(frames, samples_.size() - next_);
+    if (SDL_AudioStreamPut(stream_, samples_.data() + next_, static_cast<int>(n * 2)) != 0)
+      return fail();
+    next_ += n;
+    if (next_ == samples_.size()) {
+      // The converter holds back the last of its filter's reach until more comes, and its flush
+      // does not always give that up: silence after the end pushes it out, and the clip is cut
+      // to its exact length in finish(), so that a loop neither gaps nor jumps.
+      static const std::int16_t silence[4096] = {};
+      if (SDL_AudioStreamPut(stream_, silence, sizeof silence) != 0 ||
+          SDL_AudioStreamFlush(stream_) != 0)
+        return fail();
+    }
+    return drain() && next_ == samples_.size();
+  }
+
+  std::shared_ptr<AudioClip> finish() override {
+    while (!advance(kFramesPerSlice)) {
+    }
+    if (failed_) {
+      log_warning("audio: cannot make clip '" + name_ + "': " + error_);
+      return nullptr;
+    }
+    if (length_ < exact_length_) {
+      // Short of what the rate asks (never seen): the rest is silence, so the length still holds.
+      SDL_memset(out_ + length_, 0, exact_length_ - length_);
+    }
+    length_ = exact_length_;
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(out_, static_cast<Uint32>(length_));
+    if (!chunk) {
+      log_warning("audio: cannot make clip '" + name_ + "': " + sdl_error());
+      return nullptr;
+    }
+    chunk->allocated = 1;  // the buffer is the chunk's now
+    out_ = nullptr;
+    return audio_.adopt(name_, chunk, peak_);
+  }
+
+ private:
+  static constexpr std::size_t kFramesPerSlice = std::size_t{1} << 16;
+
+  bool fail() {
+    failed_ = true;
+    error_ = sdl_error();
+    return true;
+  }
+
+  // Takes what the converter has ready.
+  bool drain() {
+    const int ready = SDL_AudioStreamAvailable(stream_);
+    if (ready <= 0) return true;
+    if (length_ + static_cast<std::size_t>(ready) > capacity_) {
+      const std::size_t grown = std::max(capacity_ * 2, length_ + static_cast<std::size_t>(ready));
+      auto* bigger = static_cast<Uint8*>(SDL_realloc(out_, grown));
+      if (!bigger) return fail();
+      out_ = bigger;
+      capacity_ = grown;
+    }
+    const int got = SDL_AudioStreamGet(stream_, out_ + length_, ready);
+    if (got < 0) return fail();
+    peak_ = std::max(peak_, peak_of(out_ + length_, static_cast<std::size_t>(got), audio_.format_));
+    length_ += static_cast<std::size_t>(got);
+    return true;
+  }
+
+  SdlMixerAudio& audio_;
+  std::string name_;
+  std::vector<std::int16_t> samples_;
+  SDL_AudioStream* stream_;
+  Uint8* out_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t length_ = 0;        // bytes converted
+  std::size_t exact_length_ = 0;  // bytes the clip has at the device's rate
+  std::size_t next_ = 0;          // samples handed to the converter
+  float peak_ = 0.0f;
+  bool failed_ = false;
+  std::string error_ = "out of memory";
+};
+
+std::unique_ptr<ClipUpload> SdlMixerAudio::start_samples(const std::string& name,
+                                                         std::vector<std::int16_t> samples,
+                                                         int rate) {
+  if (samples.empty() || rate <= 0) {
+    log_warning("audio: clip '" + name + "' has no samples");
+    return nullptr;
+  }
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, format_,
+                                               static_cast<Uint8>(channels_out_), frequency_);
+  if (!stream) {
+    log_warning("audio: cannot make clip '" + name + "': " + sdl_error());
+    return nullptr;
+  }
+  return std::make_unique<SdlClipUpload>(*this, name, std::move(samples), rate, stream);
 }
 
 std::shared_ptr<AudioClip> SdlMixerAudio::load_samples(const std::string& name,
                                                        const std::vector<std::int16_t>& samples,
                                                        int rate) {
-  if (samples.empty() || rate <= 0) {
-    log_warning("audio: clip '" + name + "' has no samples");
-    return nullptr;
-  }
-  // Through a WAV in memory, so SDL converts rate and channels exactly as for a file.
-  const std::string wav = encode_wav(samples, rate);
-  Mix_Chunk* chunk =
-      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-  if (!chunk) {
-    log_warning("audio: cannot make clip '" + name + "': " + sdl_error());
-    return nullptr;
-  }
-  return adopt(name, chunk);
+  std::unique_ptr<ClipUpload> upload = start_samples(name, samples, rate);
+  return upload ? upload->finish() : nullptr;
 }
 
 void SdlMixerAudio::unload_clip(const AudioClip& clip) {
@@ -97,7 +208,8 @@ void SdlMixerAudio::unload_clip(const AudioClip& clip) {
   peaks_[clip.id] = 0.0f;
 }
 
-std::shared_ptr<AudioClip> SdlMixerAudio::adopt(const std::string& name, Mix_Chunk* chunk) {
+std::shared_ptr<AudioClip> SdlMixerAudio::adopt(const std::string& name, Mix_Chunk* chunk,
+                                                float peak) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->id = static_cast<int>(chunks_.size());
@@ -106,7 +218,7 @@ std::shared_ptr<AudioClip> SdlMixerAudio::adopt(const std::string& name, Mix_Chu
   clip->length =
       static_cast<double>(chunk->alen) / (static_cast<double>(frequency_) * bytes_per_frame);
   chunks_.push_back(chunk);
-  peaks_.push_back(peak_of(*chunk, format_));
+  peaks_.push_back(peak);
   return clip;
 }
 

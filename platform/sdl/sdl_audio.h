@@ -34,6 +34,9 @@ class SdlMixerAudio : public AudioBackend {
   std::shared_ptr<AudioClip> load_samples(const std::string& name,
                                           const std::vector<std::int16_t>& samples,
                                           int rate) override;
+  /// Converts rate and channels through SDL's stream converter, a slice per advance().
+  std::unique_ptr<ClipUpload> start_samples(const std::string& name,
+                                            std::vector<std::int16_t> samples, int rate) override;
   void unload_clip(const AudioClip& clip) override;
   void play_one_shot(const AudioClip& clip, float volume) override;
   void play_loop(const AudioClip& clip, float volume) override;
@@ -50,8 +53,10 @@ class SdlMixerAudio : public AudioBackend {
  private:
   // Made only by open_sdl_audio(), which opens the device first and hands over its ownership.
   friend std::unique_ptr<AudioBackend> open_sdl_audio();
+  friend class SdlClipUpload;
   SdlMixerAudio(int frequency, int channels_out, unsigned short format);
-  std::shared_ptr<AudioClip> adopt(const std::string& name, Mix_Chunk* chunk);
+  /// Takes the chunk (in the device's format) as a clip; `peak` of its samples, full scale 1.
+  std::shared_ptr<AudioClip> adopt(const std::string& name, Mix_Chunk* chunk, float peak);
   int loop_clip_ = -1;  // the clip on the loop channel; -1 when none
 
   int frequency_;

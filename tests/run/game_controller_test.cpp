@@ -176,10 +176,15 @@ TEST(GameRun, APreparedLevelsMusicIsMadeAheadAndStartsWithIt) {
   ASSERT_FALSE(meadow.empty()) << "no music on the first map";
   auto& game = run.game();
   game.prepare_map(10);  // a frost map, with a piece of its own
-  for (int frame = 0; frame < 90; ++frame) {
+  // Frames, not seconds: the level is built and its piece made a slice a frame.
+  bool made = false;
+  for (int frame = 0;
+       frame < 600 && !(made && !KestrelQuiverfall::Holder::instance->music_pending()); ++frame) {
     run.frame();
     ASSERT_EQ(run.audio->looping, meadow) << "the piece heard plays on, frame " << frame;
+    made = made || KestrelQuiverfall::Holder::instance->music_pending();
   }
+  ASSERT_TRUE(made) << "the frost piece was never made ahead";
   ASSERT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
   const std::size_t loops = run.audio->loops_started;
 

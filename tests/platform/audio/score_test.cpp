@@ -38,6 +38,30 @@ TEST(Score, ASmallPieceRendersOneLoopWithItsTailFolded) {
   EXPECT_EQ(engine::render_score(again), b);
 }
 
+// Made a little a frame, the piece is the one made in one go, sample for sample and in 16 bits,
+// however small the steps; and nothing shows before the last step.
+TEST(Score, RenderingInStepsGivesThePieceMadeInOneGo) {
+  engine::Score score;
+  std::string error;
+  ASSERT_TRUE(engine::parse_score(kSmall, score, error)) << error;
+  const engine::synth::Buffer whole = engine::render_score(score);
+  for (std::size_t work : {std::size_t{0}, std::size_t{1000}, std::size_t{1} << 30}) {
+    SCOPED_TRACE(work);
+    engine::ScoreRendering rendering(score);
+    int steps = 1;
+    while (!rendering.advance(work)) {
+      ASSERT_TRUE(rendering.samples().empty());
+      ASSERT_TRUE(rendering.take_pcm16().empty());
+      ASSERT_LT(++steps, 1000000) << "no end";
+    }
+    EXPECT_EQ(rendering.samples(), whole);
+    EXPECT_EQ(rendering.take_pcm16(), engine::synth::to_pcm16(whole));
+    if (work == 1000) {
+      EXPECT_GT(steps, 20) << "the steps are not kept small";
+    }
+  }
+}
+
 TEST(Score, BrokenScoresAreRefusedWithAReason) {
   const std::string base_ins = R"("instruments": [{"harmonics": [1]}])";
   struct Case {

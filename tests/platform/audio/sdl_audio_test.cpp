@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio/score.h"
+#include "platform/audio/synth.h"
 #include "platform/core/log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "support/hang_guard.h"
@@ -121,7 +122,9 @@ TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
   auto click = audio->load_clip("click", (kContentAudioDir / "click.wav").string());
   auto upgrade = audio->load_clip("upgrade", (kContentAudioDir / "upgrade.wav").string());
   ASSERT_TRUE(music && click && upgrade);
-  EXPECT_NEAR(music->length, 64.0, 0.01) << "the score's minute, rendered";
+  // To the sample: a loop a little longer or shorter gaps or jumps each time round.
+  EXPECT_NEAR(music->length, 64.0, 1.0 / as_mixer(audio)->frequency())
+      << "the score's minute, rendered";
   audio->play_loop(*music, 1.0f);
   EXPECT_TRUE(mixer->looping());
   for (int i = 0; i < 2 * engine::SdlMixerAudio::kChannels; ++i)
@@ -141,6 +144,39 @@ TEST(SdlMixerAudio, TheLoopKeepsItsChannelUntilStopped) {
   EXPECT_FALSE(mixer->looping());
   audio->play_one_shot(*click, 1.0f);
   EXPECT_EQ(mixer->playing_count(), 1);
+}
+
+// A piece handed to the device a slice at a time is the clip made in one go, to the sample;
+// samples it cannot take give a null and a log line.
+TEST(SdlMixerAudio, MusicHandedOverInSlicesIsTheClipMadeInOneGo) {
+  AudioDriver driver("dummy");
+  auto audio = engine::open_sdl_audio();
+  ASSERT_NE(audio, nullptr);
+  std::optional<engine::Score> score =
+      engine::read_score_file("dusk", (kContentAudioDir / "music/dusk.json").string());
+  ASSERT_TRUE(score);
+  const std::vector<std::int16_t> pcm = engine::synth::to_pcm16(engine::render_score(*score));
+  auto whole = audio->load_samples("whole", pcm, score->rate);
+  ASSERT_NE(whole, nullptr);
+
+  constexpr std::size_t kSlice = 16384;
+  std::unique_ptr<engine::ClipUpload> upload = audio->start_samples("sliced", pcm, score->rate);
+  ASSERT_NE(upload, nullptr);
+  std::size_t slices = 1;
+  while (!upload->advance(kSlice)) ASSERT_LT(++slices, pcm.size()) << "no end";
+  EXPECT_EQ(slices, (pcm.size() + kSlice - 1) / kSlice);
+  auto sliced = upload->finish();
+  ASSERT_NE(sliced, nullptr);
+  EXPECT_DOUBLE_EQ(sliced->length, whole->length);
+  EXPECT_NEAR(sliced->length, score->seconds(), 1.0 / as_mixer(audio)->frequency());
+  audio->play_loop(*sliced, 0.5f);
+  EXPECT_TRUE(as_mixer(audio)->looping());
+  audio->stop_loop();
+
+  LogCapture log;
+  EXPECT_EQ(audio->start_samples("none", {}, score->rate), nullptr);
+  EXPECT_EQ(audio->start_samples("no rate", pcm, 0), nullptr);
+  EXPECT_TRUE(log.any_containing("no samples"));
 }
 
 TEST(SdlMixerAudio, ABurstOfOneClipKeepsAFewCopies) {
