@@ -9,7 +9,7 @@
 
 namespace KestrelQuiverfall {
 
-void MapHelper::destroy_self() { world().destroy(game_object()); }
+void MapHelper::destroy_self() { world().destroy_gradually(game_object()); }
 
 void MapHelper::clean_arrow() {
   for (engine::GameObject* object : world().find_objects_with_tag("Enemy"))

@@ -19,7 +19,7 @@ class MapHelper : public engine::Component {
   engine::Ref<PathDefind> path;
   std::vector<engine::Ref<RoadHelper>> path_list;
 
-  /// Destroys the whole level object (at the end of the frame).
+  /// Switches the whole level off at once and destroys it over the next frames.
   void destroy_self();
   /// Every "Enemy" in the scene gives its stuck arrows back to the pool and goes.
   void clean_arrow();

@@ -78,13 +78,46 @@ void World::destroy_immediate(GameObject& object) {
   destroy_tree(object);
 }
 
+void World::destroy_gradually(GameObject& object) {
+  if (object.pending_destroy_ || object_at(object.slot_, object.generation_) != &object) return;
+  object.set_active(false);
+  retiring_.push_back(handle_of(object));
+}
+
+void World::destroy_some_retiring() {
+  for (std::size_t budget = kGradualDestroysPerFrame; budget > 0 && !retiring_.empty();) {
+    GameObject* root = retiring_.back().get();
+    if (!root) {
+      retiring_.pop_back();  // destroyed meanwhile by other means
+      continue;
+    }
+    // The last leaf, so that each destroy detaches one object and no parent goes before its
+    // children are gone.
+    GameObject* leaf = root;
+    while (leaf->transform().child_count() > 0)
+      leaf = &leaf->transform().child(leaf->transform().child_count() - 1)->game_object();
+    if (leaf == root) retiring_.pop_back();
+    destroy_tree(*leaf);
+    --budget;
+  }
+}
+
 void World::destroy_tree(GameObject& object) {
-  std::vector<GameObject*> subtree;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
-    subtree.push_back(&o);
-    for (Transform* c : o.transform().children()) collect(c->game_object());
-  };
-  collect(object);
+  // Lists with room kept: objects destroyed level after level allocate nothing. Taken per call,
+  // as an on_destroy may destroy at once in turn.
+  std::vector<GameObject*> subtree = take_object_list();
+  std::vector<GameObject*> stack = take_object_list();
+  stack.push_back(&object);
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    subtree.push_back(o);
+    // In reverse, so that the children come out in order: parents first, depth first.
+    const auto& children = o->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back(&(*it)->game_object());
+  }
+  give_back_object_list(std::move(stack));
 
   // By index: an on_disable or on_destroy may still add components to its object.
   for (GameObject* o : subtree) {
@@ -111,6 +144,7 @@ void World::destroy_tree(GameObject& object) {
     free_slots_.push_back(o->slot_);
     --live_objects_;
   }
+  give_back_object_list(std::move(subtree));
   components_dirty_ = true;
 }
 
@@ -122,6 +156,7 @@ void World::flush_destroyed() {
     for (const ObjectHandle& h : batch)
       if (GameObject* o = h.get()) destroy_tree(*o);
   }
+  destroy_some_retiring();
   if (components_dirty_) {
     compact_type_lists();
     components_.erase(std::remove_if(components_.begin(), components_.end(),

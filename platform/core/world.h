@@ -30,6 +30,11 @@ class World {
   void destroy(GameObject& object);
   /// At once, for the few places that must not wait for the end of the frame.
   void destroy_immediate(GameObject& object);
+  /// Switched off at once (not updated, drawn, found or touched by physics from now on), then
+  /// destroyed kGradualDestroysPerFrame objects at the end of each frame, children before their
+  /// parent: a level of a thousand objects going in one frame is a hitch of its own.
+  void destroy_gradually(GameObject& object);
+  static constexpr std::size_t kGradualDestroysPerFrame = 200;
   /// The object's root survives scene loads.
   void dont_destroy_on_load(GameObject& object);
   bool survives_load(const GameObject& object) const;
@@ -166,6 +171,8 @@ class World {
   bool running_starts_ = false;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of the frame
   std::vector<ObjectHandle> pending_destroy_;
+  std::vector<ObjectHandle> retiring_;  // destroy_gradually's trees, the latest last
+  void destroy_some_retiring();
   std::vector<ObjectHandle> persistent_;
   size_t live_objects_ = 0;
   int building_ = 0;

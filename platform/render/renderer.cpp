@@ -316,9 +316,13 @@ void Renderer::reserve_instances(MeshId mesh, std::size_t count, unsigned flags,
       std::vector<MeshInstance>& list =
           slot >= 0 ? frame_.batches[static_cast<std::size_t>(slot)].instances
                     : kept_instances_[key];
+      if (list.capacity() == 0) ++kinds_with_room_;
       if (list.capacity() < count) list.reserve(count);
     }
   }
+  // And a batch for each of them: a frame that shows more kinds at once than any before (a new
+  // level's scenery, far and near) must not grow the list mid-run.
+  if (frame_.batches.size() < kinds_with_room_) frame_.batches.resize(kinds_with_room_);
 }
 
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint,

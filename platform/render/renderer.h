@@ -333,6 +333,7 @@ class Renderer {
   MeshId fallback_ = 0;
   std::vector<int> batch_slot_;  // batch_key -> index into frame_.batches, or -1
   std::vector<std::vector<MeshInstance>> kept_instances_;  // batch_key -> its list's room
+  std::size_t kinds_with_room_ = 0;  // batch keys reserve_instances has made room for
   FrameList frame_;
   RenderStats stats_;
   RenderStats building_;

@@ -97,6 +97,18 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
   if (counted_world_ != &world || counted_objects_ != world.object_count())
     keep_room(world, renderer);
 
+  // A road whose level is gone, or switched off on its way out, gives its meshes back first, so
+  // that the next level's road takes the same slots: level after level the table holds one road.
+  for (auto it = ribbons_.begin(); it != ribbons_.end();) {
+    const auto* ribbon = static_cast<const RibbonRenderer*>(it->first);
+    if (it->second.owner.alive() && ribbon->enabled() &&
+        ribbon->game_object().active_in_hierarchy()) {
+      ++it;
+      continue;
+    }
+    for (MeshId piece : it->second.pieces) renderer.release_mesh(piece);
+    it = ribbons_.erase(it);
+  }
   world.for_each<RibbonRenderer>([&](RibbonRenderer& r) {
     RibbonRenderer* ribbon = &r;
     if (!ribbon->enabled() || ribbon->points.size() < 2) return;
@@ -128,16 +140,6 @@ void SceneDrawer::begin_and_draw(World& world, Renderer& renderer, glm::ivec2 vi
     }
     for (MeshId piece : cached.pieces) renderer.draw_mesh(piece, glm::mat4(1.0f));
   });
-  // A road whose level is gone gives its meshes back, so that level after level the table holds
-  // one road, not one per level played.
-  for (auto it = ribbons_.begin(); it != ribbons_.end();) {
-    if (it->second.owner.alive()) {
-      ++it;
-      continue;
-    }
-    for (MeshId piece : it->second.pieces) renderer.release_mesh(piece);
-    it = ribbons_.erase(it);
-  }
 
   world.for_each<MeshRenderer>([&](MeshRenderer& component) {
     MeshRenderer* m = &component;

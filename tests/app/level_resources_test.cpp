@@ -34,7 +34,7 @@ TEST(LevelResources, LevelAfterLevelTheMeshTableStaysFlat) {
   for (int level = 0; level < kMaps * kRounds; ++level) {
     Holder::instance->player_data.realy_level = (level % kMaps) % Holder::instance->all_;
     controller->init_map();
-    game.frames(2);  // the old level goes at the end of the frame
+    game.frames(2);  // the old level is switched off at once, its road given back
     draw();
     draw();
     counts.push_back(renderer.mesh_count());

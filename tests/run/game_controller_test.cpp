@@ -103,8 +103,14 @@ TEST(GameRun, LevelLoadResetsThePotAndReplacesTheLevel) {
   EXPECT_FLOAT_EQ(game.Magnification(), 0.0f);
   EXPECT_EQ(game.Residual(), 0);
   EXPECT_EQ(game.map_helper->game_object().name(), "Map_2");
-  run.frame();
+  ASSERT_TRUE(old_handle.alive());
+  EXPECT_FALSE(old_level->active_in_hierarchy()) << "the finished level is switched off at once";
+  EXPECT_EQ(run.engine().world().find_all<KestrelQuiverfall::MapHelper>().size(), 1u);
+  // Then destroyed over a few frames, so that its going is no hitch.
+  int frames = 0;
+  for (; old_handle.alive() && frames < 100; ++frames) run.frame();
   EXPECT_FALSE(old_handle.alive()) << "the finished level is destroyed";
+  EXPECT_GT(frames, 1);
   EXPECT_EQ(run.swarm().transform().position(), game.map_helper->path->path.front());
   EXPECT_EQ(run.core().child_count(), 2);
 }

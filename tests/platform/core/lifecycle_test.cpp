@@ -154,6 +154,58 @@ TEST_F(Lifecycle, DestroyDefersWhileImmediateDestroyNullsHandlesAtOnce) {
   EXPECT_EQ(eng->world().object_count(), 1u);
 }
 
+// A big tree destroyed gradually is out of the game at once and gone a slice a frame, children
+// before their parents, each component's destroy once; the tree destroyed outright meanwhile, or
+// in the same frame, is no fault.
+TEST_F(Lifecycle, AGradualDestroySwitchesOffAtOnceAndFreesASliceAFrame) {
+  const std::size_t per_frame = World::kGradualDestroysPerFrame;
+  GameObject& root = make("Root");
+  root.add_component<Probe>().record_frames = false;
+  GameObject& branch = make("Branch", &root.transform());
+  branch.add_component<Probe>().record_frames = false;
+  for (std::size_t i = 0; i < 2 * per_frame; ++i)
+    make("Leaf", i % 2 ? &root.transform() : &branch.transform()).add_component<Probe>();
+  GameObject& other = make("Other");
+  const std::size_t total = 2 * per_frame + 2;
+  ASSERT_EQ(eng->world().object_count(), total + 1);
+  const engine::ObjectHandle h_root = engine::handle_of(root), h_branch = engine::handle_of(branch);
+  journal.clear();
+
+  eng->world().destroy_gradually(root);
+  EXPECT_FALSE(root.active_in_hierarchy());
+  EXPECT_EQ(journal.of("disable").size(), total) << "switched off at once";
+  EXPECT_EQ(eng->world().find_all<Probe>().size(), 0u);
+  EXPECT_EQ(eng->world().find_object("Leaf"), nullptr);
+  eng->world().destroy_gradually(root);  // asked twice: the same
+  journal.clear();
+  std::size_t frames = 0;
+  for (; h_root.alive() && frames < 10; ++frames) {
+    const std::size_t before = eng->world().object_count();
+    eng->frame(0.02);
+    EXPECT_LE(before - eng->world().object_count(), per_frame);
+    EXPECT_TRUE(journal.of("update").empty()) << "a switched-off leaf updated";
+  }
+  EXPECT_FALSE(h_root.alive());
+  EXPECT_FALSE(h_branch.alive());
+  EXPECT_EQ(frames, (total + per_frame - 1) / per_frame);
+  const Lines destroys = journal.of("destroy");
+  EXPECT_EQ(destroys.size(), total) << "each component's destroy once";
+  EXPECT_EQ(destroys.back(), "Root.probe:destroy") << "the parent went before its children";
+  EXPECT_TRUE(engine::handle_of(other).alive());
+  EXPECT_EQ(eng->world().object_count(), 1u);
+
+  // Destroyed outright while on its way: gone at the frame's end, with no second destroy.
+  GameObject& again = make("Again");
+  for (int i = 0; i < 3; ++i) make("Leaf", &again.transform()).add_component<Probe>();
+  journal.clear();
+  eng->world().destroy_gradually(again);
+  eng->world().destroy(again);
+  eng->frame(0.02);
+  eng->frame(0.02);
+  EXPECT_EQ(journal.of("destroy").size(), 3u);
+  EXPECT_EQ(eng->world().object_count(), 1u);
+}
+
 /// Counts its updates (outside itself: it may be freed) and runs a callback in one of them.
 class Doer : public engine::Component {
  public:
