@@ -85,15 +85,23 @@ bool MapTheme::parse_table(const std::string& text, std::vector<Theme>& out, std
 std::optional<Theme> MapTheme::load(engine::Engine& engine, const std::string& table,
                                     const std::string& name, std::string& error) {
   const std::string path = engine.content_path(table);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = "cannot open " + path, std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<Theme> themes;
-  if (!parse_table(text.str(), themes, error)) return error = path + ": " + error, std::nullopt;
+  // Read once: every level asks for its theme in the frame it goes live, and reading the file
+  // there took as long as colouring the whole level.
+  static std::map<std::string, std::vector<Theme>> read_tables;
+  auto read = read_tables.find(path);
+  if (read == read_tables.end()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error = "cannot open " + path, std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<Theme> themes;
+    if (!parse_table(text.str(), themes, error)) return error = path + ": " + error, std::nullopt;
+    read = read_tables.emplace(path, std::move(themes)).first;
+  }
+  const std::vector<Theme>& themes = read->second;
   if (name.empty()) return themes.front();
-  for (Theme& t : themes)
-    if (t.name == name) return std::move(t);
+  for (const Theme& t : themes)
+    if (t.name == name) return t;
   return error = path + " has no theme \"" + name + "\"", std::nullopt;
 }
 
