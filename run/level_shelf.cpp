@@ -39,13 +39,7 @@ std::size_t arrows_wanted(const MapHelper& map, std::size_t swarm_arrows) {
   }
   return wanted;
 }
-}  // namespace
 
-std::string level_resource(std::int32_t level) {
-  return "Quiverfall/Prefabs/map/Map_" + std::to_string(level);
-}
-
-namespace {
 /// The map of a finished build of level `level`: null (error logged, nothing left behind) when
 /// the build failed or made no map.
 MapHelper* map_built(engine::Engine& engine, std::int32_t level, engine::TemplateBuild& build) {
@@ -65,6 +59,10 @@ MapHelper* map_built(engine::Engine& engine, std::int32_t level, engine::Templat
   return map;
 }
 }  // namespace
+
+std::string level_resource(std::int32_t level) {
+  return "Quiverfall/Prefabs/map/Map_" + std::to_string(level);
+}
 
 MapHelper* build_level(engine::Engine& engine, std::int32_t level, engine::Transform* parent) {
   std::unique_ptr<engine::TemplateBuild> build =

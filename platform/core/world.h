@@ -63,13 +63,9 @@ class World {
   /// not visited.
   template <class T, class Visit>
   void for_each(Visit&& visit) const {
-    const TypeList& list = typed<T>();
-    const std::size_t n = list.items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const TypeEntry& e = list.items[i];
-      if (!e.component->destroyed() && e.component->game_object().active_in_hierarchy())
-        visit(*static_cast<T*>(e.typed));
-    }
+    for_each_kept<T>([&](T& t) {
+      if (t.game_object().active_in_hierarchy()) visit(t);
+    });
   }
   /// As for_each, and for the components of inactive objects too: what a pool keeps switched
   /// off, for instance, to make room for it before it is switched on.

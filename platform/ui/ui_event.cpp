@@ -49,25 +49,37 @@ bool FieldTraits<UiBinding>::parse(const nlohmann::json& v, UiBinding& out, Fiel
   return true;
 }
 
-void UiEvent::invoke(GameObject& self) const {
-  // The listeners as they are now, held in a few places on the stack: a listener may add
-  // listeners (they wait for the next press), clear them, or destroy the element.
-  constexpr size_t kFew = 8;
-  using Listener = std::shared_ptr<const std::function<void()>>;
-  std::array<Listener, kFew> few;
-  std::vector<Listener> more;
-  const size_t listener_count = listeners.size();
-  for (size_t i = 0; i < listener_count; ++i) {
-    if (i < kFew)
-      few[i] = listeners[i];
+namespace {
+/// A list held in a few places on the stack, the rest (rare) on the heap: a press takes what it
+/// calls as it stands, as its calls may change the lists, and allocates nothing.
+template <class T>
+class StackList {
+ public:
+  void push_back(T item) {
+    if (size_ < few_.size())
+      few_[size_] = std::move(item);
     else
-      more.push_back(listeners[i]);
+      more_.push_back(std::move(item));
+    ++size_;
   }
+  size_t size() const { return size_; }
+  const T& operator[](size_t i) const { return i < few_.size() ? few_[i] : more_[i - few_.size()]; }
+
+ private:
+  std::array<T, 8> few_{};
+  std::vector<T> more_;
+  size_t size_ = 0;
+};
+}  // namespace
+
+void UiEvent::invoke(GameObject& self) const {
+  // The listeners as they are now: a listener may add listeners (they wait for the next press),
+  // clear them, or destroy the element.
+  StackList<std::shared_ptr<const std::function<void()>>> now;
+  for (const auto& f : listeners) now.push_back(f);
   const ObjectHandle self_handle = handle_of(self);
-  for (size_t i = 0; i < listener_count; ++i) {
-    const Listener& f = i < kFew ? few[i] : more[i - kFew];
-    if (f && *f) (*f)();
-  }
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] && *now[i]) (*now[i])();
   // An element destroyed at once by a listener takes its bindings with it.
   if (!self_handle.alive()) return;
   const size_t binding_count = bindings.size();
@@ -86,21 +98,13 @@ void UiEvent::invoke(GameObject& self) const {
       log_warning("ui: " + b.component + " has no handler '" + b.handler + "'");
       continue;
     }
-    // The carriers first, in a few places on the stack: a handler may add or remove components.
-    std::array<Component*, kFew> carriers{};
-    size_t found = 0;
-    std::vector<Component*> more_carriers;
-    for (const auto& c : target->components()) {
-      if (c->type() != type || c->destroyed()) continue;
-      if (found < kFew)
-        carriers[found++] = c.get();
-      else
-        more_carriers.push_back(c.get());
-    }
-    if (found == 0) log_warning("ui: object '" + target->name() + "' carries no " + b.component);
-    const auto& handler = it->second;
-    for (size_t k = 0; k < found; ++k) handler(*carriers[k]);
-    for (Component* c : more_carriers) handler(*c);
+    // The carriers first: a handler may add or remove components.
+    StackList<Component*> carriers;
+    for (const auto& c : target->components())
+      if (c->type() == type && !c->destroyed()) carriers.push_back(c.get());
+    if (carriers.size() == 0)
+      log_warning("ui: object '" + target->name() + "' carries no " + b.component);
+    for (size_t k = 0; k < carriers.size(); ++k) it->second(*carriers[k]);
     if (!self_handle.alive()) return;
   }
 }
