@@ -19,8 +19,8 @@ if [ -x build/quiverfall ]; then
   rm -rf "$data"
   export QF_DESKTOP_RUN_END
 fi
-node --experimental-websocket tests/web/play_in_browser.mjs build-web build-web/run.png \
+node tests/web/play_in_browser.mjs build-web build-web/run.png \
   "$PWD/build/promo_server"
 # The screens at a phone's size: a tap at SET's centre opens the settings, and a closed shop
 # leaves nothing that takes the tap meant to start a run.
-node --experimental-websocket tests/web/screens_in_browser.mjs build-web
+node tests/web/screens_in_browser.mjs build-web

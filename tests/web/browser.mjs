@@ -9,44 +9,56 @@ export function startChromium(profile) {
     "--disable-gpu-sandbox", "--no-first-run", "--no-default-browser-check",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-quic", "--disable-extensions", "--disable-default-apps",
-    "--autoplay-policy=user-gesture-required", "--remote-debugging-port=0",
+    // The protocol over two pipes (Chromium reads fd 3, writes fd 4): no WebSocket client is
+    // needed, so Debian's Node.js 18 runs these tests as well as a newer one.
+    "--autoplay-policy=user-gesture-required", "--remote-debugging-pipe",
     `--user-data-dir=${profile}`, "about:blank",
   ];
   // Chromium refuses to start as root with its sandbox on; only then is it turned off.
   if (process.getuid?.() === 0) flags.unshift("--no-sandbox");
-  const browser = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe"] });
+  const browser = spawn(process.env.CHROMIUM || "chromium", flags,
+    { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
   return new Promise((ok, no) => {
     let text = "";
-    browser.stderr.on("data", (chunk) => {
-      text += chunk;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-      if (m) ok({ browser, url: m[1] });
-    });
+    browser.stderr.on("data", (chunk) => { text = (text + chunk).slice(-4000); });
+    browser.on("spawn", () => ok({ browser }));
+    browser.on("error", (e) => no(new Error(`chromium did not start: ${e.message}`)));
     browser.on("exit", (code) => no(new Error(`chromium exited (${code}): ${text.slice(-800)}`)));
   });
 }
 
 export class Cdp {
-  constructor(url) {
-    this.ws = new WebSocket(url);
+  constructor(browser) {
+    this.input = browser.stdio[3];
     this.next = 1;
     this.waiting = new Map();
     this.listeners = [];
-    this.ws.onmessage = (e) => {
-      const msg = JSON.parse(e.data);
-      if (msg.id && this.waiting.has(msg.id)) {
-        const { ok, no } = this.waiting.get(msg.id);
-        this.waiting.delete(msg.id);
-        msg.error ? no(new Error(JSON.stringify(msg.error))) : ok(msg.result);
-      } else if (msg.method) {
-        for (const l of this.listeners) l(msg);
+    // Messages end with a NUL byte; a chunk may hold several, or a part of one.
+    let pending = "";
+    const output = browser.stdio[4];
+    output.setEncoding("utf8");
+    output.on("data", (chunk) => {
+      pending += chunk;
+      for (let end = pending.indexOf("\0"); end >= 0; end = pending.indexOf("\0")) {
+        const text = pending.slice(0, end);
+        pending = pending.slice(end + 1);
+        this.receive(JSON.parse(text));
       }
-    };
+    });
   }
-  open() { return new Promise((ok, no) => { this.ws.onopen = ok; this.ws.onerror = no; }); }
+  receive(msg) {
+    if (msg.id && this.waiting.has(msg.id)) {
+      const { ok, no } = this.waiting.get(msg.id);
+      this.waiting.delete(msg.id);
+      msg.error ? no(new Error(JSON.stringify(msg.error))) : ok(msg.result);
+    } else if (msg.method) {
+      for (const l of this.listeners) l(msg);
+    }
+  }
+  open() { return Promise.resolve(); }
   send(method, params = {}, sessionId) {
     const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    this.input.write(JSON.stringify({ id, method, params, sessionId }) + "\0");
     return new Promise((ok, no) => this.waiting.set(id, { ok, no }));
   }
 }

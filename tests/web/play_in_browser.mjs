@@ -1,5 +1,5 @@
 // Plays the browser build in headless Chromium at a phone's size with real touch events, over
-// the DevTools protocol (no dependencies: node's WebSocket and zlib). It checks that the game
+// the DevTools protocol (over Chromium's pipes; no dependencies but node's zlib). It checks that the game
 // loads, that a tap on PLAY and a tap on the track start a run, that a drag steers until the
 // run ends (the same run-end line as the desktop, read from the console), that the record is
 // still there after a reload, and writes a screenshot of the run mid-track. It counts the bytes
@@ -11,7 +11,7 @@
 // the desktop's headless autoplay line (seed 1), it also autoplays the same map in the browser
 // and checks that the run ends the same way.
 //
-//   node --experimental-websocket tests/web/play_in_browser.mjs BUILD_DIR SCREENSHOT.png [PROMO_SERVER]
+//   node tests/web/play_in_browser.mjs BUILD_DIR SCREENSHOT.png [PROMO_SERVER]
 import { spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -56,7 +56,6 @@ function countColour(png, colour, tolerance, box = [0, 0, 1, 1]) {
 
 // ---- the test -----------------------------------------------------------------------------
 
-if (typeof WebSocket === "undefined") fail("this Node.js has no WebSocket: it needs 20.10 or later, with --experimental-websocket");
 // Each part that needs a fresh site (no record, no offline copy) gets a server of its own: a new
 // port is a new origin to the browser.
 const servers = [];
@@ -71,7 +70,7 @@ let browser, promo;
 try {
   const started = await startChromium(profile);
   browser = started.browser;
-  const cdp = new Cdp(started.url);
+  const cdp = new Cdp(started.browser);
   await cdp.open();
   const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
   const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
@@ -99,6 +98,9 @@ try {
       requests.get(msg.params.requestId).done = true;
   });
   const waitFor = async (what, test, seconds) => {
+    // What each call names is how long it takes on a quiet machine; the wait itself is a hang
+    // guard of minutes, as a loaded machine may take many times as long.
+    seconds = Math.max(seconds, 180);
     const until = Date.now() + seconds * 1000;
     while (Date.now() < until) {
       const hit = lines.find(test);

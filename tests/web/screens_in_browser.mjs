@@ -5,7 +5,7 @@
 // that takes taps). The places are where the game's layout puts them on this page: 412x915 CSS
 // pixels at a device pixel ratio of 2, the 1080-unit canvas across the width.
 //
-//   node --experimental-websocket tests/web/screens_in_browser.mjs BUILD_DIR
+//   node tests/web/screens_in_browser.mjs BUILD_DIR
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -47,7 +47,6 @@ function pixel(png, fx, fy) {
 
 // ---- the test -----------------------------------------------------------------------------
 
-if (typeof WebSocket === "undefined") fail("this Node.js has no WebSocket: it needs 20.10 or later, with --experimental-websocket");
 const server = await serve(buildDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const profile = mkdtempSync(join(tmpdir(), "quiverfall-chromium-"));
@@ -55,7 +54,7 @@ let browser;
 try {
   const started = await startChromium(profile);
   browser = started.browser;
-  const cdp = new Cdp(started.url);
+  const cdp = new Cdp(started.browser);
   await cdp.open();
   const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
   const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
@@ -69,6 +68,9 @@ try {
       lines.push("exception: " + JSON.stringify(msg.params.exceptionDetails).slice(0, 400));
   });
   const waitFor = async (what, test, seconds) => {
+    // What each call names is how long it takes on a quiet machine; the wait itself is a hang
+    // guard of minutes, as a loaded machine may take many times as long.
+    seconds = Math.max(seconds, 180);
     const until = Date.now() + seconds * 1000;
     while (Date.now() < until) {
       const hit = lines.find(test);
