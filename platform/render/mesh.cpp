@@ -316,38 +316,42 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
     return mesh;
   }
 
+  // Sideways direction at each given point, level with the ground (the road banks nowhere).
+  std::vector<glm::vec3> point_side(pts.size()), point_tangent(pts.size());
+  glm::vec3 last_side(1, 0, 0);
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const glm::vec3 t = pts[std::min(i + 1, pts.size() - 1)] - pts[i == 0 ? 0 : i - 1];
+    const glm::vec3 sd(t.z, 0.0f, -t.x);
+    if (glm::length(sd) > 1e-6f) last_side = glm::normalize(sd);
+    point_side[i] = last_side;
+    point_tangent[i] = glm::length(t) > 1e-6f ? glm::normalize(t) : glm::vec3(0, 0, 1);
+  }
+
   // Samples along the path: every given point, plus one at each band boundary so that the
-  // alternating bands have straight ends.
+  // alternating bands have straight ends. A boundary's side is the mix of its two points' sides,
+  // so that its corners lie on the lines between theirs: a boundary a hand's width past a point
+  // of a bend, given a side of its own, would make the inner side run backwards there and fold
+  // the road over.
   struct Sample {
-    glm::vec3 p;
+    glm::vec3 p, side, tangent;
     float s;
   };
-  std::vector<Sample> samples{{pts[0], 0.0f}};
+  std::vector<Sample> samples{{pts[0], point_side[0], point_tangent[0], 0.0f}};
   float s = 0.0f;
   for (std::size_t i = 1; i < pts.size(); ++i) {
     const float len = glm::distance(pts[i - 1], pts[i]);
     if (style.band_length > 0.0f) {
       float next = (std::floor(s / style.band_length) + 1.0f) * style.band_length;
       while (next < s + len - 1e-3f) {
-        samples.push_back({glm::mix(pts[i - 1], pts[i], (next - s) / len), next});
+        const float f = (next - s) / len;
+        samples.push_back(
+            {glm::mix(pts[i - 1], pts[i], f), glm::mix(point_side[i - 1], point_side[i], f),
+             glm::normalize(glm::mix(point_tangent[i - 1], point_tangent[i], f)), next});
         next += style.band_length;
       }
     }
     s += len;
-    samples.push_back({pts[i], s});
-  }
-
-  // Sideways direction at each sample, level with the ground (the road banks nowhere).
-  std::vector<glm::vec3> side(samples.size()), tangent(samples.size());
-  glm::vec3 last_side(1, 0, 0);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const glm::vec3 a = samples[i == 0 ? 0 : i - 1].p;
-    const glm::vec3 b = samples[std::min(i + 1, samples.size() - 1)].p;
-    glm::vec3 t = b - a;
-    glm::vec3 sd(t.z, 0.0f, -t.x);
-    if (glm::length(sd) > 1e-6f) last_side = glm::normalize(sd);
-    side[i] = last_side;
-    tangent[i] = glm::length(t) > 1e-6f ? glm::normalize(t) : glm::vec3(0, 0, 1);
+    samples.push_back({pts[i], point_side[i], point_tangent[i], s});
   }
 
   const float hw = style.width * 0.5f;
@@ -358,7 +362,7 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
   const float dash_half = std::min(0.025f * style.width, 0.12f);
   const glm::vec4 curb_color(glm::vec3(style.edge_color) * 0.55f, style.edge_color.a);
   const float lanes[4] = {-hw, -hw + edge, hw - edge, hw};
-  auto at = [&](std::size_t i, float off) { return samples[i].p + side[i] * off; };
+  auto at = [&](std::size_t i, float off) { return samples[i].p + samples[i].side * off; };
   const glm::vec3 down(0, -style.curb_depth, 0);
 
   // The curb's faces across both ends. Triangles go in the order of the path, the start's first,
@@ -367,13 +371,14 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
     if (style.curb_depth <= 0.0f) return;
     const glm::vec3 a = at(i, -hw), b = at(i, hw);
     const glm::vec3 q[4] = {a, b, b + down, a + down};
-    ribbon_quad(mesh, q, i == 0 ? -tangent[i] : tangent[i], curb_color);
+    ribbon_quad(mesh, q, i == 0 ? -samples[i].tangent : samples[i].tangent, curb_color);
   };
   end_cap(0);
   for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    const Sample &here = samples[i], &there = samples[i + 1];
     const glm::vec3 up =
-        glm::normalize(glm::cross(tangent[i], side[i]) + glm::cross(tangent[i + 1], side[i + 1]));
-    const float mid = 0.5f * (samples[i].s + samples[i + 1].s);
+        glm::normalize(glm::cross(here.tangent, here.side) + glm::cross(there.tangent, there.side));
+    const float mid = 0.5f * (here.s + there.s);
     const bool odd =
         style.band_length > 0.0f && static_cast<long>(std::floor(mid / style.band_length)) % 2 == 1;
     for (int lane = 0; lane < 3; ++lane) {
@@ -398,7 +403,7 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
         const glm::vec3 a = at(i, hw * static_cast<float>(sgn)),
                         b = at(i + 1, hw * static_cast<float>(sgn));
         const glm::vec3 q[4] = {a, b, b + down, a + down};
-        ribbon_quad(mesh, q, glm::normalize(side[i] + side[i + 1]) * static_cast<float>(sgn),
+        ribbon_quad(mesh, q, glm::normalize(here.side + there.side) * static_cast<float>(sgn),
                     curb_color);
       }
     }

@@ -225,6 +225,24 @@ TEST(Ribbon, LiesFlatAlongTheCurveWithItsWidth) {
   EXPECT_NEAR((hi + lo) * 0.5f, 0.0f, 0.05f);
 }
 
+TEST(Ribbon, ABandEndJustPastACornerOfTheBendFoldsNoPartOfTheRoad) {
+  // A steady bend whose corners are a little further apart than the bands are long, so that the
+  // band ends fall at every distance from the corners, some a hand's width past one. There the
+  // inner side of a stretch used to run backwards: half a quad faced down, was culled, and the
+  // ground showed through as a line across the road.
+  std::vector<glm::vec3> points;
+  float heading = 0.0f;
+  glm::vec3 at(0.0f);
+  for (int i = 0; i < 40; ++i) {
+    points.push_back(at);
+    at += 3.05f * glm::vec3(std::sin(heading), 0.0f, std::cos(heading));
+    heading += 0.15f;
+  }
+  RibbonStyle style;
+  style.width = 7.0f;
+  expect_sane(build_ribbon_mesh(points, style), false);
+}
+
 TEST(SplitMesh, PiecesHoldTheSameTrianglesInStretchesAlongTheRoad) {
   std::vector<glm::vec3> points;
   for (int i = 0; i <= 40; ++i) points.push_back({0.0f, 0.0f, static_cast<float>(i) * 5.0f});
