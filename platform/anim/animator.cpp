@@ -113,7 +113,7 @@ std::shared_ptr<const AnimatorController> shared_controller(Engine& engine,
                                                             std::string* error) {
   auto* cache = engine.service<ControllerCache>();
   if (!cache) cache = &engine.add_service(std::make_unique<ControllerCache>());
-  const std::uint64_t generation = engine.templates().generation();
+  const std::uint64_t generation = engine.templates().generation(resource);
   if (auto it = cache->by_resource.find(resource);
       it != cache->by_resource.end() && it->second.generation == generation)
     return it->second.controller;

@@ -1,6 +1,8 @@
 #pragma once
 // Objects and components. An object has a name, a tag, an active flag, one transform and its
 // components; only objects active in the hierarchy update, receive contacts and are found.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ namespace engine {
 class BoxCollider;
 class Component;
 class ComponentType;
+template <class T>
+T* component_cast(Component* component);
 class Engine;
 class World;
 
@@ -61,7 +65,7 @@ class GameObject {
       if (f.key == key) return static_cast<T*>(f.typed);
     T* found = nullptr;
     for (const auto& c : components_)
-      if ((found = dynamic_cast<T*>(c.get()))) break;
+      if ((found = component_cast<T>(c.get()))) break;
     found_[found_next_] = {key, found};
     found_next_ = (found_next_ + 1) % kFoundKept;
     return found;
@@ -70,7 +74,7 @@ class GameObject {
   std::vector<T*> get_components() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_cast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// This object first, then its descendants depth-first.
@@ -85,6 +89,8 @@ class GameObject {
 
   // Internal: used by World and Transform.
   void attach(std::unique_ptr<Component> component);
+  template <class T>
+  void append_components_in_children(std::vector<T*>& out, bool include_inactive) const;
   void on_parent_changed();
   void refresh_active_in_hierarchy(bool waking);
   std::uint32_t slot() const { return slot_; }
@@ -175,8 +181,15 @@ class Component {
   void run_start();
   void mark_destroyed() { destroyed_ = true; }
   bool destroyed() const { return destroyed_; }
+  /// runtime_type_slot of this component's own class, looked up once.
+  std::size_t class_slot() const {
+    if (class_slot_ == kNoSlot) class_slot_ = runtime_type_slot(typeid(*this));
+    return class_slot_;
+  }
 
  private:
+  static constexpr std::size_t kNoSlot = ~std::size_t{0};
+  mutable std::size_t class_slot_ = kNoSlot;
   GameObject* object_ = nullptr;
   const ComponentType* type_ = nullptr;
   bool enabled_ = true;
@@ -198,11 +211,36 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
 template <class T>
 std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
   std::vector<T*> out;
-  if (!include_inactive && !active_in_hierarchy_) return out;
-  for (T* t : get_components<T>()) out.push_back(t);
-  for (Transform* c : transform_.children())
-    for (T* t : c->game_object().get_components_in_children<T>(include_inactive)) out.push_back(t);
+  append_components_in_children(out, include_inactive);
   return out;
+}
+
+template <class T>
+void GameObject::append_components_in_children(std::vector<T*>& out, bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return;
+  for (const auto& c : components_)
+    if (auto* t = component_cast<T>(c.get())) out.push_back(t);
+  for (Transform* c : transform_.children())
+    c->game_object().append_components_in_children(out, include_inactive);
+}
+
+/// dynamic_cast<T*>(component), with each class's answer kept: a cast that fails walks the class
+/// tree comparing names, and the thousand components of a level are a few dozen classes asked
+/// about the same few types (a map's theme looks at every model and gate of it).
+template <class T>
+T* component_cast(Component* component) {
+  if (!component) return nullptr;
+  constexpr std::ptrdiff_t kNotCast = PTRDIFF_MIN, kNotT = PTRDIFF_MAX;
+  static std::vector<std::ptrdiff_t> offsets;  // by class_slot: from the Component part to T's
+  const std::size_t k = component->class_slot();
+  if (offsets.size() <= k) offsets.resize(k + 1, kNotCast);
+  std::ptrdiff_t& offset = offsets[k];
+  auto* bytes = reinterpret_cast<char*>(component);
+  if (offset == kNotCast) {
+    T* t = dynamic_cast<T*>(component);
+    offset = t ? reinterpret_cast<char*>(t) - bytes : kNotT;
+  }
+  return offset == kNotT ? nullptr : reinterpret_cast<T*>(bytes + offset);
 }
 
 template <class T>

@@ -11,6 +11,7 @@
 //     "patches": [ { "path": "Son/ban1", <any entry keys but template> } ] }
 // A reference field names an object by its path from the template's root ("." is the root).
 // Any error names the file and the object and the build is undone.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -87,22 +88,26 @@ class TemplateLibrary {
                            std::string* error);
   void clear_cache() {
     cache_.clear();
-    ++generation_;
+    cleared_at_ = ++generation_;
   }
   /// Drops one template's parsed text: for a big template used once at a time (a level), so
   /// that playing many of them does not keep every one in memory.
   void unload(const std::string& resource) {
     if (auto it = cache_.find(resource); it != cache_.end()) cache_.erase(it);
-    ++generation_;
+    dropped_at_[resource] = ++generation_;
   }
   /// The parsed text if it is cached, without reading it.
   const nlohmann::json* cached(const std::string& resource) const {
     auto it = cache_.find(resource);
     return it == cache_.end() ? nullptr : &it->second;
   }
-  /// Changes whenever a parsed text may have been dropped: what is built from the texts and kept
-  /// (animator controllers) is valid while it stays the same.
-  std::uint64_t generation() const { return generation_; }
+  /// Changes whenever the parsed text of `resource` may have been dropped (that one, or every
+  /// one): what is built from a text and kept (animator controllers) is valid while it stays the
+  /// same. A level's text dropped after its build leaves the squads' controllers valid.
+  std::uint64_t generation(const std::string& resource) const {
+    const auto it = dropped_at_.find(resource);
+    return std::max(cleared_at_, it == dropped_at_.end() ? 0 : it->second);
+  }
 
  private:
   std::unique_ptr<TemplateBuild> start_build(const std::vector<const nlohmann::json*>& entries,
@@ -113,7 +118,9 @@ class TemplateLibrary {
   Engine& engine_;
   std::string content_root_;
   std::vector<std::pair<std::string, std::string>> mounts_;  // prefix + "/", folder
-  std::uint64_t generation_ = 0;
+  std::uint64_t generation_ = 0;                             // counts the drops
+  std::uint64_t cleared_at_ = 0;  // the count at the last drop of every text
+  std::map<std::string, std::uint64_t, std::less<>> dropped_at_;  // and at each one's last drop
   std::map<std::string, nlohmann::json, std::less<>> cache_;
 };
 

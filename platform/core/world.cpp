@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -173,6 +175,11 @@ void World::flush_destroyed() {
 std::size_t next_type_slot() {
   static std::size_t next = 0;
   return next++;
+}
+
+std::size_t runtime_type_slot(const std::type_info& type) {
+  static std::unordered_map<std::type_index, std::size_t> slots;
+  return slots.try_emplace(type, slots.size()).first->second;
 }
 
 void World::compact_type_lists() {

@@ -143,7 +143,7 @@ class World {
   static bool scan(const World& world, TypeList& list) {
     const std::vector<Component*>& all = world.components_;
     for (; list.scanned < all.size(); ++list.scanned)
-      if (auto* t = dynamic_cast<T*>(all[list.scanned]))
+      if (auto* t = component_cast<T>(all[list.scanned]))
         list.items.push_back({all[list.scanned], static_cast<void*>(t)});
     return true;
   }

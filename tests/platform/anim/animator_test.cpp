@@ -96,6 +96,20 @@ TEST_F(Animators, StartsInTheDefaultStateAndPlaysStatesByName) {
   EXPECT_EQ(top(), before);
 }
 
+TEST_F(Animators, AControllerIsParsedAgainOnlyWhenItsOwnTextWasDropped) {
+  // A level's text is dropped once its build is done: the squads' controllers stay as parsed.
+  const auto parsed = engine::shared_controller(*eng, animator->controller, nullptr);
+  ASSERT_NE(parsed, nullptr);
+  eng->templates().unload("anim_podium");
+  EXPECT_EQ(engine::shared_controller(*eng, animator->controller, nullptr), parsed);
+  eng->templates().unload(animator->controller);
+  const auto again = engine::shared_controller(*eng, animator->controller, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, parsed);
+  eng->templates().clear_cache();
+  EXPECT_NE(engine::shared_controller(*eng, animator->controller, nullptr), again);
+}
+
 TEST_F(Animators, TheHistoryKeepsTheLatestStatesOldestFirst) {
   // Past its room the history drops the oldest: known and unknown states alike, in order.
   const std::size_t kept = Animator::kHistoryKept;

@@ -318,6 +318,27 @@ TEST_F(Lifecycle, TypeLookupsFollowAddsAndDestroysInCreationOrder) {
   EXPECT_EQ(world.find_first<LoudProbe>()->label, "d");
 }
 
+/// A class whose Component part is not at its start: a look-up by it finds the start of each.
+struct Heard {
+  virtual ~Heard() = default;
+  int heard = 0;
+};
+class ListeningProbe : public Heard, public Probe {};
+
+TEST_F(Lifecycle, ALookupFindsEachComponentOfAClassWhoseComponentPartIsNotItsStart) {
+  World& world = eng->world();
+  ListeningProbe& first = make("A").add_component<ListeningProbe>();
+  make("B").add_component<Probe>();
+  EXPECT_EQ(world.find_all<ListeningProbe>(), (std::vector<ListeningProbe*>{&first}));
+  ListeningProbe& second = make("C").add_component<ListeningProbe>();
+  const std::vector<ListeningProbe*> found = world.find_all<ListeningProbe>();
+  EXPECT_EQ(found, (std::vector<ListeningProbe*>{&first, &second}))
+      << "the second placed as the first was";
+  ASSERT_NE(static_cast<void*>(&second),
+            static_cast<void*>(static_cast<engine::Component*>(&second)));
+  EXPECT_EQ(world.find_all<Probe>().size(), 3u);
+}
+
 class QuietProbe : public Probe {};
 class Marker : public engine::Component {};
 class Flag : public engine::Component {};
