@@ -124,8 +124,9 @@ void MapTheme::apply(const Theme& theme, engine::GameObject& map_root) {
          scenery->game_object().get_components_in_children<engine::MeshRenderer>(true))
       model->tint = theme.scenery;
   if (Holder* holder = Holder::instance) holder->play_music(theme.music);
-  for (engine::MeshRenderer* model : map_root.world().find_all<engine::MeshRenderer>())
-    if (model->model == kSwarmShadowModel) model->tint.a = theme.swarm_shadow;
+  map_root.world().for_each<engine::MeshRenderer>([&](engine::MeshRenderer& model) {
+    if (model.model == kSwarmShadowModel) model.tint.a = theme.swarm_shadow;
+  });
   if (auto* camera = map_root.world().find_first<engine::Camera>()) {
     camera->sky_top = theme.sky_top;
     camera->sky_bottom = theme.sky_bottom;

@@ -78,6 +78,15 @@ class World {
       if (!e.component->destroyed()) visit(*static_cast<T*>(e.typed));
     }
   }
+  /// The first live component T on an active object that survives scene loads (its own
+  /// components, not its children's), or null.
+  template <class T>
+  T* find_on_persistent() const {
+    for (const ObjectHandle& h : persistent_)
+      if (GameObject* o = h.get(); o && o->active_in_hierarchy())
+        if (T* t = o->get_component<T>(); t && !t->destroyed()) return t;
+    return nullptr;
+  }
   std::vector<GameObject*> roots() const;
   /// Calls `visit(GameObject&)` for each root object, without building a list (a tap looks its
   /// element up mid-run).
@@ -183,6 +192,9 @@ class World {
 /// scene loads: how the process-wide services find or make themselves.
 template <class T>
 T& find_or_create_persistent(World& world, std::string name) {
+  // Looked for on the few objects that survive loads first: the first look-up of a type scans
+  // every component made since the last one, and a level makes thousands.
+  if (T* kept = world.find_on_persistent<T>()) return *kept;
   if (T* live = world.find_first<T>()) return *live;
   GameObject& object = world.create_object(std::move(name));
   world.dont_destroy_on_load(object);
