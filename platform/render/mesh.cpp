@@ -22,15 +22,26 @@ bool translucent(const Vertex& v) { return v.color.a < 0.999f; }
 }  // namespace
 
 void MeshData::finish() {
-  std::vector<std::uint32_t> opaque, clear;
-  opaque.reserve(indices.size());
-  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-    auto& dst = translucent(vertices[indices[i]]) ? clear : opaque;
-    dst.insert(dst.end(), {indices[i], indices[i + 1], indices[i + 2]});
+  const std::size_t whole = indices.size() - indices.size() % 3;
+  std::size_t first_clear = 0;
+  while (first_clear < whole && !translucent(vertices[indices[first_clear]])) first_clear += 3;
+  if (first_clear == whole) {
+    // Opaque all through, as most meshes are (a road, a model): nothing to move.
+    indices.resize(whole);
+    opaque_index_count = static_cast<std::uint32_t>(whole);
+  } else {
+    std::vector<std::uint32_t> opaque(indices.begin(),
+                                      indices.begin() + static_cast<std::ptrdiff_t>(first_clear));
+    std::vector<std::uint32_t> clear;
+    opaque.reserve(whole);
+    for (std::size_t i = first_clear; i < whole; i += 3) {
+      auto& dst = translucent(vertices[indices[i]]) ? clear : opaque;
+      for (std::size_t c = 0; c < 3; ++c) dst.push_back(indices[i + c]);
+    }
+    opaque_index_count = static_cast<std::uint32_t>(opaque.size());
+    opaque.insert(opaque.end(), clear.begin(), clear.end());
+    indices = std::move(opaque);
   }
-  opaque_index_count = static_cast<std::uint32_t>(opaque.size());
-  opaque.insert(opaque.end(), clear.begin(), clear.end());
-  indices = std::move(opaque);
 
   if (vertices.empty()) {
     bounds = {};
@@ -273,7 +284,7 @@ void ribbon_quad(MeshData& mesh, const glm::vec3 (&p)[4], glm::vec3 n, const glm
   if (glm::dot(glm::cross(q[1] - q[0], q[2] - q[0]), n) < 0.0f) std::swap(q[1], q[3]);
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
   for (const glm::vec3& v : q) mesh.vertices.push_back({v, n, color, 0.0f});
-  mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  for (const std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + corner);
 }
 
 }  // namespace
@@ -283,24 +294,29 @@ std::vector<MeshData> split_mesh(const MeshData& mesh, std::size_t pieces) {
   pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(triangles, 1));
   std::vector<MeshData> out(pieces);
   std::vector<std::uint32_t> slot(mesh.vertices.size(), 0);  // vertex -> index in piece + 1
+  const std::size_t clear = triangles - opaque;
   for (std::size_t k = 0; k < pieces; ++k) {
     MeshData& piece = out[k];
-    std::fill(slot.begin(), slot.end(), 0u);
-    auto take = [&](std::size_t from, std::size_t to) {  // triangles [from, to)
-      for (std::size_t t = from; t < to; ++t) {
-        for (std::size_t c = 0; c < 3; ++c) {
-          const std::uint32_t v = mesh.indices[t * 3 + c];
-          if (slot[v] == 0) {
-            piece.vertices.push_back(mesh.vertices[v]);
-            slot[v] = static_cast<std::uint32_t>(piece.vertices.size());
-          }
-          piece.indices.push_back(slot[v] - 1);
+    // Triangles [from, to) of the opaque part, then of the see-through part.
+    const std::size_t runs[2][2] = {
+        {opaque * k / pieces, opaque * (k + 1) / pieces},
+        {opaque + clear * k / pieces, opaque + clear * (k + 1) / pieces}};
+    const std::size_t taken = runs[0][1] - runs[0][0] + runs[1][1] - runs[1][0];
+    piece.indices.reserve(taken * 3);
+    piece.vertices.reserve(taken * 2);  // a road's quads share two corners of each six
+    for (const auto& run : runs)
+      for (std::size_t i = run[0] * 3; i < run[1] * 3; ++i) {
+        const std::uint32_t v = mesh.indices[i];
+        if (slot[v] == 0) {
+          piece.vertices.push_back(mesh.vertices[v]);
+          slot[v] = static_cast<std::uint32_t>(piece.vertices.size());
         }
+        piece.indices.push_back(slot[v] - 1);
       }
-    };
-    take(opaque * k / pieces, opaque * (k + 1) / pieces);
-    const std::size_t clear = triangles - opaque;
-    take(opaque + clear * k / pieces, opaque + clear * (k + 1) / pieces);
+    // Only the corners this piece took are cleared: clearing the whole table for each piece
+    // would make the work grow with the square of the road's length.
+    for (const auto& run : runs)
+      for (std::size_t i = run[0] * 3; i < run[1] * 3; ++i) slot[mesh.indices[i]] = 0;
     piece.finish();
   }
   return out;
@@ -353,6 +369,11 @@ MeshData build_ribbon_mesh(const std::vector<glm::vec3>& input, const RibbonStyl
     s += len;
     samples.push_back({pts[i], point_side[i], point_tangent[i], s});
   }
+
+  // At most five strips of the top and two curb faces a stretch, and the two ends.
+  const std::size_t quads = (samples.size() - 1) * 7 + 2;
+  mesh.vertices.reserve(quads * 4);
+  mesh.indices.reserve(quads * 6);
 
   const float hw = style.width * 0.5f;
   const float edge = std::clamp(style.edge_fraction, 0.0f, 0.45f) * style.width;
