@@ -617,6 +617,7 @@ bool SceneManager::load_now(const std::string& name, std::string* error) {
     return false;
   }
   engine_.world().unload_scene_objects();
+  engine_.world().drop_destroyed_components();
   active_ = name;
   if (!library.instantiate_entries((*scene)["objects"], library.file_of(resource), &e)) {
     if (error) *error = e;

@@ -159,13 +159,7 @@ void World::flush_destroyed() {
       if (GameObject* o = h.get()) destroy_tree(*o);
   }
   destroy_some_retiring();
-  if (components_dirty_) {
-    compact_type_lists();
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return c->destroyed(); }),
-                      components_.end());
-    components_dirty_ = false;
-  }
+  drop_destroyed_components();
   free_graveyard();
   persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(),
                                    [](const ObjectHandle& h) { return !h.alive(); }),
@@ -180,6 +174,15 @@ std::size_t next_type_slot() {
 std::size_t runtime_type_slot(const std::type_info& type) {
   static std::unordered_map<std::type_index, std::size_t> slots;
   return slots.try_emplace(type, slots.size()).first->second;
+}
+
+void World::drop_destroyed_components() {
+  if (!components_dirty_) return;
+  compact_type_lists();
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [](Component* c) { return c->destroyed(); }),
+                    components_.end());
+  components_dirty_ = false;
 }
 
 void World::compact_type_lists() {

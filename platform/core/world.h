@@ -105,6 +105,10 @@ class World {
   void flush_destroyed();
   /// Destroys every root object that does not survive loads (scene change).
   void unload_scene_objects();
+  /// What flush_destroyed does to the type lists, now: a scene change does it between the
+  /// scenes, so that bringing every list up to date does not look through the thousands of
+  /// components the next scene makes. Not inside a walk of a type's components.
+  void drop_destroyed_components();
   void broadcast_application_pause(bool paused);
 
   // Internal: building templates wakes the objects only once the whole tree exists.
