@@ -283,14 +283,19 @@ json gate_entry(const std::string& name, const Side& side, glm::dvec2 p, double 
           {"components", {comp}}};
 }
 
+// The entries a map is made of are built in place: nested initializer lists copy each level of
+// an object again, and the copies were most of the frame that reads a map's text.
 json squad_entry(const std::string& name, const SquadKind& kind, int hp, int coin_scale) {
-  return {{"name", name},
-          {"template", std::string("Quiverfall/Prefabs/enemy/") + kind.cls},
-          {"components",
-           {{{"component", kind.cls},
-             {"hp", hp},
-             {"default_coin", kind.coin * coin_scale},
-             {"increase_zoom", kind.zoom * coin_scale}}}}};
+  json squad(json::value_t::object);
+  squad["name"] = name;
+  squad["template"] = std::string("Quiverfall/Prefabs/enemy/") + kind.cls;
+  json fighter(json::value_t::object);
+  fighter["component"] = kind.cls;
+  fighter["hp"] = hp;
+  fighter["default_coin"] = kind.coin * coin_scale;
+  fighter["increase_zoom"] = kind.zoom * coin_scale;
+  squad["components"].push_back(std::move(fighter));
+  return squad;
 }
 
 json collider(const SquadKind& kind, double width) {
@@ -368,16 +373,25 @@ json podium_steps(const PodiumPlan& podium) {
     for (int j = 0; j < (two ? 2 : 1); ++j) {
       json s = squad_entry(std::string(kind.cls) + " (" + std::to_string(j) + ")", kind,
                            two ? std::max(1, hp / 2 + 1) : hp, podium.coin);
-      s["transform"] = {{"position", {two ? (j == 0 ? -1.6 : 1.6) : 0.0, 0, 0}},
-                        {"rotation", {0, 180, 0}}};
+      json& placed = s["transform"];
+      placed["position"] = json::array({two ? (j == 0 ? -1.6 : 1.6) : 0.0, 0, 0});
+      placed["rotation"] = json::array({0, 180, 0});
       squads.push_back(std::move(s));
     }
     const double magnification = std::round(10.0 + 2.0 * i) / 10.0;
-    steps.push_back({{"name", "Podium (" + std::to_string(i) + ")"},
-                     {"template", "Quiverfall/Prefabs/podium/Podium"},
-                     {"transform", {{"position", {0, 0, 1.0 + podium.spacing * i}}}},
-                     {"components", {{{"component", "Podium"}, {"magnification", magnification}}}},
-                     {"patches", {{{"path", "enemy_papa"}, {"children", squads}}}}});
+    json step(json::value_t::object);
+    step["name"] = "Podium (" + std::to_string(i) + ")";
+    step["template"] = "Quiverfall/Prefabs/podium/Podium";
+    step["transform"]["position"] = json::array({0, 0, 1.0 + podium.spacing * i});
+    json podium_component(json::value_t::object);
+    podium_component["component"] = "Podium";
+    podium_component["magnification"] = magnification;
+    step["components"].push_back(std::move(podium_component));
+    json patch(json::value_t::object);
+    patch["path"] = "enemy_papa";
+    patch["children"] = std::move(squads);
+    step["patches"].push_back(std::move(patch));
+    steps.push_back(std::move(step));
   }
   return steps;
 }

@@ -114,16 +114,21 @@ nlohmann::json scenery_objects(unsigned seed, const std::vector<glm::dvec2>& tra
         const double yaw = rng.uniform(0, 360);
         if (clear_of_road(p, model.footprint * scale)) {
           const double s = round_to(scale, 0.001);
-          objects.push_back(
-              {{"name", std::string(model.name) + " (" + std::to_string(objects.size()) + ")"},
-               {"transform",
-                {{"position", {round_to(p.x, 0.001), 0, round_to(p.y, 0.001)}},
-                 {"rotation", {0, round_to(yaw, 0.1), 0}},
-                 {"scale", {s, s, s}}}},
-               {"components",
-                {{{"component", "MeshRenderer"},
-                  {"model", model.name},
-                  {"blob_shadow", model.shadow}}}}});
+          // Built in place: nested initializer lists copy each level of the object again, and
+          // a map's few hundred of them were most of the frame that reads its text.
+          nlohmann::json object(nlohmann::json::value_t::object);
+          object["name"] = std::string(model.name) + " (" + std::to_string(objects.size()) + ")";
+          nlohmann::json& transform = object["transform"];
+          transform["position"] =
+              nlohmann::json::array({round_to(p.x, 0.001), 0, round_to(p.y, 0.001)});
+          transform["rotation"] = nlohmann::json::array({0, round_to(yaw, 0.1), 0});
+          transform["scale"] = nlohmann::json::array({s, s, s});
+          nlohmann::json look(nlohmann::json::value_t::object);
+          look["component"] = "MeshRenderer";
+          look["model"] = model.name;
+          look["blob_shadow"] = model.shadow;
+          object["components"].push_back(std::move(look));
+          objects.push_back(std::move(object));
         }
         walked += row.spacing * rng.uniform(0.75, 1.25);
       }
