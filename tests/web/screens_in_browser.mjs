@@ -94,6 +94,21 @@ try {
   };
   const shot = async () => Buffer.from((await page("Page.captureScreenshot", { format: "png" })).data, "base64");
   const red = ([r, g, b]) => r > 150 && g < 110 && b < 110;
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 24);
+  // Until the pixel at `at` passes `test` and then holds still (a panel done sliding): a loaded
+  // machine draws a few frames a second, and a tap on a panel still on its way is not the tap
+  // the test means. A hang guard of minutes, like waitFor's.
+  const waitForPixel = async (what, at, test) => {
+    const until = Date.now() + 180 * 1000;
+    let last = null;
+    while (Date.now() < until) {
+      const colour = pixel(await shot(), ...at);
+      if (test(colour) && last && near(colour, last)) return colour;
+      last = test(colour) ? colour : null;
+      await sleep(300);
+    }
+    fail(`no ${what} within 180 s`);
+  };
 
   await page("Page.navigate", { url: base + "index.html?verbose" });
   say(await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90));
@@ -109,11 +124,12 @@ try {
   if (!red(closeColour)) fail(`a tap at SET's centre opened no settings panel (${closeColour} where CLOSE should be)`);
   say("SET's centre opens the settings");
   await tap(SETTINGS_CLOSE);
-  await sleep(1200);
+  await waitForPixel("settings panel gone", SETTINGS_CLOSE, (c) => !red(c));
 
   // The shop, swiped to its second page and closed; then a tap where a first-page tile lies.
+  const withoutShop = pixel(await shot(), ...SHOP_CLOSE);
   await tap(SHOP);
-  await sleep(1500);
+  await waitForPixel("shop in", SHOP_CLOSE, (c) => !near(c, withoutShop));
   await touch("touchStart", [0.8, TILES_Y]);
   for (const fx of [0.65, 0.5, 0.35, 0.2]) {
     await sleep(50);
@@ -124,7 +140,7 @@ try {
   await waitFor("page turn", (l) => l.includes("shop: page 1"), 5);
   await sleep(800);
   await tap(SHOP_CLOSE);
-  await sleep(1500);
+  await waitForPixel("shop gone", SHOP_CLOSE, (c) => near(c, withoutShop));
   await tap(FIRST_PAGE_TILE);
   const end = await waitFor("run-end line (the tap started no run)", (l) => l.includes('"event":"run_end"'), 90);
   if (lines.some((l) => l.includes("equipped"))) fail("the tap equipped a skin of the closed shop");
