@@ -129,7 +129,7 @@ try {
   // The shop, swiped to its second page and closed; then a tap where a first-page tile lies.
   const withoutShop = pixel(await shot(), ...SHOP_CLOSE);
   await tap(SHOP);
-  await waitForPixel("shop in", SHOP_CLOSE, (c) => !near(c, withoutShop));
+  const shopIn = await waitForPixel("shop in", SHOP_CLOSE, (c) => !near(c, withoutShop));
   await touch("touchStart", [0.8, TILES_Y]);
   for (const fx of [0.65, 0.5, 0.35, 0.2]) {
     await sleep(50);
@@ -140,7 +140,9 @@ try {
   await waitFor("page turn", (l) => l.includes("shop: page 1"), 5);
   await sleep(800);
   await tap(SHOP_CLOSE);
-  await waitForPixel("shop gone", SHOP_CLOSE, (c) => near(c, withoutShop));
+  // What shows there once the shop is gone may move (the scene behind): only its close button
+  // leaving is waited for.
+  await waitForPixel("shop gone", SHOP_CLOSE, (c) => !near(c, shopIn));
   await tap(FIRST_PAGE_TILE);
   const end = await waitFor("run-end line (the tap started no run)", (l) => l.includes('"event":"run_end"'), 90);
   if (lines.some((l) => l.includes("equipped"))) fail("the tap equipped a skin of the closed shop");
