@@ -125,6 +125,7 @@ class App {
     engine::EngineConfig config;
     config.content_root = content;
     config.seed = options_.seed;
+    config.worker_threads = !options_.headless;
     engine_ = std::make_unique<engine::Engine>(config);
     register_game_components(engine_->registry());
     startup_.mark("engine");

@@ -101,6 +101,7 @@ void Holder::drop_scores_but(const std::string& keep, const std::string& also) {
       if (audio) audio->unload_clip(*e.clip);
       e.clip.reset();
     }
+    e.job.reset();
     e.rendering.reset();
     e.upload.reset();
   }
@@ -108,8 +109,12 @@ void Holder::drop_scores_but(const std::string& keep, const std::string& also) {
 
 void Holder::start_rendering(const std::string& name) {
   ScoreEntry& entry = scores_.at(name);
-  if (std::optional<engine::Score> score = engine::read_score_file(name, entry.path))
-    entry.rendering = std::make_unique<engine::ScoreRendering>(std::move(*score));
+  std::optional<engine::Score> score = engine::read_score_file(name, entry.path);
+  if (!score) return;
+  entry.rendering = std::make_unique<engine::ScoreRendering>(std::move(*score));
+  entry.job = std::make_unique<engine::BackgroundJob>(
+      [rendering = entry.rendering.get()](std::size_t work) { return rendering->advance(work); },
+      kMusicWorkPerFrame, engine().worker_threads());
 }
 
 void Holder::prepare_music(const std::string& name) {
@@ -136,8 +141,9 @@ void Holder::update() {
   if (it == scores_.end() || !it->second.busy()) return;
   ScoreEntry& entry = it->second;
   engine::AudioBackend* audio = engine().audio();
-  if (entry.rendering && !entry.rendering->done()) {
-    if (!entry.rendering->advance(kMusicWorkPerFrame)) return;
+  if (entry.job) {
+    if (!entry.job->poll()) return;
+    entry.job.reset();
     if (audio)
       entry.upload =
           audio->start_samples(it->first, entry.rendering->take_pcm16(), entry.rendering->rate());

@@ -11,6 +11,7 @@
 #include "data/player_data.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/score.h"
+#include "platform/core/background_job.h"
 #include "platform/core/game_object.h"
 
 namespace KestrelQuiverfall {
@@ -53,7 +54,8 @@ class Holder : public engine::Component {
   static constexpr const char* kMusicClip = "music_meadow";
   /// Work of a score rendered a frame (engine::ScoreRendering counts it in samples), about two
   /// milliseconds on a desktop: a minute of music is made in about a second, in frames that keep
-  /// their time on a phone too.
+  /// their time on a phone too. With worker threads it is made beside the frames, in slices of
+  /// this size.
   static constexpr std::size_t kMusicWorkPerFrame = std::size_t{1} << 20;
   /// Samples of a rendered score handed to the sound device a frame: converting a minute to the
   /// device's rate and channels takes a tenth of a second, spread this way over about a second.
@@ -101,6 +103,9 @@ class Holder : public engine::Component {
     std::string path;
     std::shared_ptr<engine::AudioClip> clip;
     std::unique_ptr<engine::ScoreRendering> rendering;
+    // Advances the rendering until it is done; the rendering is not to be touched before then.
+    // Declared after it, so that it stops first.
+    std::unique_ptr<engine::BackgroundJob> job;
     std::unique_ptr<engine::ClipUpload> upload;  // after the rendering, before the clip
     bool busy() const { return rendering || upload; }
   };

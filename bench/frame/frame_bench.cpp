@@ -187,6 +187,7 @@ class SwarmSection {
         present_(std::move(present)) {
     engine::EngineConfig config;
     config.content_root = args.content;
+    config.worker_threads = !args.headless;  // as the game in a window
     eng_ = std::make_unique<engine::Engine>(config);
     KestrelQuiverfall::register_game_components(eng_->registry());
     eng_->set_prefs(std::make_unique<engine::MemoryPreferenceStore>());

@@ -132,18 +132,22 @@ std::string score_text(const Score& s) {
   return text;
 }
 
-ScoreRendering::ScoreRendering(Score score) : score_(std::move(score)) {
-  double longest = 0.0;
-  for (const ScoreInstrument& ins : score_.instruments) longest = std::max(longest, ins.length);
-  const int loop = synth::samples_for(score_.seconds(), score_.rate);
-  buffer_.assign(static_cast<std::size_t>(loop + synth::samples_for(longest, score_.rate) + 1),
-                 0.0);
-}
+ScoreRendering::ScoreRendering(Score score) : score_(std::move(score)) {}
 
 bool ScoreRendering::advance(std::size_t work) {
   const Score& s = score_;
   std::size_t done_work = 0;
   switch (stage_) {
+    case Stage::Start: {
+      // Made here rather than in the constructor: clearing megabytes belongs to the work, which
+      // may run on another thread.
+      double longest = 0.0;
+      for (const ScoreInstrument& ins : s.instruments) longest = std::max(longest, ins.length);
+      const int loop = synth::samples_for(s.seconds(), s.rate);
+      buffer_.assign(static_cast<std::size_t>(loop + synth::samples_for(longest, s.rate) + 1), 0.0);
+      stage_ = Stage::Notes;
+      [[fallthrough]];
+    }
     case Stage::Notes:
       for (; next_ < s.notes.size() && (done_work == 0 || done_work < work); ++next_) {
         const ScoreNote& n = s.notes[next_];

@@ -47,11 +47,11 @@ struct Score {
 bool parse_score(const std::string& text, Score& out, std::string& error);
 /// The score's JSON text, which parse_score reads back to the same score.
 std::string score_text(const Score& score);
-/// A score rendered a little at a time, so that a minute of music is made over many frames
-/// instead of stalling one (the browser build has no threads to hand it to). Work is counted in
-/// samples: a note costs its length in samples times its harmonics (a noise note two), and after
-/// the last note the pass that finds the piece's peak costs one a sample, the one that scales it
-/// and turns it into 16-bit samples four.
+/// A score rendered a little at a time, so that a minute of music is made over many frames, or
+/// in slices on a thread beside them (engine::BackgroundJob), instead of stalling one. Work is
+/// counted in samples: a note costs its length in samples times its harmonics (a noise note two),
+/// and after the last note the pass that finds the piece's peak costs one a sample, the one that
+/// scales it and turns it into 16-bit samples four.
 class ScoreRendering {
  public:
   explicit ScoreRendering(Score score);
@@ -66,14 +66,14 @@ class ScoreRendering {
   int rate() const { return score_.rate; }
 
  private:
-  enum class Stage { Notes, Peak, Scale, Done };
+  enum class Stage { Start, Notes, Peak, Scale, Done };
   void fold_tails();
 
   Score score_;
   synth::Buffer buffer_;
   synth::Buffer empty_;
   std::vector<std::int16_t> pcm_;
-  Stage stage_ = Stage::Notes;
+  Stage stage_ = Stage::Start;
   std::size_t next_ = 0;  // the next note, then the next sample of the pass
   double max_abs_ = 0.0;
 };

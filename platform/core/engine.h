@@ -26,6 +26,9 @@ class PoolManager;
 struct EngineConfig {
   std::string content_root = "content";
   std::uint64_t seed = 1;
+  /// Long work (music made from a score) may run on threads beside the frames. Off for a headless
+  /// run, whose frames must follow from its input alone, and where there are no threads.
+  bool worker_threads = false;
 };
 
 class Engine {
@@ -47,6 +50,7 @@ class Engine {
   PoolManager& pools() { return *pools_; }
   Random& random() { return random_; }
   const std::string& content_root() const { return config_.content_root; }
+  bool worker_threads() const { return config_.worker_threads; }
   std::string content_path(const std::string& relative) const {
     return config_.content_root + "/" + relative;
   }

@@ -2,10 +2,13 @@
 // a small piece: one loop exactly, the tail of the last note heard again at the start.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "platform/audio/score.h"
+#include "platform/core/background_job.h"
 
 namespace {
 
@@ -60,6 +63,14 @@ TEST(Score, RenderingInStepsGivesThePieceMadeInOneGo) {
       EXPECT_GT(steps, 20) << "the steps are not kept small";
     }
   }
+  // Made on a thread beside the frames, in the game's slices, it is the same piece.
+  engine::ScoreRendering rendering(score);
+  {
+    engine::BackgroundJob job([&](std::size_t work) { return rendering.advance(work); }, 1000,
+                              true);
+    while (!job.poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(rendering.samples(), whole);
 }
 
 TEST(Score, BrokenScoresAreRefusedWithAReason) {
