@@ -139,14 +139,14 @@ bool ScoreRendering::advance(std::size_t work) {
   std::size_t done_work = 0;
   switch (stage_) {
     case Stage::Start: {
-      // Made here rather than in the constructor: clearing megabytes belongs to the work, which
-      // may run on another thread.
+      // Made here rather than in the constructor, and as a step of its own: clearing megabytes
+      // is about a step's work, and belongs to the work, which may run on another thread.
       double longest = 0.0;
       for (const ScoreInstrument& ins : s.instruments) longest = std::max(longest, ins.length);
       const int loop = synth::samples_for(s.seconds(), s.rate);
       buffer_.assign(static_cast<std::size_t>(loop + synth::samples_for(longest, s.rate) + 1), 0.0);
       stage_ = Stage::Notes;
-      [[fallthrough]];
+      return false;
     }
     case Stage::Notes:
       for (; next_ < s.notes.size() && (done_work == 0 || done_work < work); ++next_) {
