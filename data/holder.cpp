@@ -103,6 +103,7 @@ void Holder::drop_scores_but(const std::string& keep, const std::string& also) {
     }
     e.job.reset();
     e.rendering.reset();
+    e.pcm = {};
     e.upload.reset();
   }
 }
@@ -112,9 +113,22 @@ void Holder::start_rendering(const std::string& name) {
   std::optional<engine::Score> score = engine::read_score_file(name, entry.path);
   if (!score) return;
   entry.rendering = std::make_unique<engine::ScoreRendering>(std::move(*score));
-  entry.job = std::make_unique<engine::BackgroundJob>(
-      [rendering = entry.rendering.get()](std::size_t work) { return rendering->advance(work); },
-      kMusicWorkPerFrame, engine().worker_threads());
+  // A map keeps its entries where they are, so the job may hold on to this one.
+  auto make = [&entry](std::size_t work) {
+    if (!entry.rendering->done()) {
+      if (entry.rendering->advance(work)) {
+        entry.rate = entry.rendering->rate();
+        entry.pcm = entry.rendering->take_pcm16();
+      }
+      return false;
+    }
+    // The rendering's room is given back in a step of its own, by the job: unmapping a minute
+    // of samples takes 1.5-3 ms.
+    entry.rendering.reset();
+    return true;
+  };
+  entry.job =
+      std::make_unique<engine::BackgroundJob>(make, kMusicWorkPerFrame, engine().worker_threads());
 }
 
 void Holder::prepare_music(const std::string& name) {
@@ -144,13 +158,10 @@ void Holder::update() {
   if (entry.job) {
     if (!entry.job->poll()) return;
     entry.job.reset();
-    if (audio)
-      entry.upload =
-          audio->start_samples(it->first, entry.rendering->take_pcm16(), entry.rendering->rate());
+    if (audio) entry.upload = audio->start_samples(it->first, std::move(entry.pcm), entry.rate);
+    entry.pcm = {};
     return;
   }
-  // Its room given back a frame later: a minute of samples is megabytes to unmap.
-  entry.rendering.reset();
   if (!entry.upload) return;
   if (!entry.upload->advance(kUploadFramesPerFrame)) return;
   entry.clip = entry.upload->finish();

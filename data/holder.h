@@ -102,12 +102,15 @@ class Holder : public engine::Component {
   struct ScoreEntry {
     std::string path;
     std::shared_ptr<engine::AudioClip> clip;
+    // The job's: the rendering, then the piece's 16-bit samples and rate. None of them is
+    // touched elsewhere until the job says done.
     std::unique_ptr<engine::ScoreRendering> rendering;
-    // Advances the rendering until it is done; the rendering is not to be touched before then.
-    // Declared after it, so that it stops first.
+    std::vector<std::int16_t> pcm;
+    int rate = 0;
+    // Declared after what it works on, so that it stops first.
     std::unique_ptr<engine::BackgroundJob> job;
     std::unique_ptr<engine::ClipUpload> upload;  // after the rendering, before the clip
-    bool busy() const { return rendering || upload; }
+    bool busy() const { return job || upload; }
   };
   std::map<std::string, ScoreEntry> scores_;
   /// The piece the backend is looping now; empty when none.

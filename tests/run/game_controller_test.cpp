@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "level/map_helper.h"
@@ -12,6 +14,7 @@
 #include "platform/tween/tween.h"
 #include "run/camera_follow_helper.h"
 #include "run/run_fixture.h"
+#include "support/hang_guard.h"
 
 namespace {
 
@@ -173,35 +176,48 @@ TEST(GameRun, APreparedLevelWaitsOutOfSightAndIsTheOneInitMapPutsInPlace) {
 
 // The music of a prepared level's theme is made while the screen stands, the piece heard playing
 // on: when the level is put in place its own piece loops in that very frame, with no silence
-// while it renders and no frame that renders it.
+// while it renders and no frame that renders it. The same with the music made a slice a frame
+// (headless, the browser) and on a worker thread (a window).
 TEST(GameRun, APreparedLevelsMusicIsMadeAheadAndStartsWithIt) {
-  RunFixture run;
-  run.play_scene(2, 0);  // a meadow map
-  run.run_for(1.5);
-  const std::string meadow = run.audio->looping;
-  ASSERT_FALSE(meadow.empty()) << "no music on the first map";
-  auto& game = run.game();
-  game.prepare_map(10);  // a frost map, with a piece of its own
-  // Frames, not seconds: the level is built and its piece made a slice a frame.
-  bool made = false;
-  for (int frame = 0;
-       frame < 600 && !(made && !KestrelQuiverfall::Holder::instance->music_pending()); ++frame) {
-    run.frame();
-    ASSERT_EQ(run.audio->looping, meadow) << "the piece heard plays on, frame " << frame;
-    made = made || KestrelQuiverfall::Holder::instance->music_pending();
-  }
-  ASSERT_TRUE(made) << "the frost piece was never made ahead";
-  ASSERT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
-  const std::size_t loops = run.audio->loops_started;
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "on a worker thread" : "a slice a frame");
+    RunFixture run(1080, threaded);
+    // Frames, not seconds, a slice a frame; on a thread, frames until it is done (the guard only
+    // stops a hang).
+    const auto deadline = qf_test::hang_deadline(std::chrono::minutes(3));
+    auto more_frames = [&](int frame) {
+      if (!threaded) return frame < 600;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return std::chrono::steady_clock::now() < deadline;
+    };
+    run.play_scene(2, 0);  // a meadow map
+    run.run_for(1.5);
+    for (int frame = 0; run.audio->looping.empty() && more_frames(frame); ++frame) run.frame();
+    const std::string meadow = run.audio->looping;
+    ASSERT_FALSE(meadow.empty()) << "no music on the first map";
+    auto& game = run.game();
+    game.prepare_map(10);  // a frost map, with a piece of its own
+    bool made = false;
+    for (int frame = 0;
+         more_frames(frame) && !(made && !KestrelQuiverfall::Holder::instance->music_pending());
+         ++frame) {
+      run.frame();
+      ASSERT_EQ(run.audio->looping, meadow) << "the piece heard plays on, frame " << frame;
+      made = made || KestrelQuiverfall::Holder::instance->music_pending();
+    }
+    ASSERT_TRUE(made) << "the frost piece was never made ahead";
+    ASSERT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
+    const std::size_t loops = run.audio->loops_started;
 
-  run.record().realy_level = 10;
-  game.clean_arrow();
-  game.init_map();
-  run.frame();
-  EXPECT_NE(run.audio->looping, meadow);
-  EXPECT_EQ(run.audio->looping, KestrelQuiverfall::Holder::instance->music());
-  EXPECT_EQ(run.audio->loops_started, loops + 1) << "it started at once";
-  EXPECT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
+    run.record().realy_level = 10;
+    game.clean_arrow();
+    game.init_map();
+    run.frame();
+    EXPECT_NE(run.audio->looping, meadow);
+    EXPECT_EQ(run.audio->looping, KestrelQuiverfall::Holder::instance->music());
+    EXPECT_EQ(run.audio->loops_started, loops + 1) << "it started at once";
+    EXPECT_FALSE(KestrelQuiverfall::Holder::instance->music_pending());
+  }
 }
 
 TEST(GameRun, ARecordPastTheLastLevelStillGetsALevel) {

@@ -19,7 +19,8 @@
 namespace qf_test {
 
 struct RunFixture : GameFixture {
-  explicit RunFixture(int width = 1080) : GameFixture(7, width, 1920) {}
+  explicit RunFixture(int width = 1080, bool worker_threads = false)
+      : GameFixture(7, width, 1920, worker_threads) {}
 
   /// Holder and pool front, as the start scene makes them.
   void boot() {

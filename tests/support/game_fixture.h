@@ -20,11 +20,13 @@ struct Shape {
 };
 
 struct GameFixture {
-  explicit GameFixture(std::uint64_t seed = 7, int width = 1080, int height = 1920)
+  explicit GameFixture(std::uint64_t seed = 7, int width = 1080, int height = 1920,
+                       bool worker_threads = false)
       : pointer(width, height) {
     engine::EngineConfig config;
     config.content_root = std::string(QF_SOURCE_DIR) + "/content";
     config.seed = seed;
+    config.worker_threads = worker_threads;
     eng = std::make_unique<engine::Engine>(config);
     // The tests' rigs ("tests/level/run_rig", ...) are not part of the shipped content.
     eng->templates().mount("tests", std::string(QF_SOURCE_DIR) + "/tests/fixtures");
