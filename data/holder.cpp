@@ -155,18 +155,22 @@ void Holder::update() {
   if (it == scores_.end() || !it->second.busy()) return;
   ScoreEntry& entry = it->second;
   engine::AudioBackend* audio = engine().audio();
-  if (entry.job) {
-    if (!entry.job->poll()) return;
-    entry.job.reset();
-    if (audio) entry.upload = audio->start_samples(it->first, std::move(entry.pcm), entry.rate);
-    entry.pcm = {};
+  if (!entry.job || !entry.job->poll()) return;
+  entry.job.reset();
+  if (entry.upload) {
+    // Handed over: the clip is made here, on the frame's thread.
+    entry.clip = entry.upload->finish();
+    entry.upload.reset();
+    if (it->first == music_) update_music();
     return;
   }
+  // Made: handed over to the device by the next job.
+  if (audio) entry.upload = audio->start_samples(it->first, std::move(entry.pcm), entry.rate);
+  entry.pcm = {};
   if (!entry.upload) return;
-  if (!entry.upload->advance(kUploadFramesPerFrame)) return;
-  entry.clip = entry.upload->finish();
-  entry.upload.reset();
-  if (it->first == music_) update_music();
+  entry.job = std::make_unique<engine::BackgroundJob>(
+      [upload = entry.upload.get()](std::size_t frames) { return upload->advance(frames); },
+      kUploadFramesPerFrame, engine().worker_threads());
 }
 
 std::string Holder::check_layout() const {

@@ -58,7 +58,8 @@ class Holder : public engine::Component {
   /// this size.
   static constexpr std::size_t kMusicWorkPerFrame = std::size_t{1} << 20;
   /// Samples of a rendered score handed to the sound device a frame: converting a minute to the
-  /// device's rate and channels takes a tenth of a second, spread this way over about a second.
+  /// device's rate and channels takes a tenth of a second, spread this way over about a second
+  /// (beside the frames, in slices of this size, with worker threads).
   static constexpr std::size_t kUploadFramesPerFrame = 16384;
   /// Loops the wanted piece while the record's music is on, else stops it; the sound setting
   /// governs the effects only. Called at start and whenever the music setting flips. The piece
@@ -102,14 +103,15 @@ class Holder : public engine::Component {
   struct ScoreEntry {
     std::string path;
     std::shared_ptr<engine::AudioClip> clip;
-    // The job's: the rendering, then the piece's 16-bit samples and rate. None of them is
-    // touched elsewhere until the job says done.
+    // The job's: the rendering, then the piece's 16-bit samples and rate; after them the
+    // hand-over to the sound device. None of them is touched elsewhere while a job runs.
     std::unique_ptr<engine::ScoreRendering> rendering;
     std::vector<std::int16_t> pcm;
     int rate = 0;
-    // Declared after what it works on, so that it stops first.
-    std::unique_ptr<engine::BackgroundJob> job;
     std::unique_ptr<engine::ClipUpload> upload;  // after the rendering, before the clip
+    // Makes the samples, then hands them over. Declared after what it works on, so that it
+    // stops first.
+    std::unique_ptr<engine::BackgroundJob> job;
     bool busy() const { return job || upload; }
   };
   std::map<std::string, ScoreEntry> scores_;

@@ -23,7 +23,8 @@ struct AudioClip {
 class ClipUpload {
  public:
   virtual ~ClipUpload() = default;
-  /// Converts up to `frames` more of the samples; true once all of them are.
+  /// Converts up to `frames` more of the samples; true once all of them are. It may run on a
+  /// worker thread, while nothing else touches the upload; the rest belongs to the frame's thread.
   virtual bool advance(std::size_t frames) = 0;
   /// The clip, once advance() said true (earlier: what is left is converted first); nullptr
   /// and a log line when it cannot be made. Call once.
