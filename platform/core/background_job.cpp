@@ -3,6 +3,11 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 BackgroundJob::BackgroundJob(Slice slice, std::size_t budget, bool threaded)
@@ -25,6 +30,11 @@ BackgroundJob::~BackgroundJob() {
 }
 
 void BackgroundJob::run() {
+#if defined(__linux__)
+  // Below the frame's threads: a renderer that rasterises on every core (a software driver)
+  // would otherwise wait for the one of its threads that this pushed aside.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
   while (!stop_.load(std::memory_order_relaxed)) {
     if (slice_(budget_)) {
       done_.store(true, std::memory_order_release);
