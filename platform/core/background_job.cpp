@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -30,7 +30,7 @@ BackgroundJob::~BackgroundJob() {
 }
 
 void BackgroundJob::run() {
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   // Below the frame's threads: a renderer that rasterises on every core (a software driver)
   // would otherwise wait for the one of its threads that this pushed aside.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
