@@ -20,6 +20,7 @@ const AREA_Y = (PHONE.height * PHONE.deviceScaleFactor) / SCALE;
 const fromTopRight = (dx, dy) => [(1080 - dx) / 1080, dy / AREA_Y];
 const fromCentre = (x, y) => [(540 + x) / 1080, (AREA_Y / 2 - y) / AREA_Y];
 const PLAY = fromCentre(0, -400);
+const PLAY_FILL = fromCentre(-220, -400);  // the button's green, left of its word
 const SET = fromTopRight(110, 280);
 const SETTINGS_CLOSE = fromCentre(0, -330);  // red while the panel is in
 const SHOP = fromTopRight(110, 460);
@@ -94,6 +95,7 @@ try {
   };
   const shot = async () => Buffer.from((await page("Page.captureScreenshot", { format: "png" })).data, "base64");
   const red = ([r, g, b]) => r > 150 && g < 110 && b < 110;
+  const green = ([r, g, b]) => g > 140 && r < 120 && b < 150;
   const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 24);
   // Until the pixel at `at` passes `test` and then holds still (a panel done sliding): a loaded
   // machine draws a few frames a second, and a tap on a panel still on its way is not the tap
@@ -112,16 +114,16 @@ try {
 
   await page("Page.navigate", { url: base + "index.html?verbose" });
   say(await waitFor("record line", (l) => l.startsWith("quiverfall: record:"), 90));
-  await sleep(1500);
+  // Each tap waits for the screen it is meant for to stand still: on a loaded machine the page
+  // draws a frame or two a second, and a fixed pause ran out before the screen was there.
+  await waitForPixel("PLAY button", PLAY_FILL, green);
   await tap(PLAY);
-  await sleep(3000);
+  await waitForPixel("start screen (PLAY gone)", PLAY_FILL, (c) => !green(c));
 
   // SET at its centre: the settings panel slides in, its close button where it belongs.
   if (red(pixel(await shot(), ...SETTINGS_CLOSE))) fail("red at the settings' close button before SET was tapped");
   await tap(SET);
-  await sleep(1200);
-  const closeColour = pixel(await shot(), ...SETTINGS_CLOSE);
-  if (!red(closeColour)) fail(`a tap at SET's centre opened no settings panel (${closeColour} where CLOSE should be)`);
+  await waitForPixel("settings panel after a tap at SET's centre", SETTINGS_CLOSE, red);
   say("SET's centre opens the settings");
   await tap(SETTINGS_CLOSE);
   await waitForPixel("settings panel gone", SETTINGS_CLOSE, (c) => !red(c));
@@ -138,7 +140,7 @@ try {
   await sleep(50);
   await touch("touchEnd", [0.2, TILES_Y]);
   await waitFor("page turn", (l) => l.includes("shop: page 1"), 5);
-  await sleep(800);
+  await waitForPixel("second page at rest", [0.5, TILES_Y], () => true);
   await tap(SHOP_CLOSE);
   // What shows there once the shop is gone may move (the scene behind): only its close button
   // leaving is waited for.
