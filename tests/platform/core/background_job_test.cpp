@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "platform/core/background_job.h"
+#include "support/hang_guard.h"
 
 namespace {
 
 // Polls as a frame loop would, a millisecond apart, until the work is done; the guard only
 // stops a hang.
 int polls_until_done(engine::BackgroundJob& job) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  const auto give_up = qf_test::hang_deadline(std::chrono::minutes(3));
   int polls = 1;
   while (!job.poll()) {
     if (std::chrono::steady_clock::now() > give_up) return -1;
