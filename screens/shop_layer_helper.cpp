@@ -319,6 +319,8 @@ void ShopLayerHelper::on_shop_out_stage() {
   }
   if (stage_camera) stage_camera->set_active(false);
   set_offset(0.0f);
+  // Said once the panel has slid out and takes no more taps: what a test of the screens waits for.
+  engine::log_debug("shop: closed");
 }
 
 }  // namespace KestrelQuiverfall

@@ -6,7 +6,7 @@
 // pixels at a device pixel ratio of 2, the 1080-unit canvas across the width.
 //
 //   node tests/web/screens_in_browser.mjs BUILD_DIR
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { serve } from "../../scripts/serve_web.mjs";
@@ -102,14 +102,18 @@ try {
   // the test means. A hang guard of minutes, like waitFor's.
   const waitForPixel = async (what, at, test) => {
     const until = Date.now() + 180 * 1000;
-    let last = null;
+    let last = null, png = null;
     while (Date.now() < until) {
-      const colour = pixel(await shot(), ...at);
+      png = await shot();
+      const colour = pixel(png, ...at);
       if (test(colour) && last && near(colour, last)) return colour;
       last = test(colour) ? colour : null;
       await sleep(300);
     }
-    fail(`no ${what} within 180 s`);
+    // What the page showed then, to see why.
+    const picture = join(buildDir, "screens-failure.png");
+    if (png) writeFileSync(picture, png);
+    fail(`no ${what} within 180 s (the page as it was: ${picture})`);
   };
 
   await page("Page.navigate", { url: base + "index.html?verbose" });
@@ -131,7 +135,7 @@ try {
   // The shop, swiped to its second page and closed; then a tap where a first-page tile lies.
   const withoutShop = pixel(await shot(), ...SHOP_CLOSE);
   await tap(SHOP);
-  const shopIn = await waitForPixel("shop in", SHOP_CLOSE, (c) => !near(c, withoutShop));
+  await waitForPixel("shop in", SHOP_CLOSE, (c) => !near(c, withoutShop));
   await touch("touchStart", [0.8, TILES_Y]);
   for (const fx of [0.65, 0.5, 0.35, 0.2]) {
     await sleep(50);
@@ -142,9 +146,9 @@ try {
   await waitFor("page turn", (l) => l.includes("shop: page 1"), 5);
   await waitForPixel("second page at rest", [0.5, TILES_Y], () => true);
   await tap(SHOP_CLOSE);
-  // What shows there once the shop is gone may move (the scene behind): only its close button
-  // leaving is waited for.
-  await waitForPixel("shop gone", SHOP_CLOSE, (c) => !near(c, shopIn));
+  // The game says when the panel is out: what shows where it was may move (the scene behind),
+  // and may even be the close button's own colour.
+  await waitFor("shop closed line (the close tap closed no shop)", (l) => l.includes("shop: closed"), 5);
   await tap(FIRST_PAGE_TILE);
   const end = await waitFor("run-end line (the tap started no run)", (l) => l.includes('"event":"run_end"'), 90);
   if (lines.some((l) => l.includes("equipped"))) fail("the tap equipped a skin of the closed shop");
